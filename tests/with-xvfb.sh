@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a command with two private X servers: a 24-bit TrueColor one as
+# DISPLAY and an 8-bit PseudoColor one as HPGL_TEST_DISPLAY8. Both are
+# stopped when the command ends; its exit status is returned.
+set -uo pipefail
+
+start_xvfb() { # depth -> sets XVFB_DISPLAY to the display number
+  local depth=$1 fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x"$depth" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PIDS+=($!)
+  local n
+  read -r -t 20 n <"$fifo" || { echo "Xvfb (depth $depth) did not start" >&2; rm -f "$fifo"; return 1; }
+  rm -f "$fifo"
+  XVFB_DISPLAY=$n
+}
+
+XVFB_PIDS=()
+cleanup() { for p in "${XVFB_PIDS[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
+trap cleanup EXIT
+
+start_xvfb 24 || exit 1
+d24=$XVFB_DISPLAY
+start_xvfb 8 || exit 1
+d8=$XVFB_DISPLAY
+export DISPLAY=":$d24" HPGL_TEST_DISPLAY8=":$d8"
+"$@"

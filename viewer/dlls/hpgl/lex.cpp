@@ -1,0 +1,324 @@
+// The HP-GL lexer: characters from the plot source, the two-letter
+// command mnemonics, and the tokenizer that feeds the interpreter.
+
+#include <array>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "baggage.h"
+#include "hpgl.h"
+
+namespace {
+
+// Characters in yytext; the next character read goes to this position.
+// One count for the whole module; it never grows past the buffer's size,
+// so characters beyond the 399th are counted only as far as that.
+int yyindex = 0;
+
+constexpr int kEndOfInput = -1;
+constexpr unsigned char kEndByte = 0xFF;
+
+// ---------------------------------------------------------------------
+// Character source
+
+int mygetc(PlotInstance *pi)
+{
+    unsigned char byte = kEndByte;
+    if (pi->baggage) {
+        if (!QvBaggageEof(pi->baggage))
+            QvBaggageRead(pi->baggage, &byte, 1);
+    } else {
+        int c = getc_unlocked(pi->fp);
+        if (c != EOF)
+            byte = static_cast<unsigned char>(c);
+    }
+    if (yyindex < kTextSize - 1)
+        pi->yytext[yyindex] = static_cast<char>(byte);
+    if (yyindex < kTextSize)
+        ++yyindex;
+    return static_cast<signed char>(byte);
+}
+
+void myungetc(int c, PlotInstance *pi)
+{
+    if (yyindex > 0) {
+        --yyindex;
+        if (yyindex < kTextSize)
+            pi->yytext[yyindex] = '\0';
+    }
+    if (c == kEndOfInput)
+        return;
+    if (pi->baggage)
+        QvBaggageSeek(pi->baggage, -1, 1);
+    else
+        ungetc(static_cast<unsigned char>(c), pi->fp);
+}
+
+// ---------------------------------------------------------------------
+// Character classes
+
+constexpr bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_number_char(int c) { return is_digit(c) || c == '.'; }
+constexpr bool is_white(int c) { return (c >= '\t' && c <= '\r') || c == ' '; }
+
+// ---------------------------------------------------------------------
+// Mnemonics
+
+constexpr int kUnrecognised = 35;
+
+struct Mnemonic {
+    char first;
+    char second;   // 0: any capital letter
+    int code;
+};
+
+constexpr Mnemonic kMnemonics[] = {
+    {'C', 0, 33},
+    {'D', 'C', 11}, {'D', 'F', 32}, {'D', 'I', 8}, {'D', 'P', 12}, {'D', 'R', 9}, {'D', 'T', 10},
+    {'E', 'A', 28},
+    {'I', 'M', 13}, {'I', 'N', 31}, {'I', 'P', 14}, {'I', 'W', 15},
+    {'L', 'B', 1}, {'L', 'T', 23},
+    {'O', 0, 34},
+    {'P', 'A', 24}, {'P', 'D', 27}, {'P', 'R', 25}, {'P', 'S', 21}, {'P', 'U', 26},
+    {'R', 'A', 29}, {'R', 'O', 20},
+    {'S', 'A', 3}, {'S', 'C', 22}, {'S', 'I', 4}, {'S', 'L', 42}, {'S', 'M', 5},
+    {'S', 'P', 2}, {'S', 'R', 6}, {'S', 'S', 7},
+    {'T', 'L', 16},
+    {'U', 'C', 30},
+    {'V', 'S', 17},
+    {'X', 'T', 18},
+    {'Y', 'T', 19},
+};
+
+using CommandTable = std::array<std::array<unsigned char, 26>, 26>;
+
+constexpr CommandTable make_command_table()
+{
+    CommandTable table{};
+    for (auto &row : table)
+        row.fill(kUnrecognised);
+    for (const Mnemonic &m : kMnemonics) {
+        auto &row = table[m.first - 'A'];
+        if (m.second == 0)
+            row.fill(static_cast<unsigned char>(m.code));
+        else
+            row[m.second - 'A'] = static_cast<unsigned char>(m.code);
+    }
+    return table;
+}
+
+constexpr CommandTable kCommandTable = make_command_table();
+
+// Command code of the two characters at the start of yytext.
+int GetCommand(const PlotInstance *pi)
+{
+    const int first = pi->yytext[0];
+    const int second = pi->yytext[1];
+    if (!is_capital(first) || !is_capital(second))
+        return kUnrecognised;
+    return kCommandTable[first - 'A'][second - 'A'];
+}
+
+// ---------------------------------------------------------------------
+// Commands
+
+// Reads the rest of the line after "LB" as the label text.
+void read_label(PlotInstance *pi)
+{
+    int n = 0;
+    for (int c = mygetc(pi); c != '\n' && c != kEndOfInput; c = mygetc(pi)) {
+        if (n < kLabelSize - 1)
+            pi->label[n++] = static_cast<char>(c);
+    }
+    pi->label[n] = '\0';
+}
+
+void skip_through_semicolon(PlotInstance *pi)
+{
+    for (int c = mygetc(pi); c != ';' && c != kEndOfInput; c = mygetc(pi)) {
+    }
+}
+
+int DoCommand(PlotInstance *pi)
+{
+    if (!is_capital(mygetc(pi)))
+        return TOK_BAD;
+
+    const int code = GetCommand(pi);
+    switch (code) {
+    case 1:
+        read_label(pi);
+        return TOK_LB;
+    case 2: {
+        const int c = mygetc(pi);
+        if (is_digit(c)) {
+            pi->yylval.i = c - '0';
+        } else {
+            myungetc(c, pi);
+            pi->yylval.i = 0;
+        }
+        return TOK_SP;
+    }
+    case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
+        return code;
+    case 30:
+        return TOK_UC;
+    case 31: case 32:
+        return mygetc(pi) == ';' ? TOK_INIT : TOK_STOP;
+    case 33: case 34: case 42:
+        skip_through_semicolon(pi);
+        return TOK_SKIPPED;
+    default:
+        if (code >= 3 && code <= 21) {
+            skip_through_semicolon(pi);
+            return TOK_SKIPPED;
+        }
+        return TOK_BAD;
+    }
+}
+
+// ---------------------------------------------------------------------
+// Numbers
+
+// Decimal integer with an optional leading '-', as atoi reads it, but
+// saturating at the limits of int.
+int convert_int(const char *text)
+{
+    const bool negative = *text == '-';
+    if (negative)
+        ++text;
+    long long value = 0;
+    for (; is_digit(*text); ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            break;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Decimal real in double precision, narrowed to float; beyond the float
+// range it becomes an infinity of the same sign.
+float convert_real(const char *text)
+{
+    const double d = std::strtod(text, nullptr);
+    if (d > FLT_MAX)
+        return HUGE_VALF;
+    if (d < -FLT_MAX)
+        return -HUGE_VALF;
+    return static_cast<float>(d);
+}
+
+int DoNumber(PlotInstance *pi)
+{
+    int c = static_cast<unsigned char>(pi->yytext[0]);
+    if (c == '-')
+        c = mygetc(pi);
+    if (!is_number_char(c))
+        return TOK_STOP;
+
+    bool real = c == '.';
+    do {
+        c = mygetc(pi);
+        real = real || c == '.';
+    } while (is_number_char(c));
+
+    if (is_capital(c) || c == '(' || c == ')' || c == '@') {
+        if (yyindex != 2)
+            return TOK_STOP;
+        const int third = mygetc(pi);
+        if (is_capital(third) || is_digit(third) || third == ';')
+            return TOK_SPLIT;
+        myungetc(third, pi);
+        return TOK_SKIPPED;
+    }
+
+    myungetc(c, pi);
+    if (real)
+        pi->yylval.f = convert_real(pi->yytext);
+    else
+        pi->yylval.i = convert_int(pi->yytext);
+    return real ? TOK_REAL : TOK_INT;
+}
+
+// ---------------------------------------------------------------------
+// Tokenizer
+
+int SkipWhite(PlotInstance *pi)
+{
+    int c;
+    do {
+        c = mygetc(pi);
+    } while (is_white(c));
+    return c;
+}
+
+void begin_token(PlotInstance *pi, int c)
+{
+    std::memset(pi->yytext, 0, sizeof pi->yytext);
+    pi->yytext[0] = static_cast<char>(c);
+    yyindex = 1;
+}
+
+// After a dropped prefix that no command follows: passes over everything
+// through the next ':'. Returns TOK_SKIPPED after a ':', TOK_END at the end
+// of input.
+int recover_to_colon(PlotInstance *pi)
+{
+    if (pi->yytext[yyindex - 1] == ':')
+        return TOK_SKIPPED;
+    for (int c = mygetc(pi); c != kEndOfInput; c = mygetc(pi)) {
+        if (c == ':')
+            return TOK_SKIPPED;
+    }
+    return TOK_END;
+}
+
+// A one-character number glued to the front of a command: the third
+// character of yytext begins the command.
+int split_prefix(PlotInstance *pi)
+{
+    pi->yytext[0] = pi->yytext[2];
+    pi->yytext[1] = '\0';
+    pi->yytext[2] = '\0';
+    yyindex = 1;
+    const int token = DoCommand(pi);
+    return token == TOK_BAD ? recover_to_colon(pi) : token;
+}
+
+}  // namespace
+
+void lex_begin_pass()
+{
+    yyindex = 0;
+}
+
+HPGL_EXPORT int yylex(PlotInstance *pi)
+{
+    for (;;) {
+        const int c = SkipWhite(pi);
+        if (c == kEndOfInput)
+            return TOK_END;
+        begin_token(pi, c);
+
+        if (c == ',')
+            return TOK_COMMA;
+        if (c == ';')
+            return TOK_SEMI;
+
+        int token = is_capital(c) ? DoCommand(pi) : DoNumber(pi);
+        if (token == TOK_SPLIT)
+            token = split_prefix(pi);
+        if (token != TOK_SKIPPED)
+            return token;
+    }
+}

@@ -1,0 +1,25 @@
+// The host side of the drawing library: a display the host registers as a
+// printer sends every drawing call to that printer's device; any other
+// display is the screen, where each call is its Xlib namesake.
+#ifndef HPGL_HOST_DRAWLIB_HOST_H
+#define HPGL_HOST_DRAWLIB_HOST_H
+
+#include <X11/Xlib.h>
+
+class PrintDevice {
+public:
+    virtual ~PrintDevice() = default;
+    virtual Font load_font(const char *name) = 0;
+    virtual XFontStruct *query_font(XID font) = 0;
+    virtual void set_foreground(GC gc, unsigned long pixel) = 0;
+    virtual void change_gc(GC gc, unsigned long mask, const XGCValues &values) = 0;
+    virtual void set_dashes(GC gc, int offset, const char *dash_list, int n) = 0;
+    virtual void draw_line(Drawable d, GC gc, int x1, int y1, int x2, int y2) = 0;
+    virtual void draw_text(Drawable d, GC gc, int x, int y, const XTextItem *items, int nitems) = 0;
+};
+
+// The device stays owned by the caller and must outlive the registration.
+void pd_register_printer(Display *dpy, PrintDevice *device);
+void pd_unregister_printer(Display *dpy);
+
+#endif

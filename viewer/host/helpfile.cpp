@@ -1,0 +1,204 @@
+// Help files as zip archives, and the baggage functions over them.
+// Members are streamed through a small buffer, so memory stays bounded
+// whatever a member's size; the buffer keeps the byte read last, so a
+// step back of one byte never needs the archive.
+
+#include "helpfile.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "baggage.h"
+
+struct HelpFile {
+    zip_t *archive;
+};
+
+namespace {
+
+constexpr std::size_t kChunk = 16384;
+
+struct Baggage {
+    zip_t *archive;
+    zip_uint64_t index;
+    zip_file_t *file;
+    std::uint64_t buffer_start;    // member offset of buffer[0]
+    std::size_t length;            // bytes held in buffer
+    std::size_t pos;               // next byte to hand out
+    bool exhausted;                // the member has no more bytes to read
+    unsigned char buffer[kChunk + 1];
+};
+
+std::uint64_t position(const Baggage *b)
+{
+    return b->buffer_start + b->pos;
+}
+
+bool reopen(Baggage *b)
+{
+    if (b->file)
+        zip_fclose(b->file);
+    b->file = zip_fopen_index(b->archive, b->index, 0);
+    b->buffer_start = 0;
+    b->length = 0;
+    b->pos = 0;
+    b->exhausted = b->file == nullptr;
+    return b->file != nullptr;
+}
+
+// Reads the next chunk when the buffer is used up, keeping the last byte
+// handed out at the front. False at the end of the member or on an error.
+bool fill(Baggage *b)
+{
+    if (b->pos < b->length)
+        return true;
+    if (b->exhausted)
+        return false;
+    std::size_t keep = 0;
+    if (b->length > 0) {
+        b->buffer[0] = b->buffer[b->length - 1];
+        keep = 1;
+    }
+    b->buffer_start += b->length - keep;
+    b->length = keep;
+    b->pos = keep;
+    const zip_int64_t n = zip_fread(b->file, b->buffer + keep, kChunk);
+    if (n <= 0) {
+        b->exhausted = true;
+        return false;
+    }
+    b->length += static_cast<std::size_t>(n);
+    return true;
+}
+
+// Moves to an absolute member offset: inside the buffer directly, forward
+// by reading, backward by reading again from the start.
+bool seek_to(Baggage *b, std::uint64_t target)
+{
+    if (target >= b->buffer_start && target <= b->buffer_start + b->length) {
+        b->pos = static_cast<std::size_t>(target - b->buffer_start);
+        return true;
+    }
+    if (target < b->buffer_start && !reopen(b))
+        return false;
+    while (position(b) < target) {
+        if (!fill(b))
+            return false;
+        const std::uint64_t step = std::min<std::uint64_t>(b->length - b->pos, target - position(b));
+        b->pos += static_cast<std::size_t>(step);
+    }
+    return true;
+}
+
+}  // namespace
+
+HelpFile *help_file_open(const char *path, std::string *error)
+{
+    int code = 0;
+    zip_t *archive = zip_open(path, ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        if (error) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, code);
+            *error = std::string("cannot open help file \"") + path + "\": " + zip_error_strerror(&ze);
+            zip_error_fini(&ze);
+        }
+        return nullptr;
+    }
+    return new HelpFile{archive};
+}
+
+void help_file_close(HelpFile *help_file)
+{
+    if (!help_file)
+        return;
+    zip_discard(help_file->archive);
+    delete help_file;
+}
+
+extern "C" {
+
+void *QvBaggageOpen(void *help_file, const char *name, const char *mode)
+{
+    if (!help_file || !name || !mode || std::strcmp(mode, "r") != 0)
+        return nullptr;
+    zip_t *archive = static_cast<HelpFile *>(help_file)->archive;
+    const zip_int64_t index = zip_name_locate(archive, name, 0);
+    if (index < 0)
+        return nullptr;
+    auto b = std::make_unique<Baggage>();
+    b->archive = archive;
+    b->index = static_cast<zip_uint64_t>(index);
+    b->file = nullptr;
+    if (!reopen(b.get()))
+        return nullptr;
+    return b.release();
+}
+
+int QvBaggageEof(void *baggage)
+{
+    auto *b = static_cast<Baggage *>(baggage);
+    return b ? !fill(b) : 1;
+}
+
+int QvBaggageRead(void *baggage, void *buffer, int count)
+{
+    auto *b = static_cast<Baggage *>(baggage);
+    if (!b || !buffer || count <= 0)
+        return 0;
+    auto *out = static_cast<unsigned char *>(buffer);
+    int done = 0;
+    while (done < count && fill(b)) {
+        const std::size_t n = std::min<std::size_t>(b->length - b->pos, static_cast<std::size_t>(count - done));
+        std::memcpy(out + done, b->buffer + b->pos, n);
+        b->pos += n;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+int QvBaggageSeek(void *baggage, long offset, int origin)
+{
+    auto *b = static_cast<Baggage *>(baggage);
+    if (!b)
+        return -1;
+    std::int64_t base;
+    switch (origin) {
+    case 0:
+        base = 0;
+        break;
+    case 1:
+        base = static_cast<std::int64_t>(position(b));
+        break;
+    case 2: {
+        zip_stat_t st;
+        if (zip_stat_index(b->archive, b->index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return -1;
+        base = static_cast<std::int64_t>(st.size);
+        break;
+    }
+    default:
+        return -1;
+    }
+    if ((offset < 0 && base < -static_cast<std::int64_t>(offset)) ||
+        (offset > 0 && base > INT64_MAX - offset))
+        return -1;
+    return seek_to(b, static_cast<std::uint64_t>(base + offset)) ? 0 : -1;
+}
+
+int QvBaggageClose(void *baggage)
+{
+    auto *b = static_cast<Baggage *>(baggage);
+    if (!b)
+        return -1;
+    if (b->file)
+        zip_fclose(b->file);
+    delete b;
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,20 @@
+// Help files of the stand-in viewer: a help file is a zip archive whose
+// members are its baggage files. The handle of an open help file is what
+// the viewer hands its modules as EmbedData::help_file, and what the
+// baggage functions (baggage.h) take.
+#ifndef HPGL_HOST_HELPFILE_H
+#define HPGL_HOST_HELPFILE_H
+
+#include <string>
+
+struct HelpFile;
+
+// Opens the archive at path; null, with a one-line reason in *error, when
+// it is missing, unreadable or not a sound zip archive.
+HelpFile *help_file_open(const char *path, std::string *error);
+
+// Closes the archive. Every baggage handle opened on it must be closed
+// first.
+void help_file_close(HelpFile *help_file);
+
+#endif
