@@ -166,7 +166,8 @@ std::string write_zip(const std::string &name,
         std::exit(2);
     }
     for (const auto &[member, content] : members) {
-        void *copy = std::malloc(content.size() ? content.size() : 1);
+        // libzip takes no ownership of a buffer of length 0: pass none.
+        void *copy = content.empty() ? nullptr : std::malloc(content.size());
         std::copy(content.begin(), content.end(), static_cast<char *>(copy));
         zip_source_t *src = zip_source_buffer(z, copy, content.size(), 1);
         zip_file_add(z, member.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
