@@ -66,6 +66,15 @@ const CoordCase kCoordCases[] = {
     {"PA 0,1000000000000000.0;PR 0,-1000000000000000.0;", {}, 0, INT_MAX, ""},
     {"PA 0,-1000000000000000.0;PR 0,-1000000000000000.0;", {}, 0, INT_MAX, ""},
     {"PA -2147483648,2147483647;", {}, -65075262, 650 - 65075262, ""},
+    // One plot unit per pixel: just at and just beyond the limits.
+    {"SC 0,1000,0,650;PA 2147483647,-2147483647;", {}, INT_MAX, INT_MAX, ""},
+    {"SC 0,1000,0,650;PA -2147483648,2147483647;", {}, INT_MIN, 650 - INT_MAX, ""},
+    {"SC 0,1000,0,650;PA 2500000000.0,-2500000000.0;", {}, INT_MAX, INT_MAX, ""},
+    {"SC 0,1000,0,650;PA -2500000000.0,2500000000.0;", {}, INT_MIN, 650 - INT_MAX, ""},
+    {"SC 0,1000,0,650;PA 2147483000,0;PR 1000,0;", {}, INT_MAX, 650, ""},
+    {"SC 0,1000,0,650;PA -2147483000,0;PR -1000,0;", {}, INT_MIN, 650, ""},
+    {"SC 0,1000,0,650;PA 0,2147483000;PR 0,1000;", {}, 0, 650 - INT_MAX, ""},
+    {"SC 0,1000,0,650;PA 0,-2147483000;PR 0,-1000;", {}, 0, INT_MAX, ""},
     // Both ranges zero: the factors are infinite, positions are NaN at 0
     // and the limits elsewhere.
     {"SC 0,0,0,0;PA 0,0;", {}, 0, 650, ""},
@@ -144,6 +153,25 @@ TEST(Coordinates, ScaleSetsTheWindow)
         EXPECT_DOUBLE_EQ(pi->xscale, c.scale);
         EXPECT_DOUBLE_EQ(pi->yscale, c.scale);
     }
+}
+
+TEST(Coordinates, UnorderedFactorsMoveTheYMaximum)
+{
+    // An x range of infinity minus infinity gives a factor that is not a
+    // number; the comparison is unordered and y's maximum is moved.
+    const std::string huge = "999999999999999999999999999999999999999999.0";
+    plot::Window w(plot::file("SC " + huge + "," + huge + ",0,100;PA 10,10;"));
+    EXPECT_EQ(w.render(), "");
+    const PlotInstance *pi = w.record();
+    EXPECT_TRUE(std::isinf(pi->sc_xmin));
+    EXPECT_TRUE(std::isinf(pi->sc_xmax));
+    EXPECT_EQ(pi->sc_ymin, 0.0);
+    EXPECT_TRUE(std::isnan(pi->sc_ymax));
+    EXPECT_TRUE(std::isnan(pi->xscale));
+    EXPECT_TRUE(std::isnan(pi->yscale));
+    // Positions that are not numbers land at 0 before the turn-over.
+    EXPECT_EQ(pi->cur_x, 0);
+    EXPECT_EQ(pi->cur_y, 650);
 }
 
 TEST(Coordinates, BothRangesZeroLeaveInfiniteFactors)

@@ -12,6 +12,14 @@ struct State {
     bool forward = false;
     bool fail_load = false;
     bool fail_query = false;
+    // Metrics handed out for printer displays: like a printer's library,
+    // this one keeps them, since the module releases nothing there.
+    std::vector<XFontStruct *> printer_fonts;
+    ~State()
+    {
+        for (XFontStruct *fs : printer_fonts)
+            XFreeFontInfo(nullptr, fs, 1);
+    }
 };
 
 State &state()
@@ -111,7 +119,10 @@ XFontStruct *PdQueryFont(Display *dpy, XID font)
     record(PdCall::QueryFont, dpy).value = font;
     if (state().fail_query)
         return nullptr;
-    return XQueryFont(dpy, font);
+    XFontStruct *fs = XQueryFont(dpy, font);
+    if (fs && state().printers.count(dpy))
+        state().printer_fonts.push_back(fs);
+    return fs;
 }
 
 int PdSetForeground(Display *dpy, GC gc, unsigned long pixel)
