@@ -1,0 +1,165 @@
+// An embedded window driven as the viewer drives it, with the record and
+// the drawing area looked up the way the module finds them, and a few
+// guards for process state (HOME, the working directory, the default
+// visual) that the frame's tests change for a while.
+#ifndef HPGL_TESTS_FRAME_SUPPORT_H
+#define HPGL_TESTS_FRAME_SUPPORT_H
+
+#include <Xm/Xm.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "module.h"
+#include "recording_drawlib.h"
+#include "xenv.h"
+
+namespace frame {
+
+// A colour file (or any file) of its own for every call.
+inline std::string file(const std::string &content)
+{
+    static int count = 0;
+    return xenv::write_file("frame" + std::to_string(++count), content);
+}
+
+// A window whose MSG_CREATE runs when create() is called, so a test can
+// prepare the display and capture what creation writes.
+struct Plot {
+    xenv::Window window;
+    std::optional<std::string> author;
+    EmbedData data{};
+    int reply[3] = {7, 8, 9};
+    bool destroyed = false;
+
+    // author: the author data, or nullopt for a null author_data.
+    // width, height: the size the viewer reports in EmbedData.
+    explicit Plot(std::optional<std::string> author_data, int width = 1000, int height = 650,
+                  Display *dpy = nullptr)
+        : window(xenv::make_window(400, 300, dpy)), author(std::move(author_data))
+    {
+        data.author_data = author ? author->data() : nullptr;
+        data.width = width;
+        data.height = height;
+        data.display = XtDisplay(window.form);
+    }
+    Plot(const Plot &) = delete;
+    Plot &operator=(const Plot &) = delete;
+    ~Plot()
+    {
+        if (!destroyed)
+            send(MSG_DESTROY);
+        window.destroy();
+    }
+
+    void send(int message, EmbedData *with = nullptr)
+    {
+        module().proc(window.form, with ? with : &data, message, reply);
+    }
+    // MSG_CREATE; returns what creation wrote to standard error.
+    std::string create()
+    {
+        return xenv::capture_stderr([&] { send(MSG_CREATE); });
+    }
+    void destroy()
+    {
+        send(MSG_DESTROY);
+        destroyed = true;
+    }
+    // One MSG_RENDER with the recording cleared first; returns standard error.
+    std::string render(EmbedData *with = nullptr)
+    {
+        recording::reset();
+        return xenv::capture_stderr([&] { send(MSG_RENDER, with); });
+    }
+
+    PlotInstance *record() const
+    {
+        XtPointer p = nullptr;
+        XtVaGetValues(window.form, XmNuserData, &p, nullptr);
+        return static_cast<PlotInstance *>(p);
+    }
+    Widget canvas() const { return XtNameToWidget(window.form, "HPGL_Canvas"); }
+};
+
+// Sets or unsets an environment variable until the end of the scope.
+class EnvGuard {
+public:
+    EnvGuard(const char *name, const char *value) : name_(name)
+    {
+        if (const char *old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    EnvGuard(const EnvGuard &) = delete;
+    EnvGuard &operator=(const EnvGuard &) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// Changes the working directory until the end of the scope.
+class CwdGuard {
+public:
+    explicit CwdGuard(const std::string &dir)
+    {
+        char buf[4096];
+        if (getcwd(buf, sizeof buf))
+            old_ = buf;
+        if (chdir(dir.c_str()) != 0)
+            std::abort();
+    }
+    ~CwdGuard()
+    {
+        if (chdir(old_.c_str()) != 0)
+            std::abort();
+    }
+    CwdGuard(const CwdGuard &) = delete;
+    CwdGuard &operator=(const CwdGuard &) = delete;
+
+private:
+    std::string old_;
+};
+
+// Makes the default visual of a display's default screen report the given
+// number of colormap entries until the end of the scope. The visual is a
+// client-side record, so this is what every client call sees; it lets a
+// TrueColor server stand in for a monochrome one.
+class MapEntriesGuard {
+public:
+    MapEntriesGuard(Display *dpy, int entries)
+        : visual_(DefaultVisual(dpy, DefaultScreen(dpy))), old_(visual_->map_entries)
+    {
+        visual_->map_entries = entries;
+    }
+    ~MapEntriesGuard() { visual_->map_entries = old_; }
+    MapEntriesGuard(const MapEntriesGuard &) = delete;
+    MapEntriesGuard &operator=(const MapEntriesGuard &) = delete;
+
+private:
+    Visual *visual_;
+    int old_;
+};
+
+// The pixel the 24-bit TrueColor test server gives a colour.
+constexpr unsigned long truecolor_pixel(unsigned r, unsigned g, unsigned b)
+{
+    return (static_cast<unsigned long>(r >> 8) << 16) | ((g >> 8) << 8) | (b >> 8);
+}
+
+}  // namespace frame
+
+#endif
