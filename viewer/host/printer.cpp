@@ -428,10 +428,20 @@ void CairoPrinter::draw_text(Drawable, GC gc, int x, int y, const XTextItem *ite
         const LoadedFont &f = it->second;
         cairo_set_font_face(cr_, f.face);
         cairo_set_font_size(cr_, f.pixel_size);
-        cairo_move_to(cr_, pen_x, y);
         const std::string text = latin1_to_utf8(item.chars, item.nchars);
+        // The module measured the label with the X font and goes on from
+        // its end, so the outline text is fitted to that width: the page
+        // then has the screen's layout, whatever the two faces' widths.
+        const int x_width = XTextWidth(f.info, item.chars, item.nchars);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr_, text.c_str(), &extents);
+        cairo_save(cr_);
+        cairo_translate(cr_, pen_x, y);
+        if (x_width > 0 && extents.x_advance > 0)
+            cairo_scale(cr_, x_width / extents.x_advance, 1.0);
+        cairo_move_to(cr_, 0, 0);
         cairo_show_text(cr_, text.c_str());
-        // The next item starts where the X font's metrics put it.
-        pen_x += XTextWidth(f.info, item.chars, item.nchars);
+        cairo_restore(cr_);
+        pen_x += x_width;
     }
 }
