@@ -1,0 +1,191 @@
+// The module with the real screen drawing library on the X server: what
+// an expose puts in the window, what a missing label font does, and that
+// any number of passes leaves the client heap and the server's fonts as
+// they were.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <Xm/Xm.h>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "module.h"
+#include "xenv.h"
+
+namespace {
+
+std::string plot_file(const std::string &content)
+{
+    static int count = 0;
+    return xenv::write_file("screen" + std::to_string(++count) + ".hpgl", content);
+}
+
+struct PlotWindow {
+    xenv::Window window;
+    std::string author;
+    EmbedData data{};
+    int reply[3] = {0, 0, 0};
+
+    PlotWindow(const std::string &author_data, int width, int height)
+        : window(xenv::make_window(width, height)), author(author_data)
+    {
+        data.author_data = author.data();
+        data.width = width;
+        data.height = height;
+        data.display = XtDisplay(window.form);
+        module().proc(window.form, &data, MSG_CREATE, reply);
+    }
+    PlotWindow(const PlotWindow &) = delete;
+    PlotWindow &operator=(const PlotWindow &) = delete;
+    ~PlotWindow()
+    {
+        module().proc(window.form, &data, MSG_DESTROY, reply);
+        window.destroy();
+    }
+    Widget canvas() const { return XtNameToWidget(window.form, "HPGL_Canvas"); }
+    void render() { module().proc(window.form, &data, MSG_RENDER, reply); }
+};
+
+struct ImageDeleter {
+    void operator()(XImage *image) const { XDestroyImage(image); }
+};
+using Image = std::unique_ptr<XImage, ImageDeleter>;
+
+Image grab(Widget w)
+{
+    Display *dpy = XtDisplay(w);
+    XWindowAttributes attrs;
+    XGetWindowAttributes(dpy, XtWindow(w), &attrs);
+    return Image(XGetImage(dpy, XtWindow(w), 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap));
+}
+
+constexpr unsigned long kRed = 0xff0000;    // pen 1 on the 24-bit TrueColor server
+constexpr unsigned long kWhite = 0xffffff;  // the canvas background
+
+int server_fonts(Display *dpy)
+{
+    const ::Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSync(dpy, False);
+    int ntypes = 0;
+    XResType *types = nullptr;
+    int fonts = -1;
+    if (XResQueryClientResources(dpy, probe, &ntypes, &types)) {
+        fonts = 0;
+        const Atom font_type = XInternAtom(dpy, "FONT", False);
+        for (int i = 0; i < ntypes; ++i)
+            if (types[i].resource_type == font_type)
+                fonts = static_cast<int>(types[i].count);
+        XFree(types);
+    }
+    XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
+    return fonts;
+}
+
+std::size_t heap_in_use()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// A horizontal line across the middle and a vertical one down the middle
+// of a 400 x 260 canvas, in pen 1.
+constexpr const char *kCross = "SP1;PA 0,10725;PD 33000,10725;PU;PA 16500,0;PD 16500,21450;";
+
+TEST(Screen, ExposeDrawsThePlotInItsPenColour)
+{
+    PlotWindow w(plot_file(kCross), 400, 260);
+    const std::string err = xenv::capture_stderr([&] { xenv::show(w.window); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(xenv::take_x_errors(), 0);
+
+    Image image = grab(w.canvas());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 400);
+    ASSERT_EQ(image->height, 260);
+    // Device y is 260 - 10725 * 260 / 21450 = 130; device x is 200.
+    for (int x : {0, 1, 57, 199, 201, 333, 399})
+        EXPECT_EQ(XGetPixel(image.get(), x, 130), kRed) << "x " << x;
+    for (int y : {0, 1, 64, 129, 131, 200, 259})
+        EXPECT_EQ(XGetPixel(image.get(), 200, y), kRed) << "y " << y;
+    int red = 0;
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const unsigned long p = XGetPixel(image.get(), x, y);
+            if (x == 200 || y == 130) {
+                red += p == kRed;
+            } else {
+                ASSERT_EQ(p, kWhite) << "at " << x << "," << y;
+            }
+        }
+    EXPECT_EQ(red, 400 + 260 - 1);
+}
+
+TEST(Screen, MissingLabelFontDrawsNothing)
+{
+    const std::string font = "-nobody-nofont-medium-r-normal--12-120-*-*-*-*-iso8859-1";
+    PlotWindow w(plot_file(kCross) + ";;" + font, 400, 260);
+    const std::string message = "Could not load font " + font + "\n";
+    const std::string err = xenv::capture_stderr([&] { xenv::show(w.window); });
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.size() % message.size(), 0u);
+    EXPECT_EQ(err.substr(0, message.size()), message);
+    // The screen library asked the server for a font it does not have.
+    EXPECT_GT(xenv::take_x_errors(), 0);
+
+    EXPECT_EQ(xenv::capture_stderr([&] { w.render(); }), message);
+    xenv::take_x_errors();
+    Image image = grab(w.canvas());
+    ASSERT_TRUE(image);
+    for (int x : {0, 57, 200, 399})
+        EXPECT_EQ(XGetPixel(image.get(), x, 130), kWhite) << "x " << x;
+    for (int y : {0, 64, 259})
+        EXPECT_EQ(XGetPixel(image.get(), 200, y), kWhite) << "y " << y;
+}
+
+TEST(Screen, ManyPassesKeepHeapAndServerFontsFlat)
+{
+    PlotWindow w(plot_file("SP1;PA 1000,1000;PD 20000,15000;LBA label on the plot\nSP3;LBand more\n"), 400, 260);
+    const std::string err = xenv::capture_stderr([&] { xenv::show(w.window); });
+    EXPECT_EQ(err, "");
+    Display *dpy = XtDisplay(w.window.form);
+    for (int pass = 0; pass < 50; ++pass)
+        w.render();
+    XSync(dpy, False);
+    const int fonts_before = server_fonts(dpy);
+    ASSERT_GE(fonts_before, 0);
+    const std::size_t heap_before = heap_in_use();
+
+    for (int pass = 0; pass < 2000; ++pass)
+        w.render();
+    XSync(dpy, False);
+
+    const std::size_t heap_after = heap_in_use();
+    EXPECT_LE(heap_after, heap_before + 16 * 1024) << "before " << heap_before << " after " << heap_after;
+    EXPECT_EQ(server_fonts(dpy), fonts_before);
+    EXPECT_EQ(xenv::take_x_errors(), 0);
+
+    // The passes drew: the label's pen is in the window.
+    Image image = grab(w.canvas());
+    ASSERT_TRUE(image);
+    int blue = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            blue += XGetPixel(image.get(), x, y) == 0x0000ff;
+    EXPECT_GT(blue, 0);
+}
+
+}  // namespace
