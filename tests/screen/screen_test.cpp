@@ -11,8 +11,12 @@
 #include <Xm/Xm.h>
 #include <malloc.h>
 
+#include <cstddef>
+
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the heap in use (its malloc replaces
+// the C library's, whose statistics then stay empty).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <cstddef>
