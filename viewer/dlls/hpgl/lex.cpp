@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 #include "baggage.h"
 #include "hpgl.h"
@@ -207,10 +208,12 @@ int convert_int(const char *text)
 }
 
 // Decimal real in double precision, narrowed to float; beyond the float
-// range it becomes an infinity of the same sign.
+// range it becomes an infinity of the same sign. Plots always write '.'
+// for the decimal point, whatever locale the viewer runs in.
 float convert_real(const char *text)
 {
-    const double d = std::strtod(text, nullptr);
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const double d = c_locale ? strtod_l(text, nullptr, c_locale) : std::strtod(text, nullptr);
     if (d > FLT_MAX)
         return HUGE_VALF;
     if (d < -FLT_MAX)
