@@ -94,6 +94,42 @@ bool seek_to(Baggage *b, std::uint64_t target)
     return true;
 }
 
+// Reads every member through once. The archive's directory can be sound
+// while a member's data is damaged; that shows only when the data is
+// read, so it is found here, when the help file is opened, and not as a
+// plot that ends early at some later pass.
+bool check_members(zip_t *archive, std::string *reason)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    auto chunk = std::make_unique<unsigned char[]>(kChunk);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char *name = zip_get_name(archive, index, 0);
+        const std::string member = std::string("member \"") + (name ? name : "?") + "\": ";
+        zip_file_t *file = zip_fopen_index(archive, index, 0);
+        if (!file) {
+            *reason = member + zip_strerror(archive);
+            return false;
+        }
+        zip_int64_t n;
+        while ((n = zip_fread(file, chunk.get(), kChunk)) > 0) {
+        }
+        if (n < 0) {
+            *reason = member + zip_file_strerror(file);
+            zip_fclose(file);
+            return false;
+        }
+        if (const int code = zip_fclose(file); code != 0) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, code);
+            *reason = member + zip_error_strerror(&ze);
+            zip_error_fini(&ze);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 HelpFile *help_file_open(const char *path, std::string *error)
@@ -107,6 +143,13 @@ HelpFile *help_file_open(const char *path, std::string *error)
             *error = std::string("cannot open help file \"") + path + "\": " + zip_error_strerror(&ze);
             zip_error_fini(&ze);
         }
+        return nullptr;
+    }
+    std::string reason;
+    if (!check_members(archive, &reason)) {
+        if (error)
+            *error = std::string("cannot open help file \"") + path + "\": " + reason;
+        zip_discard(archive);
         return nullptr;
     }
     return new HelpFile{archive};

@@ -10,7 +10,8 @@
 struct HelpFile;
 
 // Opens the archive at path; null, with a one-line reason in *error, when
-// it is missing, unreadable or not a sound zip archive.
+// it is missing, unreadable or not a sound zip archive. Every member is
+// read through once here, so damaged member data is found at open.
 HelpFile *help_file_open(const char *path, std::string *error);
 
 // Closes the archive. Every baggage handle opened on it must be closed
