@@ -138,6 +138,46 @@ TEST(Screen, ExposeDrawsThePlotInItsPenColour)
     EXPECT_EQ(red, 400 + 260 - 1);
 }
 
+int count_pixels(const Image &image, unsigned long pixel)
+{
+    int n = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            n += XGetPixel(image.get(), x, y) == pixel;
+    return n;
+}
+
+TEST(Screen, PlotWithoutPenDrawsInWhatTheSharedGcHolds)
+{
+    const std::string cross = "PA 0,10725;PD 33000,10725;PU;PA 16500,0;PD 16500,21450;";
+    PlotWindow pen(plot_file("SP1;"), 400, 260);
+    PlotWindow plain(plot_file(cross), 400, 260);
+    // Creation left the shared GC white: the first pass draws white on white.
+    EXPECT_EQ(xenv::capture_stderr([&] { xenv::show(plain.window); }), "");
+    EXPECT_EQ(count_pixels(grab(plain.canvas()), kWhite), 400 * 260);
+    // Another plot's pen holds for the next pass of this one.
+    EXPECT_EQ(xenv::capture_stderr([&] { pen.render(); }), "");
+    EXPECT_EQ(xenv::capture_stderr([&] { plain.render(); }), "");
+    XSync(XtDisplay(plain.canvas()), False);
+    Image image = grab(plain.canvas());
+    EXPECT_EQ(count_pixels(image, kRed), 400 + 260 - 1);
+    EXPECT_EQ(XGetPixel(image.get(), 200, 130), kRed);
+    EXPECT_EQ(XGetPixel(image.get(), 100, 100), kWhite);
+}
+
+TEST(Screen, DashedLineType)
+{
+    // LT2: 8 pixels drawn, 8 skipped, from the start of the segment; the
+    // plot ends by going back to solid lines in the shared GC.
+    PlotWindow w(plot_file("SP1;LT2;PA 0,10725;PD 33000,10725;LT;"), 400, 260);
+    EXPECT_EQ(xenv::capture_stderr([&] { xenv::show(w.window); }), "");
+    Image image = grab(w.canvas());
+    ASSERT_TRUE(image);
+    for (int x = 0; x < 400; ++x)
+        EXPECT_EQ(XGetPixel(image.get(), x, 130), x % 16 < 8 ? kRed : kWhite) << "x " << x;
+    EXPECT_EQ(count_pixels(image, kRed), 200);
+}
+
 TEST(Screen, MissingLabelFontDrawsNothing)
 {
     const std::string font = "-nobody-nofont-medium-r-normal--12-120-*-*-*-*-iso8859-1";
