@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "run.h"
@@ -253,20 +254,35 @@ TEST(Print, SvgHoldsTheStrokes)
     const Outcome r = hpglview({"--size", "400x260", "--print", svg, plot});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(svg);
-    const std::regex stroke(R"re(<path style="([^"]*stroke:rgb\(([0-9.]+)%,([0-9.]+)%,([0-9.]+)%\)[^"]*)" d="M ([-0-9.]+) ([-0-9.]+) L ([-0-9.]+) ([-0-9.]+) ")re");
-    std::vector<std::smatch> strokes;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), stroke); it != std::sregex_iterator(); ++it)
-        strokes.push_back(*it);
+    // Cairo writes each stroke as a path with its style and one segment.
+    struct Stroke {
+        std::string style;
+        double x1, y1, x2, y2;
+    };
+    std::vector<Stroke> strokes;
+    for (std::size_t at = text.find("<path style=\""); at != std::string::npos;
+         at = text.find("<path style=\"", at + 1)) {
+        const std::size_t style_start = at + 13;
+        const std::size_t style_end = text.find('"', style_start);
+        const std::string style = text.substr(style_start, style_end - style_start);
+        if (style.find("stroke:rgb(") == std::string::npos)
+            continue;  // glyph outlines are filled, not stroked
+        const std::size_t d = text.find(" d=\"", style_end);
+        Stroke st{style, 0, 0, 0, 0};
+        ASSERT_EQ(std::sscanf(text.c_str() + d + 4, "M %lf %lf L %lf %lf", &st.x1, &st.y1, &st.x2, &st.y2), 4)
+            << text.substr(d, 80);
+        strokes.push_back(st);
+    }
     ASSERT_EQ(strokes.size(), 2u) << text.substr(0, 2000);
-    const std::smatch &red = strokes[0], &green = strokes[1];
-    EXPECT_EQ(red[2], "100");
-    EXPECT_EQ(red[3], "0");
-    EXPECT_EQ(std::stod(red[6]), std::stod(red[8])) << "horizontal";
-    EXPECT_NEAR(std::stod(red[7]) - std::stod(red[5]), 401, 0.01) << "the width of the window and one pixel";
-    EXPECT_EQ(green[3], "100");
-    EXPECT_EQ(std::stod(green[5]), std::stod(green[7])) << "vertical";
-    EXPECT_NE(green[1].str().find("stroke-dasharray:8,8"), std::string::npos) << green[1];
-    EXPECT_EQ(red[1].str().find("dasharray"), std::string::npos) << red[1];
+    const Stroke &red = strokes[0], &green = strokes[1];
+    EXPECT_NE(red.style.find("stroke:rgb(100%,0%,0%)"), std::string::npos) << red.style;
+    EXPECT_EQ(red.y1, red.y2) << "horizontal";
+    EXPECT_NEAR(red.x2 - red.x1, 401, 0.01) << "the width of the window and one pixel";
+    EXPECT_EQ(red.style.find("dasharray"), std::string::npos) << red.style;
+    EXPECT_NE(green.style.find("stroke:rgb(0%,100%,0%)"), std::string::npos) << green.style;
+    EXPECT_EQ(green.x1, green.x2) << "vertical";
+    EXPECT_NEAR(std::abs(green.y2 - green.y1), 261, 0.01) << "the height of the window and one pixel";
+    EXPECT_NE(green.style.find("stroke-dasharray:8,8"), std::string::npos) << green.style;
 }
 
 TEST(Print, PostScriptRendersWithGhostscript)
