@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The project's main command: installs what is missing, builds, and shows
+# the bundled example (a chart and a plot from the example help file) in
+# hpglview. With no X display it writes the example's snapshot PNG and its
+# PDF print instead and says where they are. Further arguments go to
+# hpglview in place of the example.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build=${HPGL_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target hpglview hpgl_examples
+
+view=$build/viewer/host/hpglview
+if (($# > 0)); then
+  args=("$@")
+else
+  args=(--help-file "$build/examples/examples.zip" examples/chart.hpgl '!tour.hpgl')
+fi
+
+if [[ -n "${DISPLAY:-}" ]]; then
+  exec "$view" "${args[@]}"
+fi
+
+snapshot=$(realpath -m "$build/example.png")
+print=$(realpath -m "$build/example.pdf")
+"$view" --snapshot "$snapshot" --print "$print" "${args[@]}" >/dev/null
+echo "No X display, so nothing can be shown. The example is written instead:"
+echo "  $snapshot  (what the window shows)"
+echo "  $print  (the printed pages)"
