@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libx11-dev libxt-dev libmotif-dev libxres-dev
+  libx11-dev libxt-dev libmotif-dev libxres-dev libxtst-dev
   libcairo2-dev libzip-dev zip
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-utils xfonts-base xfonts-75dpi xfonts-100dpi fonts-urw-base35 fontconfig
