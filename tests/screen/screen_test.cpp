@@ -58,6 +58,25 @@ struct PlotWindow {
     }
     Widget canvas() const { return XtNameToWidget(window.form, "HPGL_Canvas"); }
     void render() { module().proc(window.form, &data, MSG_RENDER, reply); }
+
+    // Maps the window and lets its exposes run the pass. Other test
+    // programs may share the server and map windows over this one, so the
+    // canvas keeps backing store: what is drawn under another window is
+    // kept and read back by XGetImage. The window goes to the lower right
+    // of the screen, away from the others' default place.
+    std::string show()
+    {
+        Display *dpy = XtDisplay(window.shell);
+        const Screen *screen = DefaultScreenOfDisplay(dpy);
+        XtVaSetValues(window.shell, XmNmappedWhenManaged, False, XmNx, screen->width - data.width - 10, XmNy,
+                      screen->height - data.height - 10, nullptr);
+        XtRealizeWidget(window.shell);
+        XSetWindowAttributes attrs;
+        attrs.backing_store = Always;
+        XChangeWindowAttributes(dpy, XtWindow(canvas()), CWBackingStore, &attrs);
+        XtMapWidget(window.shell);
+        return xenv::capture_stderr([&] { xenv::show(window); });
+    }
 };
 
 struct ImageDeleter {
@@ -112,7 +131,7 @@ constexpr const char *kCross = "SP1;PA 0,10725;PD 33000,10725;PU;PA 16500,0;PD 1
 TEST(Screen, ExposeDrawsThePlotInItsPenColour)
 {
     PlotWindow w(plot_file(kCross), 400, 260);
-    const std::string err = xenv::capture_stderr([&] { xenv::show(w.window); });
+    const std::string err = w.show();
     EXPECT_EQ(err, "");
     EXPECT_EQ(xenv::take_x_errors(), 0);
 
@@ -153,7 +172,7 @@ TEST(Screen, PlotWithoutPenDrawsInWhatTheSharedGcHolds)
     PlotWindow pen(plot_file("SP1;"), 400, 260);
     PlotWindow plain(plot_file(cross), 400, 260);
     // Creation left the shared GC white: the first pass draws white on white.
-    EXPECT_EQ(xenv::capture_stderr([&] { xenv::show(plain.window); }), "");
+    EXPECT_EQ(plain.show(), "");
     EXPECT_EQ(count_pixels(grab(plain.canvas()), kWhite), 400 * 260);
     // Another plot's pen holds for the next pass of this one.
     EXPECT_EQ(xenv::capture_stderr([&] { pen.render(); }), "");
@@ -170,7 +189,7 @@ TEST(Screen, DashedLineType)
     // LT2: 8 pixels drawn, 8 skipped, from the start of the segment; the
     // plot ends by going back to solid lines in the shared GC.
     PlotWindow w(plot_file("SP1;LT2;PA 0,10725;PD 33000,10725;LT;"), 400, 260);
-    EXPECT_EQ(xenv::capture_stderr([&] { xenv::show(w.window); }), "");
+    EXPECT_EQ(w.show(), "");
     Image image = grab(w.canvas());
     ASSERT_TRUE(image);
     for (int x = 0; x < 400; ++x)
@@ -183,7 +202,7 @@ TEST(Screen, MissingLabelFontDrawsNothing)
     const std::string font = "-nobody-nofont-medium-r-normal--12-120-*-*-*-*-iso8859-1";
     PlotWindow w(plot_file(kCross) + ";;" + font, 400, 260);
     const std::string message = "Could not load font " + font + "\n";
-    const std::string err = xenv::capture_stderr([&] { xenv::show(w.window); });
+    const std::string err = w.show();
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.size() % message.size(), 0u);
     EXPECT_EQ(err.substr(0, message.size()), message);
@@ -203,7 +222,7 @@ TEST(Screen, MissingLabelFontDrawsNothing)
 TEST(Screen, ManyPassesKeepHeapAndServerFontsFlat)
 {
     PlotWindow w(plot_file("SP1;PA 1000,1000;PD 20000,15000;LBA label on the plot\nSP3;LBand more\n"), 400, 260);
-    const std::string err = xenv::capture_stderr([&] { xenv::show(w.window); });
+    const std::string err = w.show();
     EXPECT_EQ(err, "");
     Display *dpy = XtDisplay(w.window.form);
     for (int pass = 0; pass < 50; ++pass)
