@@ -65,6 +65,8 @@ struct SplitCase {
     Colors colors;
 };
 
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
+
 class Split : public AuthorData, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(Split, FieldsLandWhereTheyBelong)
@@ -175,6 +177,8 @@ struct SizeCase {
     int width, height;
     const char *font_name;
 };
+
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.width << "x" << c.height; }
 
 class FontSize : public ::testing::TestWithParam<SizeCase> {};
 

@@ -82,6 +82,8 @@ const NameCase kNames[] = {
     {"white", {65535, 65535, 65535}},
 };
 
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
+
 class ColorName : public Monochrome, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(ColorName, GivesItsColourToThePen)
@@ -111,6 +113,8 @@ struct FileCase {
     std::map<int, Rgb> changes;
     std::string err;
 };
+
+void PrintTo(const FileCase &c, std::ostream *os) { *os << c.name; }
 
 class ColorFile : public Monochrome, public ::testing::WithParamInterface<FileCase> {};
 

@@ -41,6 +41,8 @@ struct ReplyCase {
     int expected[3];   // from {7, 8, 9}
 };
 
+void PrintTo(const ReplyCase &c, std::ostream *os) { *os << c.name; }
+
 class ReplyWords : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(ReplyWords, WritesOnlyItsOwnWords)

@@ -105,6 +105,8 @@ struct NameCase {
     const char *member;   // the member it opens, or null for none
 };
 
+void PrintTo(const NameCase &c, std::ostream *os) { *os << '"' << c.name << '"'; }
+
 class MemberName : public ::testing::TestWithParam<NameCase> {
 protected:
     static std::string archive()
@@ -173,6 +175,8 @@ struct SizeCase {
     std::size_t size;
     zip_int32_t method;
 };
+
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.size << (c.method == ZIP_CM_STORE ? " stored" : " deflated"); }
 
 std::string size_name(const ::testing::TestParamInfo<SizeCase> &info)
 {
@@ -305,6 +309,37 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Member,
                                            SizeCase{3 * kBuffer + 7, ZIP_CM_STORE}),
                          size_name);
 
+// The step back is served from the buffer, even right after a refill: it
+// works when the archive can no longer be read at all.
+TEST(Baggage, StepBackAcrossARefillNeedsNoArchive)
+{
+    for (zip_int32_t method : {ZIP_CM_STORE, ZIP_CM_DEFLATE}) {
+        const std::string data = content(2 * kBuffer + 100, 7);
+        const std::string path = write_zip_with("refill.zip", {{"m", data}}, method);
+        HelpFilePtr h = open_help(path);
+        void *b = QvBaggageOpen(h.get(), "m", "r");
+        ASSERT_NE(b, nullptr);
+        std::string got;
+        while (got.size() < kBuffer) {
+            ASSERT_EQ(QvBaggageEof(b), 0);
+            unsigned char c;
+            QvBaggageRead(b, &c, 1);
+            got.push_back(static_cast<char>(c));
+        }
+        ASSERT_EQ(QvBaggageEof(b), 0);   // the next bytes are now in the buffer
+        std::filesystem::resize_file(path, 0);
+        EXPECT_EQ(QvBaggageSeek(b, -1, 1), 0);
+        ASSERT_EQ(QvBaggageEof(b), 0);
+        unsigned char c = 0;
+        QvBaggageRead(b, &c, 1);
+        EXPECT_EQ(c, static_cast<unsigned char>(data[kBuffer - 1])) << method;
+        ASSERT_EQ(QvBaggageEof(b), 0);
+        QvBaggageRead(b, &c, 1);
+        EXPECT_EQ(c, static_cast<unsigned char>(data[kBuffer])) << method;
+        QvBaggageClose(b);
+    }
+}
+
 TEST(Baggage, EmptyMemberIsAtItsEndAtOnce)
 {
     HelpFilePtr h = open_help(xenv::write_zip("empty_member.zip", {{"empty", ""}, {"full", "x"}}));
@@ -405,6 +440,8 @@ const BadArchive kBadArchives[] = {
     // sound, the member is not.
     {"CorruptMemberData", [] { return sound_zip_with_byte_flipped(2000); }, "plot.hpgl"},
 };
+
+void PrintTo(const BadArchive &c, std::ostream *os) { *os << c.name; }
 
 class UnusableArchive : public ::testing::TestWithParam<BadArchive> {};
 
