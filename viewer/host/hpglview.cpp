@@ -343,12 +343,15 @@ void say_printed(const Viewer &v, const std::string &path, PrintFormat format)
 
 void show_message(Viewer &v, bool is_error, const std::string &text)
 {
-    Arg args[1];
+    Arg args[2];
     XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
+    XmString title = XmStringCreateLocalized(const_cast<char *>(is_error ? "Print failed" : "Printed"));
     XtSetArg(args[0], XmNmessageString, s);
-    Widget box = is_error ? XmCreateErrorDialog(v.shell, const_cast<char *>("print_error"), args, 1)
-                          : XmCreateInformationDialog(v.shell, const_cast<char *>("print_done"), args, 1);
+    XtSetArg(args[1], XmNdialogTitle, title);
+    Widget box = is_error ? XmCreateErrorDialog(v.shell, const_cast<char *>("print_error"), args, 2)
+                          : XmCreateInformationDialog(v.shell, const_cast<char *>("print_done"), args, 2);
     XmStringFree(s);
+    XmStringFree(title);
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
     XtAddCallback(box, XmNokCallback, [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); },
