@@ -265,9 +265,16 @@ int SkipWhite(PlotInstance *pi)
     return c;
 }
 
+// The instance whose yytext is NUL from position yyindex on: the lexer only
+// ever writes below yyindex, and clears what it gives back. Any other
+// instance, and the first token of a pass, has its whole buffer cleared.
+const PlotInstance *text_owner = nullptr;
+
 void begin_token(PlotInstance *pi, int c)
 {
-    std::memset(pi->yytext, 0, sizeof pi->yytext);
+    const int used = pi == text_owner ? yyindex : kTextSize;
+    std::memset(pi->yytext, 0, static_cast<std::size_t>(used));
+    text_owner = pi;
     pi->yytext[0] = static_cast<char>(c);
     yyindex = 1;
 }
@@ -303,6 +310,7 @@ int split_prefix(PlotInstance *pi)
 void lex_begin_pass()
 {
     yyindex = 0;
+    text_owner = nullptr;
 }
 
 HPGL_EXPORT int yylex(PlotInstance *pi)
