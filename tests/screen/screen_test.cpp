@@ -157,6 +157,25 @@ TEST(Screen, ExposeDrawsThePlotInItsPenColour)
     EXPECT_EQ(red, 400 + 260 - 1);
 }
 
+TEST(Screen, PassDrawsOverWhatIsThere)
+{
+    PlotWindow w(plot_file(kCross), 400, 260);
+    EXPECT_EQ(w.show(), "");
+    Display *dpy = XtDisplay(w.canvas());
+    GC black = XCreateGC(dpy, XtWindow(w.canvas()), 0, nullptr);
+    XSetForeground(dpy, black, BlackPixel(dpy, DefaultScreen(dpy)));
+    XFillRectangle(dpy, XtWindow(w.canvas()), black, 190, 120, 20, 20);
+    XFreeGC(dpy, black);
+    EXPECT_EQ(xenv::capture_stderr([&] { w.render(); }), "");
+    Image image = grab(w.canvas());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(XGetPixel(image.get(), 195, 125), 0u);
+    EXPECT_EQ(XGetPixel(image.get(), 205, 135), 0u);
+    EXPECT_EQ(XGetPixel(image.get(), 200, 130), kRed);
+    EXPECT_EQ(XGetPixel(image.get(), 195, 130), kRed);
+    EXPECT_EQ(XGetPixel(image.get(), 100, 100), kWhite);
+}
+
 int count_pixels(const Image &image, unsigned long pixel)
 {
     int n = 0;
