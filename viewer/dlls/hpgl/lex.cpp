@@ -25,21 +25,29 @@ constexpr unsigned char kEndByte = 0xFF;
 // ---------------------------------------------------------------------
 // Character source
 
-int mygetc(PlotInstance *pi)
+[[gnu::noinline]] void read_baggage_byte(PlotInstance *pi, unsigned char *byte)
+{
+    if (!QvBaggageEof(pi->baggage))
+        QvBaggageRead(pi->baggage, byte, 1);
+}
+
+// Every character of the plot comes through here, so it is inlined into
+// the scanning loops, with the plain file as the likely case.
+[[gnu::always_inline]] inline int mygetc(PlotInstance *pi)
 {
     unsigned char byte = kEndByte;
-    if (pi->baggage) {
-        if (!QvBaggageEof(pi->baggage))
-            QvBaggageRead(pi->baggage, &byte, 1);
+    if (__builtin_expect(pi->baggage != nullptr, 0)) {
+        read_baggage_byte(pi, &byte);
     } else {
-        int c = getc_unlocked(pi->fp);
+        const int c = getc_unlocked(pi->fp);
         if (c != EOF)
             byte = static_cast<unsigned char>(c);
     }
-    if (yyindex < kTextSize - 1)
-        pi->yytext[yyindex] = static_cast<char>(byte);
-    if (yyindex < kTextSize)
-        ++yyindex;
+    const int i = yyindex;
+    if (i < kTextSize - 1)
+        pi->yytext[i] = static_cast<char>(byte);
+    if (i < kTextSize)
+        yyindex = i + 1;
     return static_cast<signed char>(byte);
 }
 
