@@ -34,6 +34,15 @@ const CoordCase kCoordCases[] = {
     {"PD 330,660,660,990;", {"(0,0)-(10,630)", "(10,630)-(20,620)"}, 20, 620, ""},
     // A lone number: the pen does not move and the ';' goes with it.
     {"PA 100;PD 330,330;", {"(0,0)-(10,640)"}, 10, 640, ""},
+    // The same lists in small plot units: fractions of a pixel truncated.
+    {"PD 10,20,30,40;", {"(0,0)-(0,650)", "(0,650)-(0,649)"}, 0, 649, ""},
+    {"PA 10,20,30;", {}, 0, 650, ""},
+    {"PA 10,20 PD 30,40;", {"(0,650)-(0,649)"}, 0, 649, ""},
+    {"PD PA 10,20;", {}, 0, 0, ""},
+    {"PA 10,20 30,40;", {}, 0, 650,
+     "\nSyntax error: Unexpected token 38, symbol `30'\n"
+     "\nSyntax error: Unexpected token 36, symbol `,'\n"
+     "\nSyntax error: Unexpected token 38, symbol `40'\n"},
     // A dangling third number is dropped with the ';'.
     {"PA 330,660,990;PD 0,0;", {"(10,630)-(0,650)"}, 0, 650, ""},
     // The token after a pair is read again by the loop.
@@ -193,6 +202,7 @@ const RectCase kRectCases[] = {
     // From the pen to the corner, pen up, in the fixed order of edges.
     {"EA 3300,3300;", {"(0,0)-(0,550)", "(0,0)-(100,0)", "(0,550)-(100,550)", "(100,0)-(100,550)"}, 100, 550},
     {"RA 3300,3300;", {"(0,0)-(0,550)", "(0,0)-(100,0)", "(0,550)-(100,550)", "(100,0)-(100,550)"}, 100, 550},
+    {"EA 100,100;", {"(0,0)-(0,647)", "(0,0)-(3,0)", "(0,647)-(3,647)", "(3,0)-(3,647)"}, 3, 647},
     // From a corner to the opposite one, with the pen down.
     {"PA 6600,6600;PD;EA 3300,3300;",
      {"(200,450)-(200,550)", "(200,450)-(100,450)", "(200,550)-(100,550)", "(100,450)-(100,550)"}, 100, 550},
