@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "frame_support.h"
@@ -16,6 +17,20 @@
 namespace {
 
 using frame::Plot;
+
+// Whatever colour file the user running the tests keeps in his home
+// directory plays no part: HOME is an empty directory unless a test sets
+// it.
+class EmptyHome : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const std::string home = xenv::temp_dir() + "/empty_home";
+        std::filesystem::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+    }
+};
+const auto *const kEmptyHome = ::testing::AddGlobalTestEnvironment(new EmptyHome);
 
 std::string plot_file()
 {
