@@ -17,8 +17,12 @@ build() { # dir, extra cmake args...
 build build
 build build-sanitize -DHPGL_SANITIZE=ON
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Any sanitizer report aborts the process (SIGABRT, never an exit status a
+# program could give by itself, such as 1 for bad usage). The options
+# that make it so come last, so that options from the environment can add
+# to them but not turn them off.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:halt_on_error=1:abort_on_error=1:exitcode=134"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1:abort_on_error=1:exitcode=134"
 
 status=0
 echo "== tests: normal build"
