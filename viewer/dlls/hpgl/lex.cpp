@@ -51,6 +51,22 @@ constexpr unsigned char kEndByte = 0xFF;
     return static_cast<signed char>(byte);
 }
 
+// Gives the byte just read back to the stream. While it is still in the
+// stream's buffer, stepping back over it is all ungetc does (the C
+// library's own first case), here without taking the stream's lock.
+void step_back(FILE *fp, int c)
+{
+#ifdef __GLIBC__
+    if (fp->_IO_read_ptr > fp->_IO_read_base && fp->_IO_save_base == nullptr &&
+        !(fp->_flags & _IO_EOF_SEEN) &&
+        static_cast<unsigned char>(fp->_IO_read_ptr[-1]) == static_cast<unsigned char>(c)) {
+        --fp->_IO_read_ptr;
+        return;
+    }
+#endif
+    ungetc(static_cast<unsigned char>(c), fp);
+}
+
 void myungetc(int c, PlotInstance *pi)
 {
     if (yyindex > 0) {
@@ -63,7 +79,7 @@ void myungetc(int c, PlotInstance *pi)
     if (pi->baggage)
         QvBaggageSeek(pi->baggage, -1, 1);
     else
-        ungetc(static_cast<unsigned char>(c), pi->fp);
+        step_back(pi->fp, c);
 }
 
 // ---------------------------------------------------------------------
