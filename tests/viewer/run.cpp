@@ -24,7 +24,7 @@ std::string slurp(const std::string &path)
 
 }  // namespace
 
-Outcome run_program(const std::vector<std::string> &argv, bool unset_display)
+Outcome run_program(const std::vector<std::string> &argv, bool unset_display, const std::string &display)
 {
     static int serial = 0;
     const std::string base = xenv::temp_dir() + "/run" + std::to_string(++serial);
@@ -39,6 +39,8 @@ Outcome run_program(const std::vector<std::string> &argv, bool unset_display)
         dup2(e, 2);
         if (unset_display)
             unsetenv("DISPLAY");
+        else if (!display.empty())
+            setenv("DISPLAY", display.c_str(), 1);
         // No colour file of the user's own.
         setenv("HOME", xenv::temp_dir().c_str(), 1);
         // The sanitizer build's toolkit libraries keep memory to the end.
@@ -60,11 +62,11 @@ Outcome run_program(const std::vector<std::string> &argv, bool unset_display)
     return r;
 }
 
-Outcome hpglview(const std::vector<std::string> &args, bool unset_display)
+Outcome hpglview(const std::vector<std::string> &args, bool unset_display, const std::string &display)
 {
     std::vector<std::string> argv{HPGLVIEW_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv, unset_display);
+    return run_program(argv, unset_display, display);
 }
 
 Image read_png(const std::string &path)

@@ -14,9 +14,11 @@ struct Outcome {
 };
 
 // Runs the program with the arguments; unset_display runs it without
-// DISPLAY.
-Outcome run_program(const std::vector<std::string> &argv, bool unset_display = false);
-Outcome hpglview(const std::vector<std::string> &args, bool unset_display = false);
+// DISPLAY, and a non-empty display runs it on that one.
+Outcome run_program(const std::vector<std::string> &argv, bool unset_display = false,
+                    const std::string &display = "");
+Outcome hpglview(const std::vector<std::string> &args, bool unset_display = false,
+                 const std::string &display = "");
 
 struct Rgb {
     int r, g, b;

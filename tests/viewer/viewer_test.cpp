@@ -246,6 +246,26 @@ TEST(Print, OnePagePerWindow)
     EXPECT_TRUE(rasterise_pdf(pdf, 3, 96).pixels.empty()) << "no third page";
 }
 
+TEST(Print, PenColoursComeFromTheScreensColormapOnAnEightBitDisplay)
+{
+    const char *display8 = std::getenv("HPGL_TEST_DISPLAY8");
+    ASSERT_TRUE(display8 && *display8) << "run the tests through tests/with-xvfb.sh";
+    const std::string plot = xenv::write_file("cross8.hpgl", kCross);
+    const std::string png = path_in_temp("cross8.png");
+    const std::string snap = path_in_temp("cross8-screen.png");
+    const Outcome r = hpglview({"--size", "400x260", "--print", png, "--snapshot", snap, plot}, false, display8);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Pixels there are colormap cells, not colours.
+    for (const std::string &file : {png, snap}) {
+        const Image img = read_png(file);
+        const Box red = ink_box(img, kRed), blue = ink_box(img, kBlue);
+        EXPECT_EQ(red.y0, red.y1) << file;
+        EXPECT_GE(red.x1 - red.x0, 319) << file;
+        EXPECT_EQ(blue.x0, blue.x1) << file;
+        EXPECT_EQ(red.count + blue.count, any_ink_box(img).count) << file;
+    }
+}
+
 TEST(Print, SvgHoldsTheStrokes)
 {
     const std::string plot = xenv::write_file("svg.hpgl", "IN;\nSP1;\nPU0,10725;\nPD33000,10725;\nSP2;\nLT2;\n"
@@ -347,6 +367,21 @@ TEST(Plot, MissingLabelFontIsTheModulesMessageAndXErrorsAreSurvived)
     EXPECT_NE(r.err.find("Could not load font -nobody-nofont-medium-r-*\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("hpglview: X error:"), std::string::npos) << r.err;
     EXPECT_TRUE(exists(png));
+}
+
+TEST(Install, InstalledViewerFindsItsModuleAndExamples)
+{
+    const std::string prefix = path_in_temp("prefix");
+    const Outcome install = run_program({"cmake", "--install", HPGL_BUILD_DIR, "--prefix", prefix});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    const std::string examples = prefix + "/share/hpgl/examples";
+    const std::string pdf = path_in_temp("installed.pdf");
+    const Outcome r = run_program({prefix + "/bin/hpglview", "--help-file", examples + "/examples.zip", "--print", pdf,
+                                   examples + "/chart.hpgl", "!tour.hpgl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(any_ink_box(rasterise_pdf(pdf, 1, 96)).empty());
+    EXPECT_FALSE(ink_box(rasterise_pdf(pdf, 2, 96), kRed).empty()) << "the help file's plot";
 }
 
 struct BadUse {
