@@ -297,7 +297,12 @@ const PlotInstance *text_owner = nullptr;
 void begin_token(PlotInstance *pi, int c)
 {
     const int used = pi == text_owner ? yyindex : kTextSize;
-    std::memset(pi->yytext, 0, static_cast<std::size_t>(used));
+    // Most tokens are short: clearing a fixed 16 bytes is two stores, and
+    // the bytes beyond the used part are NUL already.
+    if (used <= 16)
+        std::memset(pi->yytext, 0, 16);
+    else
+        std::memset(pi->yytext, 0, static_cast<std::size_t>(used));
     text_owner = pi;
     pi->yytext[0] = static_cast<char>(c);
     yyindex = 1;
