@@ -673,7 +673,9 @@ int main(int argc, char **argv)
 
     const bool headless_job = !o.print.empty() || !o.snapshot.empty();
     const char *display_env = std::getenv("DISPLAY");
-    PrivateServer server;
+    // Static, so that the server is stopped on every way out, also when
+    // the module ends the process.
+    static PrivateServer server;
     std::string display_name = display_env ? display_env : "";
     const int n = static_cast<int>(o.author_data.size());
     if (display_name.empty()) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ bool PrivateServer::start(int width, int height, std::string *error)
         return false;
     }
     if (pid == 0) {
+        // The server goes with the viewer, however the viewer ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
