@@ -25,10 +25,12 @@ constexpr unsigned char kEndByte = 0xFF;
 // ---------------------------------------------------------------------
 // Character source
 
-[[gnu::noinline]] void read_baggage_byte(PlotInstance *pi, unsigned char *byte)
+[[gnu::noinline]] unsigned char read_baggage_byte(PlotInstance *pi)
 {
+    unsigned char byte = kEndByte;
     if (!QvBaggageEof(pi->baggage))
-        QvBaggageRead(pi->baggage, byte, 1);
+        QvBaggageRead(pi->baggage, &byte, 1);
+    return byte;
 }
 
 // Every character of the plot comes through here, so it is inlined into
@@ -37,7 +39,7 @@ constexpr unsigned char kEndByte = 0xFF;
 {
     unsigned char byte = kEndByte;
     if (__builtin_expect(pi->baggage != nullptr, 0)) {
-        read_baggage_byte(pi, &byte);
+        byte = read_baggage_byte(pi);
     } else {
         const int c = getc_unlocked(pi->fp);
         if (c != EOF)
@@ -54,7 +56,7 @@ constexpr unsigned char kEndByte = 0xFF;
 // Gives the byte just read back to the stream. While it is still in the
 // stream's buffer, stepping back over it is all ungetc does (the C
 // library's own first case), here without taking the stream's lock.
-void step_back(FILE *fp, int c)
+[[gnu::always_inline]] inline void step_back(FILE *fp, int c)
 {
 #ifdef __GLIBC__
     if (fp->_IO_read_ptr > fp->_IO_read_base && fp->_IO_save_base == nullptr &&
@@ -67,7 +69,7 @@ void step_back(FILE *fp, int c)
     ungetc(static_cast<unsigned char>(c), fp);
 }
 
-void myungetc(int c, PlotInstance *pi)
+[[gnu::always_inline]] inline void myungetc(int c, PlotInstance *pi)
 {
     if (yyindex > 0) {
         --yyindex;
