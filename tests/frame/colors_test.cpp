@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {7, kBlack}, {8, kBlack}},
                  ""},
         FileCase{"SignedPen", "+3 gold -0 red\n", {{3, kGold}}, "pen numbers must be 1 to 8.\n"},
-        // R1: the entry is reported and ignored, and reading goes on.
+        // A pen outside 1 to 8 is reported, its entry ignored, and reading goes on.
         FileCase{"Pen0", "0 red\n3 gold\n", {{3, kGold}}, "pen numbers must be 1 to 8.\n"},
         FileCase{"Pen9", "9 red\n4 gold\n", {{4, kGold}}, "pen numbers must be 1 to 8.\n"},
         FileCase{"NegativePen", "-1 red 1 violet", {{1, kViolet}}, "pen numbers must be 1 to 8.\n"},
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"BadPenAndBadName", "0 Gold 2 Gold",
                  {{2, kWhite}},
                  "pen numbers must be 1 to 8.\nColor Gold not supported, using white.\n"},
-        // R2: a word where a pen number belongs is dropped silently.
+        // A word where a pen number belongs is dropped silently.
         FileCase{"WordForPen", "red 3 gold\n", {{3, kGold}}, ""},
         FileCase{"WordsForPens", "x y 3 gold z\n", {{3, kGold}}, ""},
         FileCase{"LoneSign", "- 3 gold", {{3, kGold}}, ""},
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"OnlyANumber", "5", {}, ""},
         FileCase{"NumberGluedToName", "5x\n", {{5, kWhite}}, "Color x not supported, using white.\n"},
         FileCase{"NumberGluedToKnownName", "5gold\n", {{5, kGold}}, ""},
-        // R3: a long name is read whole.
+        // A long name is read whole.
         FileCase{"LongName", "1 " + kLongName + " 2 gold\n",
                  {{1, kWhite}, {2, kGold}},
                  "Color " + kLongName + " not supported, using white.\n"},
@@ -263,7 +263,7 @@ TEST_F(ColorPath, MissingOrUnreadableNamedFileIsSkippedSilently)
     }
 }
 
-// R4: the path has no length limit, whether it comes from HOME or from the
+// The path has no length limit, whether it comes from HOME or from the
 // author data.
 TEST_F(ColorPath, LongHomeIsUsedWhole)
 {

@@ -253,7 +253,7 @@ TEST(Widget, ExposeUsesTheCreateDataAndRenderItsOwn)
     help_file_close(b);
 }
 
-// R6: destroy takes the drawing area down, detaches the record, and later
+// Destroy takes the drawing area down, detaches the record, and later
 // messages for the widget find nothing.
 TEST(Widget, DestroyDetachesAndLaterMessagesDoNothing)
 {
