@@ -490,8 +490,15 @@ void build_window(Viewer &v, int visible_height)
     // The view shows the whole stack when it fits, with room for the
     // scroll bar otherwise.
     const int shown_h = std::min(content_h, visible_height);
-    const int bar_room = shown_h < content_h ? 24 : 0;
-    XtVaSetValues(v.scrolled, XmNwidth, content_w + 8 + bar_room, XmNheight, shown_h + 8, nullptr);
+    Widget vertical = nullptr;
+    Dimension bar_w = 0, spacing = 0, shadow = 0, margin_w = 0, margin_h = 0;
+    XtVaGetValues(v.scrolled, XmNverticalScrollBar, &vertical, XmNspacing, &spacing, XmNshadowThickness, &shadow,
+                  XmNscrolledWindowMarginWidth, &margin_w, XmNscrolledWindowMarginHeight, &margin_h, nullptr);
+    if (vertical)
+        XtVaGetValues(vertical, XmNwidth, &bar_w, nullptr);
+    const int frame_w = 2 * (shadow + margin_w) + 4, frame_h = 2 * (shadow + margin_h) + 4;
+    const int bar_room = shown_h < content_h ? bar_w + spacing : 0;
+    XtVaSetValues(v.scrolled, XmNwidth, content_w + frame_w + bar_room, XmNheight, shown_h + frame_h, nullptr);
     XmMainWindowSetAreas(main, bar, nullptr, nullptr, nullptr, v.scrolled);
 
     Atom wm_delete = XmInternAtom(v.dpy, const_cast<char *>("WM_DELETE_WINDOW"), False);
