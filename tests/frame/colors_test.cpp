@@ -358,6 +358,31 @@ TEST(Allocation, Pens0And9KeepBlackAndWhite)
     EXPECT_EQ(fg[9].value, frame::truecolor_pixel(65535, 65535, 65535));
 }
 
+// A printer pass sets the screen pixel of the pen on the printer's GC.
+TEST(Allocation, PrinterPassGetsTheScreenPixels)
+{
+    Plot p(frame::file("SP3;SP0;") + ";" + frame::file("3 gold"));
+    ASSERT_EQ(p.create(), "");
+    ASSERT_NE(p.record(), nullptr);
+    Display *printer = xenv::open_display("DISPLAY");
+    GC printer_gc = XCreateGC(printer, DefaultRootWindow(printer), 0, nullptr);
+    recording::set_printer(printer, true);
+    EmbedData job = p.data;
+    job.display = printer;
+    job.gc = printer_gc;
+    p.render(&job);
+    recording::set_printer(printer, false);
+    const auto fg = recording::calls_of(PdCall::SetForeground);
+    ASSERT_EQ(fg.size(), 2u);
+    EXPECT_EQ(fg[0].dpy, printer);
+    EXPECT_EQ(fg[0].gc, printer_gc);
+    EXPECT_EQ(fg[0].value, frame::truecolor_pixel(61500, 36750, 25000));
+    EXPECT_EQ(fg[1].gc, printer_gc);
+    EXPECT_EQ(fg[1].value, frame::truecolor_pixel(0, 0, 0));
+    XFreeGC(printer, printer_gc);
+    XtCloseDisplay(printer);
+}
+
 // A screen with two colormap entries: no colour is allocated, creation
 // completes, and SP leaves the GC alone.
 TEST(Allocation, MonochromeAllocatesNothingAndSpChangesNothing)
