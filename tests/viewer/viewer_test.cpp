@@ -163,6 +163,33 @@ TEST(Snapshot, SeveralWindowsStackInOrder)
     EXPECT_EQ(green.y0 - 200, red.y0) << "the same line in the same place of each window";
 }
 
+TEST(Snapshot, WindowsBelowTheViewAreScrolledInAndCaptured)
+{
+    // Four windows of 400 rows do not fit on the test server's 1024.
+    std::vector<std::string> args{"--size", "300x400"};
+    const int pens[] = {1, 2, 3, 1};
+    for (int i = 0; i < 4; ++i)
+        args.push_back(xenv::write_file("tall" + std::to_string(i) + ".hpgl",
+                                        "IN;\nSP" + std::to_string(pens[i]) + ";\nPU0,10000;\nPD33000,10000;\n"));
+    const Image img = snapshot_of(args, "tall.png");
+    ASSERT_EQ(img.height, 1600);
+    const int ink_of_pen[] = {0, kRed, kGreen, kBlue};
+    int row_in_first = -1;
+    for (int i = 0; i < 4; ++i) {
+        Image part;
+        part.width = img.width;
+        part.height = 400;
+        part.pixels.assign(img.pixels.begin() + i * 400 * img.width, img.pixels.begin() + (i + 1) * 400 * img.width);
+        const Box line = ink_box(part, ink_of_pen[pens[i]]);
+        ASSERT_FALSE(line.empty()) << "window " << i + 1;
+        EXPECT_EQ(line.count, any_ink_box(part).count) << "window " << i + 1;
+        EXPECT_EQ(line.y0, line.y1);
+        if (i == 0)
+            row_in_first = line.y0;
+        EXPECT_EQ(line.y0, row_in_first) << "window " << i + 1;
+    }
+}
+
 TEST(Snapshot, WithoutDisplayRunsOnItsOwnServer)
 {
     const std::string plot = xenv::write_file("cross2.hpgl", kCross);
