@@ -1,0 +1,84 @@
+#include "hostile_support.h"
+
+#include <zlib.h>
+
+namespace hostile {
+
+namespace {
+
+void put16(std::string &out, uint32_t v)
+{
+    out.push_back(static_cast<char>(v & 0xff));
+    out.push_back(static_cast<char>(v >> 8 & 0xff));
+}
+
+void put32(std::string &out, uint32_t v)
+{
+    put16(out, v & 0xffff);
+    put16(out, v >> 16);
+}
+
+}  // namespace
+
+std::string raw_zip(const std::vector<RawMember> &members)
+{
+    std::string out, directory;
+    for (const RawMember &m : members) {
+        const uint32_t offset = static_cast<uint32_t>(out.size());
+        const uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef *>(m.data.data()), static_cast<uInt>(m.data.size())));
+        const uint32_t size = m.claimed_size >= 0 ? static_cast<uint32_t>(m.claimed_size)
+                                                  : static_cast<uint32_t>(m.data.size());
+        put32(out, 0x04034b50);
+        put16(out, 20);            // version needed
+        put16(out, 0);             // flags
+        put16(out, 0);             // stored
+        put16(out, 0);             // time
+        put16(out, 0x21);          // date
+        put32(out, crc);
+        put32(out, size);
+        put32(out, size);
+        put16(out, static_cast<uint32_t>(m.name.size()));
+        put16(out, 0);
+        out += m.name;
+        out += m.data;
+
+        put32(directory, 0x02014b50);
+        put16(directory, 20);      // made by
+        put16(directory, 20);      // version needed
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0x21);
+        put32(directory, crc);
+        put32(directory, size);
+        put32(directory, size);
+        put16(directory, static_cast<uint32_t>(m.name.size()));
+        put16(directory, 0);       // extra
+        put16(directory, 0);       // comment
+        put16(directory, 0);       // disk
+        put16(directory, 0);       // internal attributes
+        put32(directory, 0);       // external attributes
+        put32(directory, offset);
+        directory += m.name;
+    }
+    const uint32_t directory_offset = static_cast<uint32_t>(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<uint32_t>(members.size()));
+    put16(out, static_cast<uint32_t>(members.size()));
+    put32(out, static_cast<uint32_t>(directory.size()));
+    put32(out, directory_offset);
+    put16(out, 0);
+    return out;
+}
+
+unsigned long truecolor_pixel(unsigned short red, unsigned short green, unsigned short blue)
+{
+    return static_cast<unsigned long>(red >> 8) << 16 | static_cast<unsigned long>(green >> 8) << 8 |
+           static_cast<unsigned long>(blue >> 8);
+}
+
+}  // namespace hostile

@@ -1,0 +1,78 @@
+// Plot windows driven as the viewer drives them, for the hostile-input
+// tables, and zip archives written byte by byte, so that a help file can
+// say what no archiver would write.
+#ifndef HPGL_TESTS_HOSTILE_SUPPORT_H
+#define HPGL_TESTS_HOSTILE_SUPPORT_H
+
+#include <Xm/Xm.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "module.h"
+#include "recording_drawlib.h"
+#include "xenv.h"
+
+namespace hostile {
+
+struct Window {
+    xenv::Window window;
+    std::string author;
+    EmbedData data{};
+    int reply[3] = {0, 0, 0};
+    std::string create_errors;   // standard error of MSG_CREATE
+
+    explicit Window(const std::string &author_data, int width = 1000, int height = 650,
+                    Display *dpy = nullptr)
+        : window(xenv::make_window(width, height, dpy)), author(author_data)
+    {
+        data.author_data = author.data();
+        data.width = width;
+        data.height = height;
+        data.display = XtDisplay(window.form);
+        create_errors = xenv::capture_stderr(
+            [&] { module().proc(window.form, &data, MSG_CREATE, reply); });
+    }
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
+    ~Window()
+    {
+        module().proc(window.form, &data, MSG_DESTROY, reply);
+        window.destroy();
+    }
+
+    PlotInstance *record() const
+    {
+        XtPointer p = nullptr;
+        XtVaGetValues(window.form, XmNuserData, &p, nullptr);
+        return static_cast<PlotInstance *>(p);
+    }
+
+    // One MSG_RENDER pass, the recording cleared first; returns what the
+    // pass wrote to standard error.
+    std::string render(void *help_file = nullptr)
+    {
+        recording::reset();
+        data.help_file = help_file;
+        return xenv::capture_stderr(
+            [&] { module().proc(window.form, &data, MSG_RENDER, reply); });
+    }
+};
+
+// One member of a hand-written archive. The sizes the headers claim are
+// the real ones unless given.
+struct RawMember {
+    std::string name;              // may hold NUL bytes
+    std::string data;              // stored as it is (method 0)
+    int64_t claimed_size = -1;     // compressed and uncompressed size in both headers
+};
+// A zip archive of stored members with no data descriptors.
+std::string raw_zip(const std::vector<RawMember> &members);
+
+// The pixel the 24-bit TrueColor server gives a colour.
+unsigned long truecolor_pixel(unsigned short red, unsigned short green, unsigned short blue);
+
+}  // namespace hostile
+
+#endif
