@@ -247,6 +247,35 @@ float convert_real(const char *text)
     return static_cast<float>(d);
 }
 
+// Takes the number characters that follow straight from the stream's
+// buffer, as far as it holds them, exactly as mygetc would take them one
+// by one; notes a '.' in real. A baggage source is left to mygetc.
+void take_number_chars(PlotInstance *pi, bool &real)
+{
+#ifdef __GLIBC__
+    if (pi->baggage)
+        return;
+    FILE *fp = pi->fp;
+    const char *p = fp->_IO_read_ptr;
+    const char *const end = fp->_IO_read_end;
+    int i = yyindex;
+    bool dot = false;
+    for (; p < end && is_number_char(static_cast<unsigned char>(*p)); ++p) {
+        dot = dot || *p == '.';
+        if (i < kTextSize - 1)
+            pi->yytext[i] = *p;
+        if (i < kTextSize)
+            ++i;
+    }
+    fp->_IO_read_ptr = const_cast<char *>(p);
+    yyindex = i;
+    real = real || dot;
+#else
+    (void)pi;
+    (void)real;
+#endif
+}
+
 int DoNumber(PlotInstance *pi)
 {
     int c = static_cast<unsigned char>(pi->yytext[0]);
@@ -257,6 +286,7 @@ int DoNumber(PlotInstance *pi)
 
     bool real = c == '.';
     do {
+        take_number_chars(pi, real);
         c = mygetc(pi);
         real = real || c == '.';
     } while (is_number_char(c));
