@@ -82,7 +82,9 @@ void *symbol(void *handle, const char *name)
 const Module &module()
 {
     static const Module m = [] {
-        void *handle = dlopen(HPGL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        // HPGL_MODULE names another build of the module, to compare it.
+        const char *path = std::getenv("HPGL_MODULE");
+        void *handle = dlopen(path && *path ? path : HPGL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             fail(std::string("cannot load the module: ") + dlerror());
         Module loaded;
