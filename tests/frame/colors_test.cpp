@@ -163,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"TrailingNumber", "3 gold 4\n", {{3, kGold}}, ""},
         FileCase{"TrailingNumberAfterBlanks", "3 gold\n4 \n\n", {{3, kGold}}, ""},
         FileCase{"OnlyANumber", "5", {}, ""},
+        FileCase{"TrailingPen9IsDroppedUnreported", "3 gold 9", {{3, kGold}}, ""},
         FileCase{"NumberGluedToName", "5x\n", {{5, kWhite}}, "Color x not supported, using white.\n"},
         FileCase{"NumberGluedToKnownName", "5gold\n", {{5, kGold}}, ""},
         // A long name is read whole.
