@@ -211,16 +211,27 @@ TEST(Interactive, WithoutDisplaySaysItNeedsOne)
     EXPECT_NE(r.err.find("needs an X display"), std::string::npos) << r.err;
 }
 
-TEST(Print, PdfShowsThePlotAsTheScreenDoes)
+struct PrintCase {
+    const char *name;
+    const char *paper;
+    int dpi;
+    int page_width, page_height;  // pixels at that resolution, as pdftoppm rounds them up
+};
+
+class PrintPdf : public ::testing::TestWithParam<PrintCase> {};
+
+TEST_P(PrintPdf, ShowsThePlotAsTheScreenDoes)
 {
+    const PrintCase &c = GetParam();
     const std::string plot = xenv::write_file("cross4.hpgl", kCross);
     const Image screen = snapshot_of({"--size", "400x260", plot}, "cross4.png");
-    const std::string pdf = path_in_temp("cross4.pdf");
-    const Outcome r = hpglview({"--size", "400x260", "--print", pdf, plot});
+    const std::string pdf = path_in_temp(std::string("cross4-") + c.name + ".pdf");
+    const Outcome r =
+        hpglview({"--size", "400x260", "--paper", c.paper, "--dpi", std::to_string(c.dpi), "--print", pdf, plot});
     ASSERT_EQ(r.status, 0) << r.err;
-    const Image page = rasterise_pdf(pdf, 1, 96);
-    ASSERT_EQ(page.width, 794);  // A4 at 96 pixels per inch
-    ASSERT_EQ(page.height, 1123);
+    const Image page = rasterise_pdf(pdf, 1, c.dpi);
+    ASSERT_EQ(page.width, c.page_width);
+    ASSERT_EQ(page.height, c.page_height);
 
     const Box red = ink_box(page, kRed), blue = ink_box(page, kBlue);
     const Box sred = ink_box(screen, kRed), sblue = ink_box(screen, kBlue);
@@ -229,16 +240,24 @@ TEST(Print, PdfShowsThePlotAsTheScreenDoes)
     // At the printer's resolution a device pixel is a pixel of the page.
     EXPECT_EQ(red.x1 - red.x0, sred.x1 - sred.x0);
     EXPECT_EQ(red.y1 - red.y0, 0) << "a one-pixel line";
+    EXPECT_EQ(blue.x1 - blue.x0, 0) << "a one-pixel line";
     EXPECT_EQ(blue.y1 - blue.y0, sblue.y1 - sblue.y0);
     EXPECT_EQ(blue.x0 - red.x0, sblue.x0 - sred.x0);
     EXPECT_EQ(red.y0 - blue.y0, sred.y0 - sblue.y0);
     // Inside the half-inch margins.
     const Box all = any_ink_box(page);
-    EXPECT_GE(all.x0, 48);
-    EXPECT_GE(all.y0, 48);
-    EXPECT_LE(all.x1, 794 - 48);
+    const int margin = c.dpi / 2;
+    EXPECT_GE(all.x0, margin);
+    EXPECT_GE(all.y0, margin);
+    EXPECT_LE(all.x1, c.page_width - margin);
     EXPECT_EQ(all.count, red.count + blue.count);
 }
+
+INSTANTIATE_TEST_SUITE_P(Papers, PrintPdf,
+                         ::testing::Values(PrintCase{"a4_96", "a4", 96, 794, 1123},
+                                           PrintCase{"letter_96", "letter", 96, 816, 1056},
+                                           PrintCase{"a4_192", "a4", 192, 1588, 2246}),
+                         [](const ::testing::TestParamInfo<PrintCase> &info) { return std::string(info.param.name); });
 
 TEST(Print, LargePlotIsScaledDownToThePrintableArea)
 {
