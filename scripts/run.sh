@@ -5,28 +5,31 @@
 # PDF print instead and says where they are. Further arguments go to
 # hpglview in place of the example.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$PWD
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 
 bash scripts/install-deps.sh
 
-build=${HPGL_BUILD_DIR:-build}
+build=$(realpath -m "${HPGL_BUILD_DIR:-build}")
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target hpglview hpgl_examples
 
 view=$build/viewer/host/hpglview
 if (($# > 0)); then
-  args=("$@")
+  args=("$@")  # named from where the command was given
+  cd "$here"
 else
-  args=(--help-file "$build/examples/examples.zip" examples/chart.hpgl '!tour.hpgl')
+  args=(--help-file "$build/examples/examples.zip" "$root/examples/chart.hpgl" '!tour.hpgl')
 fi
 
 if [[ -n "${DISPLAY:-}" ]]; then
   exec "$view" "${args[@]}"
 fi
 
-snapshot=$(realpath -m "$build/example.png")
-print=$(realpath -m "$build/example.pdf")
+snapshot=$build/example.png
+print=$build/example.pdf
 "$view" --snapshot "$snapshot" --print "$print" "${args[@]}" >/dev/null
-echo "No X display, so nothing can be shown. The example is written instead:"
+echo "No X display, so nothing can be shown; written instead:"
 echo "  $snapshot  (what the window shows)"
 echo "  $print  (the printed pages)"
