@@ -64,10 +64,12 @@ struct Window {
 // the real ones unless given.
 struct RawMember {
     std::string name;              // may hold NUL bytes
-    std::string data;              // stored as it is (method 0)
-    int64_t claimed_size = -1;     // compressed and uncompressed size in both headers
+    std::string data;
+    int64_t claimed_size = -1;     // the uncompressed size in both headers (and the
+                                   // compressed one, for a stored member)
+    bool deflate = false;          // method 8, else stored (method 0)
 };
-// A zip archive of stored members with no data descriptors.
+// A zip archive of the members, with no data descriptors.
 std::string raw_zip(const std::vector<RawMember> &members);
 
 // The pixel the 24-bit TrueColor server gives a colour.
