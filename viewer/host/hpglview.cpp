@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -740,5 +741,9 @@ int main(int argc, char **argv)
     XtDestroyApplicationContext(v.app);
     help_file_close(v.help_file);
     server.stop();
+    // Give back what cairo and fontconfig keep for the outline fonts, so
+    // that a leak checker sees only what the program itself kept.
+    cairo_debug_reset_static_data();
+    FcFini();
     return status;
 }
