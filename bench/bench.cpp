@@ -430,7 +430,7 @@ void BM_PeerHp2xx(benchmark::State &state)
     state.counters["pass_ms"] = median(pass) * 1e3;
     state.counters["hp2xx_per_ours"] = median(peer) / median(ours);
 }
-BENCHMARK(BM_PeerHp2xx)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeerHp2xx)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---------------------------------------------------------------------
 // Trace: everything the module does with a plot, as text, to compare the

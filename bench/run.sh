@@ -106,13 +106,13 @@ print("\nExpose to drawing complete, 50 KB instrument plot: %.2f ms (goal < 16 m
 print("\nAgainst hp2xx (PNG at 1000x650 pixels), alternating runs")
 print("  %-8s %12s %22s %14s %16s %14s" % ("size", "hp2xx", "ours: pass+snapshot", "hp2xx/ours", "ours: pass", "hp2xx/pass"))
 for mb in (1, 10):
-    name = "BM_PeerHp2xx/%d/iterations:3" % mb
+    name = "BM_PeerHp2xx/%d/iterations:5" % mb
     h = med(name, "hp2xx_ms")
     o = med(name, "ours_ms")
     p = med(name, "pass_ms")
     print("  %-8s %9.1f ms %19.1f ms %14.2f %13.1f ms %14.2f" % ("%d MB" % mb, h, o, h / o, p, h / p))
-h10 = med("BM_PeerHp2xx/10/iterations:3", "hp2xx_ms")
-p10 = med("BM_PeerHp2xx/10/iterations:3", "pass_ms")
+h10 = med("BM_PeerHp2xx/10/iterations:5", "hp2xx_ms")
+p10 = med("BM_PeerHp2xx/10/iterations:5", "pass_ms")
 print("\nGoals: lexer >= 200 MB/s: %.0f MB/s; 10 MB screen pass <= hp2xx/5: hp2xx/pass = %.2f; expose < 16 ms: %.2f ms" %
       (med("BM_LexFile", "bytes_per_second") / 1e6, h10 / p10, ms("BM_ExposeToComplete")))
 EOF
