@@ -19,7 +19,8 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// AddressSanitizer's allocator, which stands in for malloc's.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "module.h"
