@@ -247,10 +247,23 @@ float convert_real(const char *text)
     return static_cast<float>(d);
 }
 
+// The value of a number's characters, accumulated as they are read. It is
+// the number's value only for a run of at most nine digits (no '.', no
+// overflow); anything longer is converted from yytext.
+struct Digits {
+    unsigned long long value = 0;
+    unsigned long long count = 0;
+    void add(int c)
+    {
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        ++count;
+    }
+};
+
 // Takes the number characters that follow straight from the stream's
 // buffer, as far as it holds them, exactly as mygetc would take them one
 // by one; notes a '.' in real. A baggage source is left to mygetc.
-void take_number_chars(PlotInstance *pi, bool &real)
+void take_number_chars(PlotInstance *pi, bool &real, Digits &digits)
 {
 #ifdef __GLIBC__
     if (pi->baggage)
@@ -262,6 +275,7 @@ void take_number_chars(PlotInstance *pi, bool &real)
     bool dot = false;
     for (; p < end && is_number_char(static_cast<unsigned char>(*p)); ++p) {
         dot = dot || *p == '.';
+        digits.add(static_cast<unsigned char>(*p));
         if (i < kTextSize - 1)
             pi->yytext[i] = *p;
         if (i < kTextSize)
@@ -273,6 +287,7 @@ void take_number_chars(PlotInstance *pi, bool &real)
 #else
     (void)pi;
     (void)real;
+    (void)digits;
 #endif
 }
 
@@ -285,11 +300,16 @@ int DoNumber(PlotInstance *pi)
         return TOK_STOP;
 
     bool real = c == '.';
-    do {
-        take_number_chars(pi, real);
+    Digits digits;
+    digits.add(c);
+    for (;;) {
+        take_number_chars(pi, real, digits);
         c = mygetc(pi);
         real = real || c == '.';
-    } while (is_number_char(c));
+        if (!is_number_char(c))
+            break;
+        digits.add(c);
+    }
 
     if (is_capital(c) || c == '(' || c == ')' || c == '@') {
         if (yyindex != 2)
@@ -302,10 +322,14 @@ int DoNumber(PlotInstance *pi)
     }
 
     myungetc(c, pi);
-    if (real)
+    if (real) {
         pi->yylval.f = convert_real(pi->yytext);
-    else
+    } else if (digits.count <= 9) {
+        const int value = static_cast<int>(digits.value);
+        pi->yylval.i = pi->yytext[0] == '-' ? -value : value;
+    } else {
         pi->yylval.i = convert_int(pi->yytext);
+    }
     return real ? TOK_REAL : TOK_INT;
 }
 
