@@ -52,10 +52,8 @@ bool reopen(Baggage *b)
 
 // Reads the next chunk when the buffer is used up, keeping the last byte
 // handed out at the front. False at the end of the member or on an error.
-bool fill(Baggage *b)
+[[gnu::noinline]] bool refill(Baggage *b)
 {
-    if (b->pos < b->length)
-        return true;
     if (b->exhausted)
         return false;
     std::size_t keep = 0;
@@ -73,6 +71,24 @@ bool fill(Baggage *b)
     }
     b->length += static_cast<std::size_t>(n);
     return true;
+}
+
+// True when a byte is there to hand out, reading the next chunk if needed.
+bool fill(Baggage *b)
+{
+    return b->pos < b->length || refill(b);
+}
+
+[[gnu::noinline]] int read_bytes(Baggage *b, unsigned char *out, int count)
+{
+    int done = 0;
+    while (done < count && fill(b)) {
+        const std::size_t n = std::min<std::size_t>(b->length - b->pos, static_cast<std::size_t>(count - done));
+        std::memcpy(out + done, b->buffer + b->pos, n);
+        b->pos += n;
+        done += static_cast<int>(n);
+    }
+    return done;
 }
 
 // Moves to an absolute member offset: inside the buffer directly, forward
@@ -194,14 +210,12 @@ int QvBaggageRead(void *baggage, void *buffer, int count)
     if (!b || !buffer || count <= 0)
         return 0;
     auto *out = static_cast<unsigned char *>(buffer);
-    int done = 0;
-    while (done < count && fill(b)) {
-        const std::size_t n = std::min<std::size_t>(b->length - b->pos, static_cast<std::size_t>(count - done));
-        std::memcpy(out + done, b->buffer + b->pos, n);
-        b->pos += n;
-        done += static_cast<int>(n);
+    // Modules read a byte at a time: take it straight from the buffer.
+    if (count == 1 && b->pos < b->length) {
+        *out = b->buffer[b->pos++];
+        return 1;
     }
-    return done;
+    return read_bytes(b, out, count);
 }
 
 int QvBaggageSeek(void *baggage, long offset, int origin)
