@@ -1,14 +1,17 @@
-// Arbitrary bytes as a plot, through a whole rendering pass of a record
-// created once. The first byte chooses the source: even, a plain file;
-// odd, a baggage member of a zip help file (stored or compressed, by the
-// next bit). The drawing library is the recording one, so the pass runs
-// entirely in this process; fonts come from the X server.
+// Arbitrary bytes as a plot, through whole rendering passes of records
+// created once: the bytes after the first are the plot, read once from a
+// plain file and once as a baggage member of a zip help file (stored or
+// compressed, as the first byte's lowest bit says). The two sources must
+// give exactly the same drawing calls. The drawing library is the
+// recording one, so the passes run entirely in this process; fonts come
+// from the X server.
 
 #include <zip.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "helpfile.h"
@@ -45,11 +48,37 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     zip_path = fuzz::scratch() + "/help.zip";
     plain = fuzz::new_window(1000, 650);
     fuzz::create(plain, plot_path);
-    baggage = fuzz::new_window(640, 480);
+    baggage = fuzz::new_window(1000, 650);
     fuzz::create(baggage, "!plot.hpgl");
     if (!fuzz::instance(plain) || !fuzz::instance(baggage))
         fuzz::fail("no record after MSG_CREATE");
     return 0;
+}
+
+// The calls of a pass, without what differs from pass to pass by itself:
+// the font ids the server hands out.
+std::vector<PdCall> pass_calls()
+{
+    std::vector<PdCall> calls = recording::calls();
+    for (PdCall &c : calls) {
+        if (c.kind == PdCall::LoadFont || c.kind == PdCall::QueryFont)
+            c.value = 0;
+        c.font = 0;
+    }
+    return calls;
+}
+
+bool same(const std::vector<PdCall> &a, const std::vector<PdCall> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const PdCall &x = a[i], &y = b[i];
+        if (x.kind != y.kind || x.dpy != y.dpy || x.gc != y.gc || x.value != y.value ||
+            x.line_style != y.line_style || x.ints != y.ints || x.text != y.text)
+            return false;
+    }
+    return true;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -59,23 +88,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t selector = data[0];
     ++data;
     --size;
+
     recording::reset();
-    if (selector & 1) {
-        write_help_file(data, size, selector & 2);
-        std::string error;
-        HelpFile *help = help_file_open(zip_path.c_str(), &error);
-        if (!help)
-            fuzz::fail("the help file just written does not open");
-        fuzz::render(baggage, help);
-        help_file_close(help);
-    } else {
-        fuzz::write_file("plot.hpgl", data, size);
-        fuzz::render(plain);
-    }
+    fuzz::write_file("plot.hpgl", data, size);
+    fuzz::render(plain);
+    const std::vector<PdCall> from_file = pass_calls();
+
+    recording::reset();
+    write_help_file(data, size, selector & 1);
+    std::string error;
+    HelpFile *help = help_file_open(zip_path.c_str(), &error);
+    if (!help)
+        fuzz::fail("the help file just written does not open");
+    fuzz::render(baggage, help);
+    help_file_close(help);
+    const std::vector<PdCall> from_baggage = pass_calls();
+    recording::reset();
+
     // Every pass starts by asking for the target and loading the font.
-    const auto &calls = recording::calls();
-    if (calls.size() < 2 || calls[0].kind != PdCall::IsPrinter || calls[1].kind != PdCall::LoadFont)
+    if (from_file.size() < 2 || from_file[0].kind != PdCall::IsPrinter ||
+        from_file[1].kind != PdCall::LoadFont)
         fuzz::fail("a pass that does not begin with the target and the font");
-    recording::reset();
+    if (!same(from_file, from_baggage))
+        fuzz::fail("a plain file and a baggage member of the same bytes draw differently");
     return 0;
 }

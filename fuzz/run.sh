@@ -43,11 +43,11 @@ seed() { # name, then the bytes on stdin
 
 case $target in
   plot)
-    # The leading byte chooses the source: 0 plain file, 1 stored
-    # member, 3 compressed member.
+    # The leading byte says how the baggage member is kept: 0 stored,
+    # 1 compressed.
     for f in $(plots); do
       b=$(basename "$f")
-      for s in 0 1 3; do
+      for s in 0 1; do
         { printf "\\x0$s"; head -c 32768 "$f"; } | seed "$s-$b"
       done
     done
