@@ -13,7 +13,7 @@ packages=(
   clang-14 libclang-rt-14-dev
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(hp2xx)
+  packages+=(hp2xx python3)
 fi
 
 missing=()
