@@ -260,14 +260,18 @@ struct Digits {
     }
 };
 
+constexpr int kNotInBuffer = INT_MIN;
+
 // Takes the number characters that follow straight from the stream's
 // buffer, as far as it holds them, exactly as mygetc would take them one
-// by one; notes a '.' in real. A baggage source is left to mygetc.
-void take_number_chars(PlotInstance *pi, bool &real, Digits &digits)
+// by one; notes a '.' in real. Returns the character after them, left in
+// the buffer, or kNotInBuffer when the buffer holds no more or yytext is
+// full. A baggage source is left to mygetc.
+int take_number_chars(PlotInstance *pi, bool &real, Digits &digits)
 {
 #ifdef __GLIBC__
     if (pi->baggage)
-        return;
+        return kNotInBuffer;
     FILE *fp = pi->fp;
     const char *p = fp->_IO_read_ptr;
     const char *const end = fp->_IO_read_end;
@@ -284,10 +288,12 @@ void take_number_chars(PlotInstance *pi, bool &real, Digits &digits)
     fp->_IO_read_ptr = const_cast<char *>(p);
     yyindex = i;
     real = real || dot;
+    return p < end && i < kTextSize ? static_cast<signed char>(*p) : kNotInBuffer;
 #else
     (void)pi;
     (void)real;
     (void)digits;
+    return kNotInBuffer;
 #endif
 }
 
@@ -302,8 +308,20 @@ int DoNumber(PlotInstance *pi)
     bool real = c == '.';
     Digits digits;
     digits.add(c);
+    // A character that ends the number is read and given back. When it is
+    // still in the buffer and begins no command, it is only looked at:
+    // reading and giving back would leave yytext, yyindex and the stream
+    // as they are. Not so for the byte 0xFF, which reads as the end of
+    // input and is not given back.
+    bool looked_at = false;
     for (;;) {
-        take_number_chars(pi, real, digits);
+        const int next = take_number_chars(pi, real, digits);
+        if (next != kNotInBuffer && next != kEndOfInput && !is_capital(next) && next != '(' && next != ')' &&
+            next != '@') {
+            c = next;
+            looked_at = true;
+            break;
+        }
         c = mygetc(pi);
         real = real || c == '.';
         if (!is_number_char(c))
@@ -321,7 +339,8 @@ int DoNumber(PlotInstance *pi)
         return TOK_SKIPPED;
     }
 
-    myungetc(c, pi);
+    if (!looked_at)
+        myungetc(c, pi);
     if (real) {
         pi->yylval.f = convert_real(pi->yytext);
     } else if (digits.count <= 9) {
