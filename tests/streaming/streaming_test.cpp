@@ -113,6 +113,13 @@ const std::vector<std::string> kTokens = {
     "-1 ;\xff",  // the end marker goes on the text of the last token
 };
 
+// The byte 0xFF after a number reads as the end of input and is not given
+// back: the number ends and the byte is gone.
+const std::string kCommandFF = "PD12\xff" "34,5;";
+const std::vector<std::string> kTokensFF = {
+    "27 PD", "38 12 = 12", "38 34 = 34", "36 ,", "38 5 = 5", "37 ;", "-1 ;\xff",
+};
+
 std::size_t block_size_of(FILE *fp)
 {
     struct stat st{};
@@ -130,12 +137,17 @@ void check_straddling(bool baggage)
         Source probe("x", false);
         boundary = block_size_of(probe.pi->fp);
     }
-    for (std::size_t cut = 0; cut <= kCommand.size(); ++cut) {
-        SCOPED_TRACE("buffer ends after byte " + std::to_string(cut) + (baggage ? " (baggage)" : " (file)"));
-        const std::string content = std::string(boundary - cut, ' ') + kCommand;
-        Source src(content, baggage);
-        begin_pass(src.pi);
-        EXPECT_EQ(tokens_of(src.pi, kTokens.size()), kTokens);
+    const std::pair<const std::string &, const std::vector<std::string> &> rows[] = {
+        {kCommand, kTokens}, {kCommandFF, kTokensFF}};
+    for (const auto &[command, tokens] : rows) {
+        for (std::size_t cut = 0; cut <= command.size(); ++cut) {
+            SCOPED_TRACE("buffer ends after byte " + std::to_string(cut) + " of " + command +
+                         (baggage ? " (baggage)" : " (file)"));
+            const std::string content = std::string(boundary - cut, ' ') + command;
+            Source src(content, baggage);
+            begin_pass(src.pi);
+            EXPECT_EQ(tokens_of(src.pi, tokens.size()), tokens);
+        }
     }
 }
 
