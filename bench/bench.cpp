@@ -197,6 +197,14 @@ struct PlotWindow {
     }
 };
 
+std::string temp_dir;
+
+void remove_temp_dir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(temp_dir, ignored);
+}
+
 void note_expose(Widget, XtPointer client, XtPointer)
 {
     static_cast<PlotWindow *>(client)->exposed = true;
@@ -210,7 +218,9 @@ PlotWindow &window()
         char templ[] = "/tmp/hpglbench-XXXXXX";
         if (!mkdtemp(templ))
             fail("cannot make a temporary directory");
-        pw->link = std::string(templ) + "/plot.plt";
+        temp_dir = templ;
+        std::atexit(remove_temp_dir);
+        pw->link = temp_dir + "/plot.plt";
         pw->point_at("/dev/null");
         pw->author = pw->link;
         pw->shell = XtVaAppCreateShell("hpglbench", "HpglBench", topLevelShellWidgetClass, tk.dpy,
