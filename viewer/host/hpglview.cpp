@@ -592,7 +592,18 @@ bool capture(Viewer &v, Window win, int w, int h, std::vector<Rgb> *out)
 // screen shows of them, stacked, into a PNG.
 bool snapshot(Viewer &v, const std::string &path, std::string *error)
 {
+    // The canvases keep backing store, so what another client's window
+    // covers is still read back as the plot.
+    XtVaSetValues(v.shell, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(v.shell);
+    for (auto &p : v.plots) {
+        if (p->canvas) {
+            XSetWindowAttributes attrs;
+            attrs.backing_store = Always;
+            XChangeWindowAttributes(v.dpy, XtWindow(p->canvas), CWBackingStore, &attrs);
+        }
+    }
+    XtMapWidget(v.shell);
     wait_until(v, [&] {
         for (auto &p : v.plots)
             if (fully_shown(v, *p) && p->exposes == 0)
