@@ -89,6 +89,34 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
     }
 }
 
+TEST(HostileHelpFile, DamagedMemberRefusesTheHelpFileNamingIt)
+{
+    std::string plot;
+    for (int i = 0; i < 3000; ++i)
+        plot += "PA0,0;PD33000,0;\n";
+    // Compressed data with bytes overwritten in the middle of the stream.
+    std::string broken = hostile::raw_zip({{"sound.hpgl", "PA0,0;"}, {"plot.hpgl", plot, -1, true}});
+    const size_t middle = broken.size() / 2;
+    for (size_t i = middle; i < middle + 16; ++i)
+        broken[i] = static_cast<char>(~broken[i]);
+    const struct {
+        const char *name;
+        std::string bytes;
+    } rows[] = {
+        {"stored, wrong checksum", hostile::raw_zip({{"plot.hpgl", plot, -1, false, true}})},
+        {"compressed, wrong checksum", hostile::raw_zip({{"plot.hpgl", plot, -1, true, true}})},
+        {"compressed, damaged data", broken},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        OpenHelp h(write_bytes("damaged.zip", row.bytes));
+        EXPECT_EQ(h.help, nullptr);
+        EXPECT_EQ(h.error.rfind("cannot open help file \"", 0), 0u) << h.error;
+        EXPECT_NE(h.error.find("member \"plot.hpgl\": "), std::string::npos) << h.error;
+        EXPECT_EQ(h.error.find('\n'), std::string::npos);
+    }
+}
+
 // A member streamed into the archive from a function, never held whole:
 // a prefix, count zero bytes, a suffix.
 struct Zeros {

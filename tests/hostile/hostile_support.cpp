@@ -42,7 +42,8 @@ std::string raw_zip(const std::vector<RawMember> &members)
     for (const RawMember &m : members) {
         const uint32_t offset = static_cast<uint32_t>(out.size());
         const uint32_t crc = static_cast<uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef *>(m.data.data()), static_cast<uInt>(m.data.size())));
+            crc32(0, reinterpret_cast<const Bytef *>(m.data.data()), static_cast<uInt>(m.data.size()))) ^
+            (m.wrong_crc ? 1u : 0u);
         const uint32_t size = m.claimed_size >= 0 ? static_cast<uint32_t>(m.claimed_size)
                                                   : static_cast<uint32_t>(m.data.size());
         const std::string body = m.deflate ? raw_deflate(m.data) : m.data;
