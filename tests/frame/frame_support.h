@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "embedded.h"
 #include "module.h"
 #include "recording_drawlib.h"
 #include "xenv.h"
@@ -26,62 +28,30 @@ inline std::string file(const std::string &content)
 }
 
 // A window whose MSG_CREATE runs when create() is called, so a test can
-// prepare the display and capture what creation writes.
-struct Plot {
-    xenv::Window window;
-    std::optional<std::string> author;
-    EmbedData data{};
-    int reply[3] = {7, 8, 9};
-    bool destroyed = false;
-
+// prepare the display and capture what creation writes. The form is
+// 400 x 300 whatever size the EmbedData reports, and the reply words start
+// out as values the module would never give.
+struct Plot : EmbeddedPlot {
     // author: the author data, or nullopt for a null author_data.
     // width, height: the size the viewer reports in EmbedData.
     explicit Plot(std::optional<std::string> author_data, int width = 1000, int height = 650,
                   Display *dpy = nullptr)
-        : window(xenv::make_window(400, 300, dpy)), author(std::move(author_data))
+        : EmbeddedPlot(std::move(author_data), width, height, xenv::make_window(400, 300, dpy))
     {
-        data.author_data = author ? author->data() : nullptr;
-        data.width = width;
-        data.height = height;
-        data.display = XtDisplay(window.form);
-    }
-    Plot(const Plot &) = delete;
-    Plot &operator=(const Plot &) = delete;
-    ~Plot()
-    {
-        if (!destroyed)
-            send(MSG_DESTROY);
-        window.destroy();
+        reply[0] = 7, reply[1] = 8, reply[2] = 9;
     }
 
-    void send(int message, EmbedData *with = nullptr)
-    {
-        module().proc(window.form, with ? with : &data, message, reply);
-    }
     // MSG_CREATE; returns what creation wrote to standard error.
     std::string create()
     {
-        return xenv::capture_stderr([&] { send(MSG_CREATE); });
-    }
-    void destroy()
-    {
-        send(MSG_DESTROY);
-        destroyed = true;
+        return xenv::capture_stderr([&] { EmbeddedPlot::create(); });
     }
     // One MSG_RENDER with the recording cleared first; returns standard error.
     std::string render(EmbedData *with = nullptr)
     {
         recording::reset();
-        return xenv::capture_stderr([&] { send(MSG_RENDER, with); });
+        return xenv::capture_stderr([&] { EmbeddedPlot::render(with); });
     }
-
-    PlotInstance *record() const
-    {
-        XtPointer p = nullptr;
-        XtVaGetValues(window.form, XmNuserData, &p, nullptr);
-        return static_cast<PlotInstance *>(p);
-    }
-    Widget canvas() const { return XtNameToWidget(window.form, "HPGL_Canvas"); }
 };
 
 // Sets or unsets an environment variable until the end of the scope.

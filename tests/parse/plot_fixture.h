@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "embedded.h"
 #include "module.h"
 #include "recording_drawlib.h"
 #include "xenv.h"
@@ -21,45 +22,21 @@ inline std::string file(const std::string &content)
     return xenv::write_file("plot" + std::to_string(++count) + ".hpgl", content);
 }
 
-struct Window {
-    xenv::Window window;
-    std::string author;
-    EmbedData data{};
-    int reply[3] = {0, 0, 0};
-
+// Created when constructed; the form has the size the EmbedData reports.
+struct Window : EmbeddedPlot {
     explicit Window(const std::string &author_data, int width = 1000, int height = 650,
                     Display *dpy = nullptr)
-        : window(xenv::make_window(width, height, dpy)), author(author_data)
+        : EmbeddedPlot(author_data, width, height, dpy)
     {
-        data.author_data = author.data();
-        data.width = width;
-        data.height = height;
-        data.display = XtDisplay(window.form);
-        module().proc(window.form, &data, MSG_CREATE, reply);
+        create();
     }
-    Window(const Window &) = delete;
-    Window &operator=(const Window &) = delete;
-    ~Window()
-    {
-        module().proc(window.form, &data, MSG_DESTROY, reply);
-        window.destroy();
-    }
-
-    PlotInstance *record() const
-    {
-        XtPointer p = nullptr;
-        XtVaGetValues(window.form, XmNuserData, &p, nullptr);
-        return static_cast<PlotInstance *>(p);
-    }
-    Widget canvas() const { return XtNameToWidget(window.form, "HPGL_Canvas"); }
 
     // One MSG_RENDER pass with the recording cleared first; returns what
     // the pass wrote to standard error.
     std::string render(EmbedData *with = nullptr)
     {
         recording::reset();
-        return xenv::capture_stderr(
-            [&] { module().proc(window.form, with ? with : &data, MSG_RENDER, reply); });
+        return xenv::capture_stderr([&] { EmbeddedPlot::render(with); });
     }
 
     // Realizes the window so that the canvas has an X window; the expose

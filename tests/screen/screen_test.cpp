@@ -23,7 +23,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <memory>
 #include <string>
 
-#include "module.h"
+#include "embedded.h"
 #include "xenv.h"
 
 namespace {
@@ -34,30 +34,13 @@ std::string plot_file(const std::string &content)
     return xenv::write_file("screen" + std::to_string(++count) + ".hpgl", content);
 }
 
-struct PlotWindow {
-    xenv::Window window;
-    std::string author;
-    EmbedData data{};
-    int reply[3] = {0, 0, 0};
-
+// Created when constructed; the form has the size the EmbedData reports.
+struct PlotWindow : EmbeddedPlot {
     PlotWindow(const std::string &author_data, int width, int height)
-        : window(xenv::make_window(width, height)), author(author_data)
+        : EmbeddedPlot(author_data, width, height)
     {
-        data.author_data = author.data();
-        data.width = width;
-        data.height = height;
-        data.display = XtDisplay(window.form);
-        module().proc(window.form, &data, MSG_CREATE, reply);
+        create();
     }
-    PlotWindow(const PlotWindow &) = delete;
-    PlotWindow &operator=(const PlotWindow &) = delete;
-    ~PlotWindow()
-    {
-        module().proc(window.form, &data, MSG_DESTROY, reply);
-        window.destroy();
-    }
-    Widget canvas() const { return XtNameToWidget(window.form, "HPGL_Canvas"); }
-    void render() { module().proc(window.form, &data, MSG_RENDER, reply); }
 
     // Maps the window and lets its exposes run the pass. Other test
     // programs may share the server and map windows over this one, so the
