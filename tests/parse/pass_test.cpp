@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XRes.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "helpfile.h"
 #include "plot_fixture.h"
+#include "resources.h"
 
 namespace {
 
@@ -31,25 +31,7 @@ std::vector<PdCall::Kind> kinds()
 }
 
 // Fonts the server holds for the client of this connection.
-int server_fonts(Display *dpy)
-{
-    const ::Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-    XSync(dpy, False);
-    int ntypes = 0;
-    XResType *types = nullptr;
-    int fonts = -1;
-    if (XResQueryClientResources(dpy, probe, &ntypes, &types)) {
-        fonts = 0;
-        const Atom font_type = XInternAtom(dpy, "FONT", False);
-        for (int i = 0; i < ntypes; ++i)
-            if (types[i].resource_type == font_type)
-                fonts = static_cast<int>(types[i].count);
-        XFree(types);
-    }
-    XDestroyWindow(dpy, probe);
-    XSync(dpy, False);
-    return fonts;
-}
+int server_fonts(Display *dpy) { return resources::server_count(dpy, "FONT"); }
 
 int open_descriptors()
 {

@@ -7,23 +7,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XRes.h>
 #include <Xm/Xm.h>
-#include <malloc.h>
-
-#include <cstddef>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of the heap in use (its malloc replaces
-// the C library's, whose statistics then stay empty).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "embedded.h"
+#include "resources.h"
 #include "xenv.h"
 
 namespace {
@@ -78,34 +69,8 @@ Image grab(Widget w)
 constexpr unsigned long kRed = 0xff0000;    // pen 1 on the 24-bit TrueColor server
 constexpr unsigned long kWhite = 0xffffff;  // the canvas background
 
-int server_fonts(Display *dpy)
-{
-    const ::Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-    XSync(dpy, False);
-    int ntypes = 0;
-    XResType *types = nullptr;
-    int fonts = -1;
-    if (XResQueryClientResources(dpy, probe, &ntypes, &types)) {
-        fonts = 0;
-        const Atom font_type = XInternAtom(dpy, "FONT", False);
-        for (int i = 0; i < ntypes; ++i)
-            if (types[i].resource_type == font_type)
-                fonts = static_cast<int>(types[i].count);
-        XFree(types);
-    }
-    XDestroyWindow(dpy, probe);
-    XSync(dpy, False);
-    return fonts;
-}
-
-std::size_t heap_in_use()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
+// Fonts the server holds for the client of this connection.
+int server_fonts(Display *dpy) { return resources::server_count(dpy, "FONT"); }
 
 // A horizontal line across the middle and a vertical one down the middle
 // of a 400 x 260 canvas, in pen 1.
@@ -232,13 +197,13 @@ TEST(Screen, ManyPassesKeepHeapAndServerFontsFlat)
     XSync(dpy, False);
     const int fonts_before = server_fonts(dpy);
     ASSERT_GE(fonts_before, 0);
-    const std::size_t heap_before = heap_in_use();
+    const std::size_t heap_before = resources::heap_in_use();
 
     for (int pass = 0; pass < 2000; ++pass)
         w.render();
     XSync(dpy, False);
 
-    const std::size_t heap_after = heap_in_use();
+    const std::size_t heap_after = resources::heap_in_use();
     EXPECT_LE(heap_after, heap_before + 16 * 1024) << "before " << heap_before << " after " << heap_after;
     EXPECT_EQ(server_fonts(dpy), fonts_before);
     EXPECT_EQ(xenv::take_x_errors(), 0);
