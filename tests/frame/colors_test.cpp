@@ -2,6 +2,7 @@
 // diagnostics, where the file is looked for, and the colours allocated on
 // a TrueColor screen and on a monochrome one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -258,6 +259,19 @@ TEST_F(ColorPath, EmptyFieldReadsNoFile)
 TEST_F(ColorPath, MissingOrUnreadableNamedFileIsSkippedSilently)
 {
     for (const std::string &path : {dir_ + "/missing", dir_}) {
+        Plot p("plot;" + path);
+        EXPECT_EQ(p.create(), "") << path;
+        EXPECT_EQ(rgb_of(p.record()), kDefaults) << path;
+    }
+}
+
+// Only a regular file is read: a device that never ends and a pipe with
+// no writer would otherwise keep the creation from ever finishing.
+TEST_F(ColorPath, DevicesAndPipesAreSkipped)
+{
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo}) {
         Plot p("plot;" + path);
         EXPECT_EQ(p.create(), "") << path;
         EXPECT_EQ(rgb_of(p.record()), kDefaults) << path;

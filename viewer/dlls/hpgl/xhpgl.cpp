@@ -4,6 +4,9 @@
 
 #include <Xm/DrawingA.h>
 #include <Xm/Xm.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -138,12 +141,40 @@ bool scan_int(FILE *f, int &value, bool &at_end)
     return true;
 }
 
+// Drops the rest of a word whose first character is c.
+void skip_word(FILE *f, int c)
+{
+    while (c != EOF && !is_scan_space(c))
+        c = getc(f);
+    if (c != EOF)
+        ungetc(c, f);
+}
+
+// Opens the colour file for reading. Only a regular file is read: a
+// device or a pipe named there would keep the creation waiting or
+// reading for ever.
+FILE *open_color_file(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "r");
+    if (!f)
+        close(fd);
+    return f;
+}
+
 // Reads "%d %s" entries until the end of the file. A word where a pen
 // number belongs is dropped; a pen number with no name after it ends
 // the file.
 void read_color_file(PlotInstance *pi, const std::string &path)
 {
-    FILE *f = std::fopen(path.c_str(), "r");
+    FILE *f = open_color_file(path);
     if (!f)
         return;
     for (;;) {
@@ -155,8 +186,7 @@ void read_color_file(PlotInstance *pi, const std::string &path)
             int c = getc(f);
             if (c == EOF)
                 break;
-            if (!is_scan_space(c))
-                read_word(f, c);
+            skip_word(f, c);
             continue;
         }
         const int c = skip_scan_space(f);
