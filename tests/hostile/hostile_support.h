@@ -10,43 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "embedded.h"
 #include "module.h"
 #include "recording_drawlib.h"
 #include "xenv.h"
 
 namespace hostile {
 
-struct Window {
-    xenv::Window window;
-    std::string author;
-    EmbedData data{};
-    int reply[3] = {0, 0, 0};
+// Created when constructed, with what creation wrote to standard error
+// kept; the form has the size the EmbedData reports.
+struct Window : EmbeddedPlot {
     std::string create_errors;   // standard error of MSG_CREATE
 
     explicit Window(const std::string &author_data, int width = 1000, int height = 650,
                     Display *dpy = nullptr)
-        : window(xenv::make_window(width, height, dpy)), author(author_data)
+        : EmbeddedPlot(author_data, width, height, dpy)
     {
-        data.author_data = author.data();
-        data.width = width;
-        data.height = height;
-        data.display = XtDisplay(window.form);
-        create_errors = xenv::capture_stderr(
-            [&] { module().proc(window.form, &data, MSG_CREATE, reply); });
-    }
-    Window(const Window &) = delete;
-    Window &operator=(const Window &) = delete;
-    ~Window()
-    {
-        module().proc(window.form, &data, MSG_DESTROY, reply);
-        window.destroy();
-    }
-
-    PlotInstance *record() const
-    {
-        XtPointer p = nullptr;
-        XtVaGetValues(window.form, XmNuserData, &p, nullptr);
-        return static_cast<PlotInstance *>(p);
+        create_errors = xenv::capture_stderr([&] { create(); });
     }
 
     // One MSG_RENDER pass, the recording cleared first; returns what the
@@ -55,8 +35,7 @@ struct Window {
     {
         recording::reset();
         data.help_file = help_file;
-        return xenv::capture_stderr(
-            [&] { module().proc(window.form, &data, MSG_RENDER, reply); });
+        return xenv::capture_stderr([&] { EmbeddedPlot::render(); });
     }
 };
 
