@@ -8,9 +8,7 @@
 // default); tests/soak/run-long.sh runs the long version.
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XRes.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +16,8 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer's allocator, which stands in for malloc's.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include "module.h"
+#include "resources.h"
 #include "xenv.h"
 
 namespace {
@@ -32,34 +26,6 @@ long count_from(const char *variable, long fallback)
 {
     const char *v = std::getenv(variable);
     return v && *v ? std::strtol(v, nullptr, 10) : fallback;
-}
-
-// Bytes in use on the client's heap.
-size_t heap_in_use()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
-
-// The server's resource counts for the connection that owns xid, by type.
-std::map<std::string, int> server_resources(Display *dpy, XID xid)
-{
-    XSync(dpy, False);
-    std::map<std::string, int> out;
-    int ntypes = 0;
-    XResType *types = nullptr;
-    if (!XResQueryClientResources(dpy, xid, &ntypes, &types))
-        return out;
-    for (int i = 0; i < ntypes; ++i) {
-        char *name = XGetAtomName(dpy, types[i].resource_type);
-        out[name ? name : "?"] = static_cast<int>(types[i].count);
-        XFree(name);
-    }
-    XFree(types);
-    return out;
 }
 
 std::string describe(const std::map<std::string, int> &counts)
@@ -116,16 +82,16 @@ TEST(Soak, ScreenPassesOfALabelledPlotStayFlat)
     for (int i = 0; i < 50; ++i)
         pass();
     xenv::drain();
-    const size_t heap_before = heap_in_use();
-    const auto server_before = server_resources(dpy, ours);
+    const size_t heap_before = resources::heap_in_use();
+    const auto server_before = resources::server(dpy, ours);
     for (long i = 0; i < passes; ++i) {
         pass();
         if (i % 100 == 0)
             XSync(dpy, False);
     }
     xenv::drain();
-    const size_t heap_after = heap_in_use();
-    const auto server_after = server_resources(dpy, ours);
+    const size_t heap_after = resources::heap_in_use();
+    const auto server_after = resources::server(dpy, ours);
     std::printf("%ld screen passes: heap in use %zu -> %zu bytes; server: %s-> %s\n", passes,
                 heap_before, heap_after, describe(server_before).c_str(), describe(server_after).c_str());
 
@@ -186,13 +152,13 @@ TEST(Soak, CreateDestroyCyclesStayFlat)
         module().proc(w.form, &data, MSG_DESTROY, reply);
         ASSERT_EQ(cells_held, cells_before - 7);
     }
-    const size_t heap_before = heap_in_use();
-    const auto server_before = server_resources(dpy, ours);
+    const size_t heap_before = resources::heap_in_use();
+    const auto server_before = resources::server(dpy, ours);
     for (long i = 0; i < cycles; ++i)
         cycle();
     const int cells_after = free_colour_cells(dpy);
-    const size_t heap_after = heap_in_use();
-    const auto server_after = server_resources(dpy, ours);
+    const size_t heap_after = resources::heap_in_use();
+    const auto server_after = resources::server(dpy, ours);
     XUngrabServer(dpy);
     XSync(dpy, False);
     std::printf("%ld create/destroy cycles: heap in use %zu -> %zu bytes; free colour cells %d -> %d; "
