@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "module.h"
+#include "embedded.h"
 #include "resources.h"
 #include "xenv.h"
 
@@ -65,20 +65,13 @@ TEST(Soak, ScreenPassesOfALabelledPlotStayFlat)
 {
     const long passes = count_from("HPGL_SOAK_PASSES", 2000);
     const std::string plot = xenv::write_file("soak.hpgl", kPlot);
-    xenv::Window w = xenv::make_window(1000, 650);
-    std::string author = plot;
-    EmbedData data{};
-    data.author_data = author.data();
-    data.width = 1000;
-    data.height = 650;
-    data.display = xenv::display();
-    int reply[3] = {0, 0, 0};
-    module().proc(w.form, &data, MSG_CREATE, reply);
-    xenv::show(w);
+    EmbeddedPlot w(plot, 1000, 650);
+    w.create();
+    xenv::show(w.window);
     Display *dpy = xenv::display();
-    const XID ours = XtWindow(w.shell);
+    const XID ours = XtWindow(w.window.shell);
 
-    auto pass = [&] { module().proc(w.form, &data, MSG_RENDER, reply); };
+    auto pass = [&] { w.render(); };
     for (int i = 0; i < 50; ++i)
         pass();
     xenv::drain();
@@ -100,9 +93,6 @@ TEST(Soak, ScreenPassesOfALabelledPlotStayFlat)
     EXPECT_EQ(server_after, server_before);
     EXPECT_LT(heap_after, heap_before + kHeapSlack);
     EXPECT_EQ(xenv::take_x_errors(), 0);
-
-    module().proc(w.form, &data, MSG_DESTROY, reply);
-    w.destroy();
 }
 
 TEST(Soak, CreateDestroyCyclesStayFlat)
@@ -120,21 +110,14 @@ TEST(Soak, CreateDestroyCyclesStayFlat)
     // kept after MSG_DESTROY shows in the count.
     const std::string colours = xenv::write_file(
         "cycle.hpcolors", "1 gold\n2 firebrick\n3 maroon\n4 orange\n5 pink\n6 turquoise\n7 violet\n");
-    xenv::Window w = xenv::make_window(400, 300, dpy);
-    XtRealizeWidget(w.shell);
-    std::string author = plot + ";" + colours;
-    EmbedData data{};
-    data.author_data = author.data();
-    data.width = 400;
-    data.height = 300;
-    data.display = dpy;
+    EmbeddedPlot w(plot + ";" + colours, 400, 300, dpy);
+    XtRealizeWidget(w.window.shell);
     auto cycle = [&] {
-        int reply[3] = {0, 0, 0};
-        module().proc(w.form, &data, MSG_CREATE, reply);
-        module().proc(w.form, &data, MSG_RENDER, reply);
+        w.create();
+        w.render();
         XSync(dpy, False);
         xenv::drain();
-        module().proc(w.form, &data, MSG_DESTROY, reply);
+        w.destroy();
         XSync(dpy, False);
         xenv::drain();
     };
@@ -146,10 +129,9 @@ TEST(Soak, CreateDestroyCyclesStayFlat)
     const int cells_before = free_colour_cells(dpy);
     {
         // The count sees the record's pens while it lives.
-        int reply[3] = {0, 0, 0};
-        module().proc(w.form, &data, MSG_CREATE, reply);
+        w.create();
         const int cells_held = free_colour_cells(dpy);
-        module().proc(w.form, &data, MSG_DESTROY, reply);
+        w.destroy();
         ASSERT_EQ(cells_held, cells_before - 7);
     }
     const size_t heap_before = resources::heap_in_use();
@@ -171,7 +153,6 @@ TEST(Soak, CreateDestroyCyclesStayFlat)
     EXPECT_EQ(cells_after, cells_before);
     EXPECT_EQ(server_after, server_before);
     EXPECT_LT(heap_after, heap_before + kHeapSlack);
-    w.destroy();
     XDestroyWindow(dpy, ours);
     XSync(dpy, False);
 }
