@@ -173,6 +173,32 @@ TEST(StreamPosition, StandsAfterEachToken)
     EXPECT_TRUE(std::feof(src.pi->fp));
 }
 
+// The same for a baggage member, whose position shows in what is left to
+// read: a character given back is read again, the byte 0xFF after 7.5 reads
+// as the end of input and is not stepped back over.
+TEST(StreamPosition, BaggageStandsAfterEachToken)
+{
+    const std::string content = "123;45,SP;PA-6 7.5\xff" "9;";
+    const std::vector<std::pair<std::string, std::size_t>> expect = {
+        {"38 123 = 123", 3}, {"37 ;", 4}, {"38 45 = 45", 6}, {"36 ,", 7}, {"2 SP", 9}, {"37 ;", 10},
+        {"24 PA", 12}, {"38 -6 = -6", 14}, {"39 7.5 = 7.500000", 19}, {"38 9 = 9", 20}, {"37 ;", 21},
+    };
+    for (std::size_t k = 0; k < expect.size(); ++k) {
+        SCOPED_TRACE("after token " + std::to_string(k));
+        Source src(content, true);
+        if (!src.pi->baggage)
+            return;
+        begin_pass(src.pi);
+        for (std::size_t i = 0; i <= k; ++i)
+            EXPECT_EQ(token_of(src.pi), expect[i].first);
+        std::string rest;
+        unsigned char byte = 0;
+        while (!QvBaggageEof(src.pi->baggage) && QvBaggageRead(src.pi->baggage, &byte, 1) == 1)
+            rest += static_cast<char>(byte);
+        EXPECT_EQ(rest, content.substr(expect[k].second));
+    }
+}
+
 // Long tokens fill yytext far; the next token of the same instance, read
 // after another instance's token, shows nothing of them.
 TEST(TokenText, TwoInstancesInTurnsAfterLongTokens)
