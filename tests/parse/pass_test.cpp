@@ -351,6 +351,25 @@ TEST(OpenSource, SourceIsClosedAfterEveryPass)
     EXPECT_EQ(open_descriptors(), fds);
 }
 
+TEST(OpenSource, ExposeOfASmallAreaDrawsTheWholePlot)
+{
+    plot::Window w(plot::file("PD 330,330;PU 6600,6600;PD 9900,9900;"));
+    w.show();
+    Display *dpy = xenv::display();
+    XEvent event{};
+    event.xexpose.type = Expose;
+    event.xexpose.display = dpy;
+    event.xexpose.window = XtWindow(w.canvas());
+    event.xexpose.x = 500;
+    event.xexpose.y = 300;
+    event.xexpose.width = 4;
+    event.xexpose.height = 4;
+    event.xexpose.count = 0;
+    ASSERT_NE(XSendEvent(dpy, event.xexpose.window, False, ExposureMask, &event), 0);
+    EXPECT_EQ(xenv::capture_stderr([] { xenv::drain(); }), "");
+    EXPECT_EQ(recording::lines(), (Lines{"(0,0)-(10,640)", "(200,450)-(300,350)"}));
+}
+
 struct HelpFileGuard {
     HelpFile *file;
     ~HelpFileGuard() { help_file_close(file); }

@@ -149,6 +149,17 @@ TEST(Screen, PlotWithoutPenDrawsInWhatTheSharedGcHolds)
     EXPECT_EQ(count_pixels(image, kRed), 400 + 260 - 1);
     EXPECT_EQ(XGetPixel(image.get(), 200, 130), kRed);
     EXPECT_EQ(XGetPixel(image.get(), 100, 100), kWhite);
+
+    // A pen the plot selects after its drawing holds for its own next
+    // pass; creating this window made the shared GC white again.
+    PlotWindow late(plot_file(cross + "SP3;"), 400, 260);
+    EXPECT_EQ(late.show(), "");
+    EXPECT_EQ(count_pixels(grab(late.canvas()), kWhite), 400 * 260);
+    EXPECT_EQ(xenv::capture_stderr([&] { late.render(); }), "");
+    XSync(XtDisplay(late.canvas()), False);
+    Image again = grab(late.canvas());
+    EXPECT_EQ(count_pixels(again, 0x0000ff), 400 + 260 - 1);
+    EXPECT_EQ(XGetPixel(again.get(), 100, 100), kWhite);
 }
 
 TEST(Screen, DashedLineType)
