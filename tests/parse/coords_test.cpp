@@ -57,9 +57,17 @@ const CoordCase kCoordCases[] = {
     // A missing number or comma drops the pair; complete pairs before it stay.
     {"PD 330,330,660;PD 990,990;", {"(0,0)-(10,640)", "(10,640)-(30,620)"}, 30, 620, ""},
     {"PD 330 330;PD 990,990;", {"(0,0)-(30,620)"}, 30, 620, ""},
+    // The end of the input after a list, or inside a pair, ends the pass.
+    {"PD 330,330", {"(0,0)-(10,640)"}, 10, 640, ""},
+    {"PD 330,330,660", {"(0,0)-(10,640)"}, 10, 640, ""},
     {"PD 330,;PD 990,990;", {"(0,0)-(30,620)"}, 30, 620, ""},
     // Reals count with single precision.
     {"PD 330.0,330.5;", {"(0,0)-(10,640)"}, 10, 640, ""},
+    {"SC 0,1000,0,650;PA 16777217.0,0;", {}, 16777216, 650, ""},
+    {"SC 0,1000,0,650;PA 16777217,0;", {}, 16777217, 650, ""},
+    // The window's minimums move absolute positions, not increments.
+    {"SC -50,50,-50,50;PA 0,0;", {}, 325, 325, ""},
+    {"SC -50,50,-50,50;PA -50,-50;PR 10,10;", {}, 65, 585, ""},
     // Relative steps are truncated one by one, toward zero.
     {"PR 20,0;PR 20,0;PR 20,0;", {}, 0, 0, ""},
     {"PR 20,0;PR 20,0;PR 20,0;PA 60,0;", {}, 1, 650, ""},
