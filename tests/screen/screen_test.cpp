@@ -175,6 +175,69 @@ TEST(Screen, DashedLineType)
     EXPECT_EQ(count_pixels(image, kRed), 200);
 }
 
+TEST(Screen, EveryCommandOnTheScreen)
+{
+    // One plot unit per pixel on a 400 x 260 canvas: device (x, 260 - y).
+    PlotWindow w(plot_file("IN;SC 0,400,0,260;SP1;PA 10,250;PD 110,250;PU;"
+                           "SP3;PA 150,200;EA 250,100;"
+                           "SP2;PA 300,100;PR;RA 50,50;PA;"
+                           "SP4;LT2;PA 10,20;PD 210,20;PU;LT;"
+                           "UC 1,2,3;"
+                           "SP6;PA 20,150;LBHi\nPD 60,150;PU;"
+                           "SP5;DF;PD 5,255;"),
+                 400, 260);
+    EXPECT_EQ(w.show(), "");
+    EXPECT_EQ(xenv::take_x_errors(), 0);
+    Image image = grab(w.canvas());
+    ASSERT_TRUE(image);
+    auto at = [&](int x, int y) { return XGetPixel(image.get(), x, y); };
+    constexpr unsigned long kBlue = 0x0000ff, kGreen = 0x00ff00, kCyan = 0x00ffff, kMagenta = 0xff00ff,
+                            kYellow = 0xffff00;
+
+    // PA, PD, PU in pen 1: (10,10) to (110,10).
+    for (int x = 10; x <= 110; ++x)
+        EXPECT_EQ(at(x, 10), kRed) << "x " << x;
+    EXPECT_EQ(count_pixels(image, kRed), 101);
+    // EA: the outline from (150,60) to (250,160), nothing inside.
+    for (int i = 0; i <= 100; ++i) {
+        EXPECT_EQ(at(150 + i, 60), kBlue);
+        EXPECT_EQ(at(150 + i, 160), kBlue);
+        EXPECT_EQ(at(150, 60 + i), kBlue);
+        EXPECT_EQ(at(250, 60 + i), kBlue);
+    }
+    EXPECT_EQ(count_pixels(image, kBlue), 400);
+    // PR then RA: the corner 50 up and right of (300,160).
+    EXPECT_EQ(at(300, 160), kGreen);
+    EXPECT_EQ(at(350, 110), kGreen);
+    EXPECT_EQ(at(325, 135), kWhite);
+    EXPECT_EQ(count_pixels(image, kGreen), 200);
+    // LT2: 8 on, 8 off from the start of the segment at (10,240).
+    for (int x = 10; x <= 210; ++x)
+        EXPECT_EQ(at(x, 240), (x - 10) % 16 < 8 ? kCyan : kWhite) << "x " << x;
+    EXPECT_EQ(count_pixels(image, kCyan), 104);
+    // LB at (20,110): the text above the baseline, then a segment from
+    // its end.
+    int text = 0, yellow = 0;
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 400; ++x) {
+            if (at(x, y) != kYellow)
+                continue;
+            ++yellow;
+            if (y == 110 && x >= 32 && x <= 60)
+                continue;
+            EXPECT_TRUE(x >= 20 && x < 32 && y >= 95 && y < 110) << x << "," << y;
+            ++text;
+        }
+    EXPECT_GT(text, 0);
+    EXPECT_EQ(yellow - text, 29);
+    // DF: from the top-left corner, after the reset.
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(at(i, i), kMagenta) << i;
+    EXPECT_EQ(count_pixels(image, kMagenta), 6);
+    // Nothing else.
+    EXPECT_EQ(count_pixels(image, kWhite), 400 * 260 - 101 - 400 - 200 - 104 - yellow - 6);
+}
+
 TEST(Screen, MissingLabelFontDrawsNothing)
 {
     const std::string font = "-nobody-nofont-medium-r-normal--12-120-*-*-*-*-iso8859-1";
