@@ -130,6 +130,9 @@ const LineTypeCase kLineTypeCases[] = {
      "\nSyntax error: Unexpected token 36, symbol `,'\n"},
     {"LT5 PD 330,330;PD 660,660;", {"on-off-dash", "dashes 0: 12 1 2 1"}, {"(0,0)-(20,630)"},
      "\nSyntax error: Unexpected token 27, symbol `PD'\n"},
+    // A stop after the number is reported too; the discard reads past it.
+    {"LT2 IN PD 330,330;PD 660,660;", {"on-off-dash", "dashes 0: 8 8"}, {"(0,0)-(20,630)"},
+     "\nSyntax error: Unexpected token 0, symbol `IN '\n"},
     // A real number: nothing changes and the statement goes.
     {"LT2.5;PD 330,330;", {}, {"(0,0)-(10,640)"}, ""},
     // A command where the number is due goes with the statement.
