@@ -167,10 +167,13 @@ TEST(LineTypes, StyleAndDashList)
 // Tokens that are no command
 
 struct UnexpectedCase {
-    const char *source;
-    const char *err;
+    std::string source;
+    std::string err;
     Lines lines;
 };
+
+// A number far longer than the token text holds.
+const std::string kLongNumber(3000, '7');
 
 const UnexpectedCase kUnexpectedCases[] = {
     {",PD 330,330;", "\nSyntax error: Unexpected token 36, symbol `,'\n", {"(0,0)-(10,640)"}},
@@ -181,6 +184,9 @@ const UnexpectedCase kUnexpectedCases[] = {
     {"PD 330,330;,,PD 660,660;",
      "\nSyntax error: Unexpected token 36, symbol `,'\n\nSyntax error: Unexpected token 36, symbol `,'\n",
      {"(0,0)-(10,640)", "(10,640)-(20,630)"}},
+    // The symbol is what the token text holds: its first 399 characters.
+    {kLongNumber + ";PD 330,330;",
+     "\nSyntax error: Unexpected token 38, symbol `" + kLongNumber.substr(0, 399) + "'\n", {"(0,0)-(10,640)"}},
     // The empty source: nothing drawn, nothing said.
     {"", "", {}},
     {"  \n\n", "", {}},
