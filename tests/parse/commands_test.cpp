@@ -65,6 +65,7 @@ TEST(Labels, DrawnAtThePenAndAdvancedByTheirWidth)
             texts.push_back({t.ints[0], t.ints[1], t.text});
             EXPECT_EQ(t.ints[2], static_cast<int>(t.text.size()));  // nchars
             EXPECT_EQ(t.ints[3], 0);                                // delta
+            EXPECT_EQ(t.value, 1u);                                 // one item
             EXPECT_EQ(t.font, query[0].value);                      // the font of the pass
             EXPECT_EQ(t.gc, w.record()->default_gc);
             EXPECT_EQ(t.dpy, xenv::display());

@@ -160,6 +160,7 @@ int PdDrawText(Display *dpy, Drawable d, GC gc, int x, int y, XTextItem *items, 
 {
     PdCall &c = record(PdCall::DrawText, dpy, gc);
     c.drawable = d;
+    c.value = static_cast<unsigned long>(nitems);
     c.ints = {x, y, nitems > 0 ? items[0].nchars : 0, nitems > 0 ? items[0].delta : 0};
     if (nitems > 0) {
         c.text.assign(items[0].chars, static_cast<std::size_t>(items[0].nchars));
