@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "frame_support.h"
+#include "helpfile.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ struct SplitCase {
     const char *file_name;
     const char *font_name;                // the font in the record after creation
     Colors colors;
+    // When set: what a pass writes, the plot's baggage being looked up in
+    // a help file that holds none of that name.
+    const char *pass_err = nullptr;
 };
 
 void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
@@ -86,6 +90,15 @@ TEST_P(Split, FieldsLandWhereTheyBelong)
     // The viewer's text is read, never changed.
     if (original) {
         EXPECT_EQ(std::string(p.data.author_data), *original);
+    }
+    if (c.pass_err) {
+        std::string error;
+        HelpFile *help = help_file_open(xenv::write_zip("split.zip", {{"a", "PA0,0;"}}).c_str(), &error);
+        ASSERT_NE(help, nullptr) << error;
+        p.data.help_file = help;
+        EXPECT_EQ(p.render(), c.pass_err);
+        p.destroy();
+        help_file_close(help);
     }
 }
 
@@ -114,8 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"FourthFieldAfterEmptyThird", "plot.hpgl;%C;;fixed", "plot.hpgl", kFont12,
                   Colors::Named},
         SplitCase{"EmptyField1", ";%C", "", kFont12, Colors::Named},
-        SplitCase{"BangAlone", "!", "!", kFont12, Colors::Home},
-        SplitCase{"Baggage", "!plots/a.hpgl;%C", "!plots/a.hpgl", kFont12, Colors::Named},
+        SplitCase{"BangAlone", "!", "!", kFont12, Colors::Home,
+                  "Could not open baggage file \"\" for read access.\n"},
+        SplitCase{"Baggage", "!plots/a.hpgl;%C", "!plots/a.hpgl", kFont12, Colors::Named,
+                  "Could not open baggage file \"plots/a.hpgl\" for read access.\n"},
         SplitCase{"Empty", "", "", kFont12, Colors::Home},
         SplitCase{"NullAuthorData", std::nullopt, "", kFont12, Colors::Home}),
     [](const auto &info) { return std::string(info.param.name); });
