@@ -21,6 +21,7 @@
 #include "baggage.h"
 #include "helpfile.h"
 #include "module.h"
+#include "plot_source.h"
 #include "recording_drawlib.h"
 #include "xenv.h"
 
@@ -101,8 +102,6 @@ std::string describe(const Tok &t)
 // ---------------------------------------------------------------------
 // Sources and passes
 
-enum class Source { File, Baggage };
-
 struct Row {
     std::string name;
     std::string input;
@@ -111,8 +110,6 @@ struct Row {
     // nothing but a label writes there.
     std::optional<std::string> label_after = std::nullopt;
 };
-
-int file_counter = 0;
 
 // The text of yytext: all 400 bytes less the NUL bytes at the end, so a
 // stray byte anywhere in the buffer shows.
@@ -129,60 +126,20 @@ std::string label_of(const PlotInstance *pi)
     return std::string(pi->label, strnlen(pi->label, sizeof pi->label));
 }
 
-// Begins a rendering pass on the instance as the rendering pass does, by
-// calling yyparse; with the label font refused, yyparse returns before it
-// reads anything.
+// Begins a pass as the rendering pass does; the label font is refused, so
+// yyparse reads nothing.
 void begin_pass(PlotInstance *pi)
 {
-    recording::reset();
-    recording::fail_load_font(true);
-    EmbedData data{};
-    const std::string err = xenv::capture_stderr([&] { module().yyparse(pi, &data); });
-    recording::reset();
-    ASSERT_EQ(err, "Could not load font \n");
+    ASSERT_EQ(begin_lex_pass(pi), "Could not load font \n");
 }
-
-// An open plot source on a fresh zero-filled instance.
-struct Pass {
-    PlotInstance *pi = nullptr;
-    HelpFile *help = nullptr;
-
-    Pass(const std::string &content, Source source)
-    {
-        pi = static_cast<PlotInstance *>(std::calloc(1, sizeof(PlotInstance)));
-        const std::string stem = "plot" + std::to_string(++file_counter);
-        if (source == Source::File) {
-            const std::string path = xenv::write_file(stem + ".hpgl", content);
-            pi->fp = std::fopen(path.c_str(), "r");
-        } else {
-            const std::string path = xenv::write_zip(stem + ".zip", {{"plot.hpgl", content}});
-            std::string error;
-            help = help_file_open(path.c_str(), &error);
-            EXPECT_NE(help, nullptr) << error;
-            if (help)
-                pi->baggage = QvBaggageOpen(help, "plot.hpgl", "r");
-        }
-    }
-    ~Pass()
-    {
-        if (pi->fp)
-            std::fclose(pi->fp);
-        if (pi->baggage)
-            QvBaggageClose(pi->baggage);
-        help_file_close(help);
-        std::free(pi);
-    }
-    bool opened() const { return pi->fp || pi->baggage; }
-    bool at_end() const { return pi->baggage ? QvBaggageEof(pi->baggage) != 0 : std::feof(pi->fp) != 0; }
-};
 
 // Reads as many tokens as the row expects and compares them; then the
 // source must be used up, and nothing outside yytext and the value/label
 // area may have changed.
-void check_row(const Row &row, Source source)
+void check_row(const Row &row, SourceKind source)
 {
-    SCOPED_TRACE(row.name + (source == Source::File ? " (plain file)" : " (baggage member)"));
-    Pass pass(row.input, source);
+    SCOPED_TRACE(row.name + (source == SourceKind::File ? " (plain file)" : " (baggage member)"));
+    PlotSource pass(row.input, source);
     ASSERT_TRUE(pass.opened());
     PlotInstance *pi = pass.pi;
     begin_pass(pi);
@@ -221,8 +178,8 @@ void check_row(const Row &row, Source source)
 void check_table(const std::vector<Row> &rows)
 {
     for (const Row &row : rows) {
-        check_row(row, Source::File);
-        check_row(row, Source::Baggage);
+        check_row(row, SourceKind::File);
+        check_row(row, SourceKind::Baggage);
     }
 }
 

@@ -16,42 +16,19 @@
 #include "baggage.h"
 #include "helpfile.h"
 #include "module.h"
+#include "plot_source.h"
 #include "recording_drawlib.h"
 #include "xenv.h"
 
 namespace {
 
-int counter = 0;
-
 // A zero-filled instance reading content from a plain file or from a
 // member of a zip help file.
-struct Source {
-    PlotInstance *pi = nullptr;
-    HelpFile *help = nullptr;
-
+struct Source : PlotSource {
     Source(const std::string &content, bool baggage)
+        : PlotSource(content, baggage ? SourceKind::Baggage : SourceKind::File)
     {
-        pi = static_cast<PlotInstance *>(std::calloc(1, sizeof(PlotInstance)));
-        const std::string stem = "stream" + std::to_string(++counter);
-        if (!baggage) {
-            pi->fp = std::fopen(xenv::write_file(stem + ".hpgl", content).c_str(), "r");
-        } else {
-            std::string error;
-            help = help_file_open(xenv::write_zip(stem + ".zip", {{"p", content}}).c_str(), &error);
-            EXPECT_NE(help, nullptr) << error;
-            if (help)
-                pi->baggage = QvBaggageOpen(help, "p", "r");
-        }
-        EXPECT_TRUE(pi->fp || pi->baggage);
-    }
-    ~Source()
-    {
-        if (pi->fp)
-            std::fclose(pi->fp);
-        if (pi->baggage)
-            QvBaggageClose(pi->baggage);
-        help_file_close(help);
-        std::free(pi);
+        EXPECT_TRUE(opened());
     }
 };
 
@@ -59,11 +36,7 @@ struct Source {
 // because the label font is refused.
 void begin_pass(PlotInstance *pi)
 {
-    recording::reset();
-    recording::fail_load_font(true);
-    EmbedData data{};
-    xenv::capture_stderr([&] { module().yyparse(pi, &data); });
-    recording::reset();
+    begin_lex_pass(pi);
 }
 
 // yytext as the bytes before its first NUL, or a complaint when any byte
