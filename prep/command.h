@@ -1,0 +1,50 @@
+// One HP-GL instruction as the preparer's reader hands it on: the mnemonic,
+// its numbers, its text and, for an encoded polyline, its decoded steps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace prep {
+
+// One step of an encoded polyline (PE), in the order the data gives them.
+struct PolylineStep {
+  enum Kind : std::uint8_t {
+    SelectPen,  // ':' and a pen number
+    PenUp,      // '<': the next point is moved to with the pen up
+    Point,      // a coordinate pair
+  };
+  Kind kind = Point;
+  bool absolute = false;  // Point: preceded by '=' (else relative to the last point)
+  int pen = 0;            // SelectPen
+  double x = 0, y = 0;    // Point: plotter units, fractional bits applied
+};
+
+struct Command {
+  enum Kind : std::uint8_t {
+    Instruction,   // an HP-GL / HP-GL/2 instruction: name, params, text, steps
+    PclReset,      // PCL ESC E (printer reset)
+    EnterGl,       // PCL ESC % # B: HP-GL/2 starts (params[0] = #)
+    LeaveGl,       // PCL ESC % # A: back to PCL (params[0] = #)
+    PclPageEject,  // a form feed or a page eject while in PCL
+  };
+  Kind kind = Instruction;
+  char name[3] = {};              // upper-case mnemonic, NUL-terminated ("PA")
+  std::vector<double> params;     // numeric parameters in order
+  bool has_text = false;          // a text parameter was given (LB, BL, SM, DT, CO, WD, ...)
+  std::string text;               // LB/BL: the label without its terminator (kept when
+                                  // the DT mode prints it); SM: the symbol character;
+                                  // DT: the terminator character
+  std::vector<PolylineStep> steps;  // PE
+  std::uint64_t offset = 0;       // byte offset in the input of the mnemonic's first byte
+};
+
+// Where the reader reports a place it could not read.
+class Diagnostics {
+ public:
+  virtual ~Diagnostics() = default;
+  virtual void malformed(std::uint64_t offset, const std::string &what) = 0;
+};
+
+}  // namespace prep
