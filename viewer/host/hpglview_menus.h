@@ -1,0 +1,19 @@
+// The viewer's menu bar and the dialogs its items open.
+#ifndef HPGL_HOST_HPGLVIEW_MENUS_H
+#define HPGL_HOST_HPGLVIEW_MENUS_H
+
+#include <X11/Intrinsic.h>
+
+#include "hpglview_viewer.h"
+
+namespace hpglview {
+
+// Makes the menu bar of the main window and returns it, managed.
+Widget build_menu_bar(Viewer &v, Widget main_window);
+
+// The window manager's close button quits, as File > Quit does.
+void quit_on_close(Viewer &v);
+
+}  // namespace hpglview
+
+#endif

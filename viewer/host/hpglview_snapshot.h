@@ -1,0 +1,19 @@
+// Snapshots: what the screen shows of the viewer's windows, read back
+// from the X server into a PNG file.
+#ifndef HPGL_HOST_HPGLVIEW_SNAPSHOT_H
+#define HPGL_HOST_HPGLVIEW_SNAPSHOT_H
+
+#include <string>
+
+#include "hpglview_viewer.h"
+
+namespace hpglview {
+
+// Shows the windows, lets their expose passes run, and writes what the
+// screen shows of them, stacked, into a PNG; false, with a one-line
+// reason, when it could not.
+bool snapshot(Viewer &v, const std::string &path, std::string *error);
+
+}  // namespace hpglview
+
+#endif
