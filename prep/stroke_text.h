@@ -22,7 +22,16 @@ struct CharFrame {
 
 // Calls `polyline` for every pen-down stroke of `text` (one line of ISO 8859-1
 // bytes; control bytes are not drawn but take no cell either).
+// The font is fixed-pitch: each glyph lies across its character's width,
+// centred; upwards its capitals reach the cap height, descenders go down to a
+// third of it below the baseline and brackets up to 1.2 times it. Letters
+// with accents are drawn as their base letters. A byte the font has no glyph
+// for takes its cell blank.
 void stroke_text(std::string_view text, const CharFrame &frame,
                  const std::function<void(const std::vector<Vec> &)> &polyline);
+
+// False when the stroke font's data can't be read (then `stroke_text`
+// draws nothing).
+bool stroke_font_available();
 
 }  // namespace prep
