@@ -256,6 +256,8 @@ TEST_P(PrintPdf, ShowsThePlotAsTheScreenDoes)
 INSTANTIATE_TEST_SUITE_P(Papers, PrintPdf,
                          ::testing::Values(PrintCase{"a4_96", "a4", 96, 794, 1123},
                                            PrintCase{"letter_96", "letter", 96, 816, 1056},
+                                           PrintCase{"a3_96", "a3", 96, 1123, 1588},
+                                           PrintCase{"legal_96", "legal", 96, 816, 1344},
                                            PrintCase{"a4_192", "a4", 192, 1588, 2246}),
                          [](const ::testing::TestParamInfo<PrintCase> &info) { return std::string(info.param.name); });
 
@@ -471,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadUse{"size without x", {"--size", "800", "@plot"}, "--size"},
         BadUse{"zero size", {"--size", "0x520", "@plot"}, "--size"},
         BadUse{"print format", {"--print", "out.txt", "@plot"}, ".pdf, .ps, .svg or .png"},
-        BadUse{"paper", {"--paper", "a3", "--print", "@out", "@plot"}, "a4 or letter"},
+        BadUse{"paper", {"--paper", "b5", "--print", "@out", "@plot"}, "a4, letter, a3 or legal"},
         BadUse{"dpi", {"--dpi", "0", "--print", "@out", "@plot"}, "--dpi"},
         BadUse{"snapshot format", {"--snapshot", "out.jpg", "@plot"}, ".png"},
         BadUse{"missing help file", {"--help-file", "/nonexistent/help.zip", "--print", "@out", "@plot"},

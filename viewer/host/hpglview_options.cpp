@@ -28,7 +28,7 @@ const char kUsage[] =
     "  --size WxH            size of each embedded window (default 800x520)\n"
     "  --print OUT           print every window into OUT and exit; the format\n"
     "                        follows the extension: .pdf .ps .svg .png\n"
-    "  --paper a4|letter     paper for --print (default a4)\n"
+    "  --paper NAME          a4, letter, a3 or legal, for --print (default a4)\n"
     "  --dpi N               printer pixels per inch (default 96)\n"
     "  --snapshot OUT.png    show the windows, capture them into OUT.png, exit\n"
     "  --module PATH         the plot module (default: hpgl.so beside hpglview)\n"
@@ -116,7 +116,7 @@ Options parse_options(int argc, char **argv)
             o.print = value;
         } else if (name == "--paper") {
             if (!paper_named(value, &o.paper))
-                usage_error("--paper is a4 or letter, not \"" + value + "\"");
+                usage_error("--paper is a4, letter, a3 or legal, not \"" + value + "\"");
         } else if (name == "--dpi") {
             if (!parse_int(value, 10, 2400, &o.dpi))
                 usage_error("--dpi wants a number from 10 to 2400, not \"" + value + "\"");

@@ -92,6 +92,10 @@ bool paper_named(const std::string &name, PaperSize *paper)
         *paper = {595.276, 841.89};
     else if (n == "letter")
         *paper = {612.0, 792.0};
+    else if (n == "a3")
+        *paper = {841.89, 1190.551};
+    else if (n == "legal")
+        *paper = {612.0, 1008.0};
     else
         return false;
     return true;

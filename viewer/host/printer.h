@@ -33,7 +33,8 @@ struct PaperSize {
     double width_pt;
     double height_pt;
 };
-// "a4" or "letter"; false for any other name.
+// "a4", "letter", "a3" or "legal" (case-insensitive), portrait; false for
+// any other name.
 bool paper_named(const std::string &name, PaperSize *paper);
 
 // Where page n (0-based) of a job goes: the output path itself for the
