@@ -24,7 +24,7 @@ struct PolylineStep {
 struct Command {
   enum Kind : std::uint8_t {
     Instruction,   // an HP-GL / HP-GL/2 instruction: name, params, text, steps
-    PclReset,      // PCL ESC E (printer reset)
+    PclReset,      // PCL ESC E (printer reset), or a UEL, which resets the same way
     EnterGl,       // PCL ESC % # B: HP-GL/2 starts (params[0] = #)
     LeaveGl,       // PCL ESC % # A: back to PCL (params[0] = #)
     PclPageEject,  // a form feed or a page eject while in PCL
@@ -38,6 +38,9 @@ struct Command {
                                   // DT: the terminator character
   std::vector<PolylineStep> steps;  // PE
   std::uint64_t offset = 0;       // byte offset in the input of the mnemonic's first byte
+  bool continued = false;         // the parameters (PA PR PU PD BZ BR) or steps (PE) go on
+                                  // from the previous Command: a long list is handed on in
+                                  // parts of bounded size, each part a whole number of points
 };
 
 // Where the reader reports a place it could not read.

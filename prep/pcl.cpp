@@ -1,0 +1,314 @@
+// The PCL 5 / PJL / device-control filter in front of the HP-GL reader.
+
+#include "pcl.h"
+
+#include <cctype>
+#include <string>
+
+namespace prep {
+
+namespace {
+
+constexpr int kEsc = 0x1B;
+constexpr int kFormFeed = 0x0C;
+
+// Parameterized PCL commands whose value is the count of binary bytes that
+// follow the command letter.
+struct BinaryCommand {
+    char kind, group, letter;
+};
+constexpr BinaryCommand kBinaryCommands[] = {
+    {'*', 'b', 'W'},  // raster row
+    {'*', 'b', 'V'},  // raster plane
+    {'(', 's', 'W'},  // character descriptor and data
+    {')', 's', 'W'},  // font header
+    {'*', 'c', 'W'},  // user-defined pattern
+    {'&', 'p', 'X'},  // transparent print data
+    {'*', 'v', 'W'},  // configure image data
+    {'*', 'l', 'W'},  // colour lookup tables
+    {'*', 'm', 'W'},  // dither matrix
+    {'*', 'o', 'W'},  // driver configuration
+    {'&', 'n', 'W'},  // alphanumeric ID
+    {'&', 'b', 'W'},  // AppleTalk configuration
+    {'(', 'f', 'W'},  // symbol set definition
+    {'*', 'i', 'W'},  // viewing illuminant
+};
+
+bool carries_data(int kind, int group, int letter)
+{
+    for (const BinaryCommand &b : kBinaryCommands)
+        if (b.kind == kind && b.group == group && b.letter == letter)
+            return true;
+    return false;
+}
+
+// Device-control letters that take no parameter list.
+bool takes_no_parameters(int letter)
+{
+    switch (letter) {
+    case '(': case ')': case 'Y': case 'Z': case 'B': case 'E':
+    case 'J': case 'K': case 'L': case 'O': case 'R':
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr char kUel[] = "\x1B%-12345X";
+constexpr std::size_t kLongestJobLine = 256;    // kept of a PJL line (the rest is skipped)
+constexpr int kLongestDeviceControl = 256;      // bytes of one device-control parameter list
+
+}  // namespace
+
+PclFilter::PclFilter(ByteInput &in, Diagnostics &diagnostics)
+    : in_(in), diagnostics_(diagnostics)
+{
+}
+
+void PclFilter::raise(Command::Kind kind, double param, std::uint64_t at)
+{
+    event_.kind = kind;
+    event_.param = param;
+    event_.offset = at;
+}
+
+void PclFilter::produce()
+{
+    have_ = true;
+    for (;;) {
+        const std::uint64_t at = in_.offset();
+        switch (mode_) {
+        case Mode::HpGl: {
+            const int c = in_.get();
+            if (c == kEsc) {
+                if (!escape(at))
+                    continue;
+                next_ = kEvent;
+            } else {
+                next_ = c;
+            }
+            next_offset_ = at;
+            return;
+        }
+        case Mode::Pcl: {
+            const int c = in_.get();
+            if (c == ByteInput::kEnd) {
+                next_ = kEnd;
+            } else if (c == kEsc) {
+                if (!escape(at))
+                    continue;
+                next_ = kEvent;
+            } else if (c == kFormFeed) {
+                raise(Command::PclPageEject, 0, at);
+                next_ = kEvent;
+            } else {
+                continue;  // PCL text
+            }
+            next_offset_ = at;
+            return;
+        }
+        case Mode::Pjl:
+            if (!job_line())
+                mode_ = Mode::HpGl;  // no language entered: take it as HP-GL
+            continue;
+        case Mode::Foreign:
+            next_ = skip_foreign() ? kEvent : kEnd;
+            next_offset_ = next_ == kEvent ? event_.offset : in_.offset();
+            return;
+        }
+    }
+}
+
+// After an ESC: true when the sequence is an event.
+bool PclFilter::escape(std::uint64_t at)
+{
+    const int c = in_.peek();
+    if (c == '.') {
+        in_.get();
+        device_control();
+        return false;
+    }
+    if (c >= 48 && c <= 126) {  // two-character escape
+        in_.get();
+        if (c != 'E')
+            return false;
+        raise(Command::PclReset, 0, at);
+        mode_ = Mode::Pcl;
+        return true;
+    }
+    if (c >= 33 && c <= 47) {
+        in_.get();
+        return parameterized(c, at);
+    }
+    diagnostics_.malformed(at, c == ByteInput::kEnd ? "escape at the end of the input"
+                                                    : "escape not followed by a command");
+    return false;
+}
+
+// ESC . letter [numbers separated by ';'] [':'], stripped wherever it is.
+void PclFilter::device_control()
+{
+    const std::uint64_t at = in_.offset() - 2;
+    const int letter = in_.get();
+    if (letter == ByteInput::kEnd) {
+        diagnostics_.malformed(at, "device-control sequence cut short");
+        return;
+    }
+    if (takes_no_parameters(letter))
+        return;
+    for (int n = 0;; ++n) {
+        const int c = in_.peek();
+        if (c == ':') {
+            in_.get();
+            return;
+        }
+        if (!(std::isdigit(c) || c == ';' || c == ' ' || c == '+' || c == '-' || c == '.'))
+            return;  // ended without ':'
+        if (n == kLongestDeviceControl) {
+            diagnostics_.malformed(at, "device-control sequence too long");
+            return;
+        }
+        in_.get();
+    }
+}
+
+// ESC X [group] (value letter)... : one or more PCL commands of one family.
+bool PclFilter::parameterized(int kind, std::uint64_t at)
+{
+    int group = 0;
+    int c = in_.peek();
+    if (c >= 96 && c <= 126) {
+        group = c;
+        in_.get();
+    }
+    bool raised = false;
+    for (;;) {
+        bool negative = false, has_value = false;
+        double value = 0;
+        c = in_.peek();
+        if (c == '+' || c == '-') {
+            negative = c == '-';
+            in_.get();
+        }
+        while (std::isdigit(c = in_.peek())) {
+            in_.get();
+            if (value < 1e9)
+                value = value * 10 + (c - '0');
+            has_value = true;
+        }
+        if (c == '.') {
+            in_.get();
+            double scale = 0.1;
+            while (std::isdigit(c = in_.peek())) {
+                in_.get();
+                value += (c - '0') * scale;
+                scale /= 10;
+            }
+        }
+        if (negative)
+            value = -value;
+        c = in_.peek();
+        const bool more = c >= 96 && c <= 126;
+        if (!more && !(c >= 64 && c <= 94)) {
+            diagnostics_.malformed(at, "PCL escape sequence cut short");
+            return raised;
+        }
+        in_.get();
+        const int letter = more ? c - 32 : c;
+        if (kind == '%' && group == 0 && (letter == 'X' || letter == 'A' || letter == 'B')) {
+            if (letter == 'X') {  // UEL: a reset, then PJL
+                raise(Command::PclReset, 0, at);
+                mode_ = Mode::Pjl;
+            } else {
+                raise(letter == 'B' ? Command::EnterGl : Command::LeaveGl, has_value ? value : 0, at);
+                mode_ = letter == 'B' ? Mode::HpGl : Mode::Pcl;
+            }
+            return true;
+        }
+        if (carries_data(kind, group, letter) && value > 0) {
+            const auto count = static_cast<std::uint64_t>(value);
+            if (in_.skip(count) < count)
+                diagnostics_.malformed(at, "PCL binary data cut short");
+        }
+        if (kind == '&' && group == 'l' && letter == 'H' && has_value && value == 0 &&
+            mode_ == Mode::Pcl) {
+            raise(Command::PclPageEject, 0, at);
+            raised = true;
+        }
+        if (!more)
+            return raised;
+    }
+}
+
+// One line of a PJL job header; false when the next line is not one.
+bool PclFilter::job_line()
+{
+    if (!(in_.peek(0) == '@' && in_.peek(1) == 'P' && in_.peek(2) == 'J' && in_.peek(3) == 'L'))
+        return false;
+    const std::uint64_t at = in_.offset();
+    std::string line;
+    for (int c; (c = in_.get()) != ByteInput::kEnd && c != '\n';)
+        if (line.size() < kLongestJobLine)
+            line.push_back(static_cast<char>(std::toupper(c)));
+    // @PJL ENTER LANGUAGE = name
+    std::string words[4];
+    int n = 0;
+    std::size_t i = 4;
+    while (n < 4 && i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '=' || line[i] == '\r'))
+            ++i;
+        while (i < line.size() && !(line[i] == ' ' || line[i] == '\t' || line[i] == '=' || line[i] == '\r'))
+            words[n].push_back(line[i++]);
+        if (!words[n].empty())
+            ++n;
+    }
+    if (n < 3 || words[0] != "ENTER" || words[1] != "LANGUAGE")
+        return true;
+    std::string name;
+    for (char ch : words[2])
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name.push_back(ch);
+    if (name.find("HPGL") != std::string::npos) {
+        mode_ = Mode::HpGl;
+    } else if (name == "PCL") {
+        mode_ = Mode::Pcl;
+    } else {
+        mode_ = Mode::Foreign;
+        diagnostics_.malformed(at, "a job in the printer language " + words[2] + " skipped");
+    }
+    return true;
+}
+
+// Skips a job in a language not read here, up to the next UEL; true when
+// one ends it.
+bool PclFilter::skip_foreign()
+{
+    for (;;) {
+        const std::uint64_t at = in_.offset();
+        const int c = in_.get();
+        if (c == ByteInput::kEnd)
+            return false;
+        if (c != kEsc)
+            continue;
+        std::size_t k = 1;
+        while (kUel[k] != '\0' && in_.peek(k - 1) == static_cast<unsigned char>(kUel[k]))
+            ++k;
+        if (kUel[k] != '\0')
+            continue;
+        in_.skip(k - 1);
+        raise(Command::PclReset, 0, at);
+        mode_ = Mode::Pjl;
+        return true;
+    }
+}
+
+bool PclFilter::rewind(std::uint64_t offset)
+{
+    if (!in_.seek(offset))
+        return false;
+    mode_ = Mode::HpGl;
+    have_ = false;
+    return true;
+}
+
+}  // namespace prep

@@ -1,0 +1,75 @@
+// What wraps the HP-GL in a plot file: PCL 5 (escape sequences, with
+// raster and other binary data skipped by their byte counts, and the
+// ESC%#B / ESC%#A switches), PJL job lines after a UEL, and the RS-232
+// device-control sequences (ESC . letter ... :) a plotter takes anywhere.
+// The filter hands on the HP-GL bytes alone, and the PCL events that
+// matter to a plot as events of their own.
+#pragma once
+
+#include <cstdint>
+#include "byte_input.h"
+#include "command.h"
+
+namespace prep {
+
+class PclFilter {
+ public:
+    static constexpr int kEnd = -1;    // the input ends
+    static constexpr int kEvent = -2;  // a PCL event: see event()
+
+    struct Event {
+        Command::Kind kind = Command::PclReset;  // PclReset, EnterGl, LeaveGl or PclPageEject
+        double param = 0;                          // EnterGl / LeaveGl: the number
+        std::uint64_t offset = 0;                  // of its ESC (or form feed)
+    };
+
+    PclFilter(ByteInput &in, Diagnostics &diagnostics);
+
+    // The next HP-GL byte, kEnd or kEvent. peek() leaves it in place.
+    int peek()
+    {
+        if (!have_)
+            produce();
+        return next_;
+    }
+    int get()
+    {
+        const int c = peek();
+        have_ = false;
+        return c;
+    }
+    // Offset of the byte (or event) peek() returns.
+    std::uint64_t offset()
+    {
+        peek();
+        return next_offset_;
+    }
+    const Event &event() const { return event_; }
+
+    // Reads HP-GL again from an offset already read, in HP-GL mode (false if
+    // the input can't seek).
+    bool rewind(std::uint64_t offset);
+
+    bool failed() const { return in_.failed(); }
+
+ private:
+    enum class Mode { HpGl, Pcl, Pjl, Foreign };
+
+    void produce();
+    bool escape(std::uint64_t at);
+    void device_control();
+    bool parameterized(int group_class, std::uint64_t at);
+    bool job_line();
+    bool skip_foreign();
+    void raise(Command::Kind kind, double param, std::uint64_t at);
+
+    ByteInput &in_;
+    Diagnostics &diagnostics_;
+    Mode mode_ = Mode::HpGl;
+    bool have_ = false;
+    int next_ = kEnd;
+    std::uint64_t next_offset_ = 0;
+    Event event_;
+};
+
+}  // namespace prep

@@ -1,0 +1,291 @@
+// The preparer's reader: hand-written byte fixtures and the commands they
+// must give, written compactly as NAME params "text" steps ';' per command.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reader.h"
+
+namespace {
+
+struct Collect : prep::Diagnostics {
+    std::vector<std::pair<std::uint64_t, std::string>> places;
+    void malformed(std::uint64_t offset, const std::string &what) override
+    {
+        places.emplace_back(offset, what);
+    }
+};
+
+std::string number(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+// One command in the tables' notation.
+std::string render(const prep::Command &c)
+{
+    std::string s;
+    switch (c.kind) {
+    case prep::Command::Instruction: s = c.name; break;
+    case prep::Command::PclReset: return "<reset>";
+    case prep::Command::EnterGl: return "<B" + number(c.params.at(0)) + ">";
+    case prep::Command::LeaveGl: return "<A" + number(c.params.at(0)) + ">";
+    case prep::Command::PclPageEject: return "<FF>";
+    }
+    for (std::size_t i = 0; i < c.params.size(); ++i)
+        s += (i ? "," : "") + number(c.params[i]);
+    if (c.has_text)
+        s += "\"" + c.text + "\"";
+    for (const prep::PolylineStep &p : c.steps) {
+        if (p.kind == prep::PolylineStep::SelectPen)
+            s += " :" + number(p.pen);
+        else if (p.kind == prep::PolylineStep::PenUp)
+            s += " <";
+        else
+            s += std::string(" ") + (p.absolute ? "=" : "") + number(p.x) + "," + number(p.y);
+    }
+    return s + ";";
+}
+
+struct Result {
+    std::string commands;
+    std::vector<prep::Command> list;
+    Collect diagnostics;
+};
+
+// Reads `bytes` from a temporary file (so seekable, as the preparer's inputs are).
+void read(const std::string &bytes, Result &r)
+{
+    std::FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::rewind(f);
+    prep::Reader reader(f, r.diagnostics);
+    prep::Command c;
+    while (reader.next(c)) {
+        r.commands += render(c);
+        r.list.push_back(c);
+    }
+    EXPECT_FALSE(reader.failed());
+    std::fclose(f);
+}
+
+struct Case {
+    const char *what;
+    std::string bytes;
+    const char *commands;
+    int malformed;  // places reported
+};
+
+void check(const Case &k)
+{
+    SCOPED_TRACE(k.what);
+    Result r;
+    read(k.bytes, r);
+    EXPECT_EQ(r.commands, k.commands);
+    EXPECT_EQ(static_cast<int>(r.diagnostics.places.size()), k.malformed);
+}
+
+TEST(ReaderSyntax, SeparatorsAndTerminators)
+{
+    const Case cases[] = {
+        {"numbers glued to the next mnemonic", "PA10,20PD30,40", "PA10,20;PD30,40;", 0},
+        {"two mnemonics glued", "INPU;", "IN;PU;", 0},
+        {"lower case", "pu;pd10,10;", "PU;PD10,10;", 0},
+        {"signs separate numbers", "PR10-20+30-40;PA-5-5;", "PR10,-20,30,-40;PA-5,-5;", 0},
+        {"blanks and a blank before a number", "PA 9000 , 1000 ;PD\t1\t2;", "PA9000,1000;PD1,2;", 0},
+        {"trailing comma", "PD673,4271,673,7197,;", "PD673,4271,673,7197;", 0},
+        {"stray comma before the next mnemonic", "PA,PU2048,48;", "PA;PU2048,48;", 0},
+        {"comma before the next mnemonic", "PA2000,6000,LO14;", "PA2000,6000;LO14;", 0},
+        {"commands ended by line ends", "SP3\nLT\r\nSC-864,5536,-496,4112\n", "SP3;LT;SC-864,5536,-496,4112;", 0},
+        {"a list across lines", "PR10,20\r\n30,40\r\n;", "PR10,20,30,40;", 0},
+        {"decimal forms", "PA1.5,.5,5.,+7,-.25;", "PA1.5,0.5,5,7,-0.25;", 0},
+        {"empty commands", "LT;;SP1;;;", "LT;SP1;", 0},
+        {"other punctuation ends a command", "SP1#PA1,1$PD2,2:", "SP1;PA1,1;PD2,2;", 0},
+        {"control bytes between commands", "\x03IN;\x1a\f\x7fSP1;", "IN;SP1;", 0},
+        {"no separators at all", "INCA2IP0,0,10300,7650DI0,1SP2VSSP2PAPU6545,6440",
+         "IN;CA2;IP0,0,10300,7650;DI0,1;SP2;VS;SP2;PA;PU6545,6440;", 0},
+        {"a lone sign or point is dropped", "PA-,.,5;", "PA5;", 0},
+        {"no exponent form", "PA1.5E3;", "PA1.5;", 1},
+        {"junk text between commands, reported once", "X0=0;Y0=0;MaxY=1729;PA1,1;", "MA;XY;PA1,1;", 2},
+        {"number out of range clamped", "PA99999999999999999999,-2000000000;", "PA1073741823,-1073741823;", 2},
+        {"end of input inside a command", "PA10,2", "PA10,2;", 0},
+        {"empty input", "", "", 0},
+    };
+    for (const Case &k : cases)
+        check(k);
+}
+
+TEST(ReaderText, LabelsAndTerminators)
+{
+    const Case cases[] = {
+        {"label to ETX, then an empty command", "LBabc\x03;PU;", "LB\"abc\";PU;", 0},
+        {"label text holds anything but the terminator", "LBa;b PD1,1 \x03PU", "LB\"a;b PD1,1 \";PU;", 0},
+        {"line breaks stay in the text", "LBone\r\ntwo\x03", "LB\"one\r\ntwo\";", 0},
+        {"CR before ETX", "LBLEFT OF POINT\r\x03;", "LB\"LEFT OF POINT\r\";", 0},
+        {"backspace and 8-bit bytes stay", "LB0\b/\xf6" "1\x03", "LB\"0\b/\xf6" "1\";", 0},
+        {"empty label", "LB\x03LB\x03", "LB\"\";LB\"\";", 0},
+        {"DT mode 1: terminator not part of the label", "DT#,1;LBx#PU;", "DT1\"#\";LB\"x\";PU;", 0},
+        {"DT mode 0: a printing terminator is part of it", "DT#,0;LBx#PU;", "DT0\"#\";LB\"x#\";PU;", 0},
+        {"DT without mode", "DTQ;LBabcQ", "DT\"Q\";LB\"abc\";", 0},
+        {"DT; restores ETX", "DT#;LBa#DT;LBb#\x03", "DT\"#\";LB\"a\";DT;LB\"b#\";", 0},
+        {"DT then letters: the first is the terminator", "DTPPU;LBaP", "DT\"P\";PU;LB\"a\";", 0},
+        {"IN restores ETX", "DT@;IN;LBa@\x03", "DT\"@\";IN;LB\"a@\";", 0},
+        {"DF restores ETX", "DT@;DF;LBa@\x03", "DT\"@\";DF;LB\"a@\";", 0},
+        {"mode 0 with a control terminator: it acts", "DT\r,0;LBa\r", "DT0\"\r\";LB\"a\r\";", 0},
+        {"BL and WD end at the terminator too", "BLab\x03PB;WDhi\x03", "BL\"ab\";PB;WD\"hi\";", 0},
+        {"label not terminated", "PA1,1;LBabc", "PA1,1;LB\"abc\";", 1},
+        {"labels ended by line ends, no ETX in the file",
+         "LBone\nPA1,1;LBtwo\r\nLBthree\n", "LB\"one\";PA1,1;LB\"two\";LB\"three\";", 1},
+        {"symbol", "SM+;PA1,1;SM%PR1,1;SM;", "SM\"+\";PA1,1;SM\"%\";PR1,1;SM;", 0},
+        {"symbol off by a byte that does not print", "SM\nPA1,1;", "SM;PA1,1;", 0},
+        {"quoted comment", "CO\"a;b PD\";PA1,1;", "CO\"a;b PD\";PA1,1;", 0},
+        {"unquoted comment to ';'", "COThis will print!#;PU;", "CO\"This will print!#\";PU;", 0},
+        {"unquoted comment to the line end", "CO note\nPU;", "CO\"note\";PU;", 0},
+        {"quoted text in a parameter list", "BP1,\"my plot\",5,1;IN;", "BP1,5,1\"my plot\";IN;", 0},
+        {"quote not closed", "CO\"abc", "CO\"abc\";", 1},
+    };
+    for (const Case &k : cases)
+        check(k);
+}
+
+TEST(ReaderEncoded, PolylineEncoding)
+{
+    const Case cases[] = {
+        // `<` `=` 1000,1000 then 500,0 (HP's worked example).
+        {"pen-up absolute, then a drawn relative pair", "PE<=\x4f\xde\x4f\xde\x67\xce\xbf;",
+         "PE < =1000,1000 500,0;", 0},
+        {"negative and multi-digit base 64", "PEyG\xc4zG\xc4;", "PE 10525,-10525;", 0},
+        {"7-bit base 32", "PE7YPsZPs_a;", "PE 10525,-10525 0,1;", 0},
+        {"7-bit strips the 8th bit", "PE7\xd9\xd0\xf3\xda\xd0\xf3;", "PE 10525,-10525;", 0},
+        {"fractional bits", "PE>\xc1\xc3\xc2;", "PE 1,-0.5;", 0},
+        {"negative fractional bits multiply", "PE>\xc2\xc1\xc2;", "PE 2,-2;", 0},
+        {"pen select", "PE:\xc3\xc1\xc1;", "PE :2 1,1;", 0},
+        {"flags with the 8th bit set", "PE\xbc\xbd\xc1\xc1\xba\xc3;", "PE < =1,1 :2;", 0},
+        {"bytes ignored in the data", "PE\r\n \xc1\x80\x7f\xff\xc1\x05;", "PE 1,1;", 0},
+        {"empty PE", "PE;PA;", "PE;PA;", 0},
+        {"= and < for the next pair only", "PE<=\xc1\xc1\xc1\xc1;", "PE < =1,1 1,1;", 0},
+        {"data across a line end, then more commands", "PE\xc1\n\xc1;SP1;", "PE 1,1;SP1;", 0},
+        {"not ended by ';'", "PE\xc1\xc1", "PE 1,1;", 1},
+        {"a lone X at the end", "PE\xc1\xc1\xc1;", "PE 1,1;", 1},
+        {"a flag inside a number", "PEy:\xc1\xc1\xc1;", "PE :1 1,1;", 1},
+    };
+    for (const Case &k : cases)
+        check(k);
+}
+
+TEST(ReaderWrapping, PclPjlAndDeviceControl)
+{
+    const Case cases[] = {
+        {"PCL reset and HP-GL/2 mode switches", "\x1b" "E\x1b%0BIN;PA1,1;\x1b%0A\x1b" "E",
+         "<reset><B0>IN;PA1,1;<A0><reset>", 0},
+        {"stand-alone plotter mode", "\x1b%-1BBPIN;", "<B-1>BP;IN;", 0},
+        {"ESC%B is ESC%0B", "\x1b%BSP1;", "<B0>SP1;", 0},
+        {"PCL text and setup before HP-GL/2 are dropped", "\x1b" "E\x1b&l1X\x1b&l1OHello PA1,1;\x1b%1BSP1;",
+         "<reset><B1>SP1;", 0},
+        {"raster data skipped by its count", "\x1b" "E\x1b*r1A\x1b*b5WPA1,1\x1b*rC\x1b%1BSP1;",
+         "<reset><B1>SP1;", 0},
+        {"count in a combined sequence", "\x1b" "E\x1b*b2m3WIN;\x1b%0BSP1;", "<reset><B0>SP1;", 0},
+        {"binary data holding ESC", "\x1b" "E\x1b(s4W\x1b%0B\x1b%0BSP1;", "<reset><B0>SP1;", 0},
+        {"form feed in PCL ejects the page", "\x1b%0BSP1;\x1b%0A\f", "<B0>SP1;<A0><FF>", 0},
+        {"ESC&l0H ejects the page", "\x1b%1A\x1b&l0H\x1b%0A\x1b" "E", "<A1><FF><A0><reset>", 0},
+        {"form feed in HP-GL is a separator", "SP1;\fPA1,1;", "SP1;PA1,1;", 0},
+        {"UEL and PJL header, HP-GL entered",
+         "\x1b%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = HPGL2\r\nIN;SP1;\x1b%-12345X@PJL EOJ\n\x1b%-12345X",
+         "<reset>IN;SP1;<reset><reset>", 0},
+        {"PJL entering PCL", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\nText\x1b%1BIN;", "<reset><B1>IN;", 0},
+        {"PJL without ENTER: the data after it", "\x1b%-12345X@PJL\n@PJL SET RESOLUTION=600\nIN;",
+         "<reset>IN;", 0},
+        {"a job in another language skipped to the UEL",
+         "\x1b%-12345X@PJL ENTER LANGUAGE=POSTSCRIPT\n%!PS\n(IN;) show\x1b%-12345XIN;", "<reset><reset>IN;", 1},
+        {"device control at the start", "\x1b.(;\x1b.I81;;17:\x1b.N;19:IN;", "IN;", 0},
+        {"device control on and off", "\x1b.YIN;\x1b.M500:SP1;PU\x1b.Z", "IN;SP1;PU;", 0},
+        {"device control between the letters of a mnemonic", "P\x1b.YA1,1;", "PA1,1;", 0},
+        {"device control inside a number list", "PA1,\x1b.@;0:2;", "PA1,2;", 0},
+        {"device control without ':'", "\x1b.MIN;", "IN;", 0},
+        {"ESC E ends a label", "LBab\x1b" "E\x1b%0BSP1;", "LB\"ab\";<reset><B0>SP1;", 1},
+        {"ESC E restores ETX", "DT#;\x1b" "E\x1b%0BLBa#\x03", "DT\"#\";<reset><B0>LB\"a#\";", 0},
+        {"ESC%A ends a command", "PA1,1\x1b%0APA2,2;", "PA1,1;<A0>", 0},
+        {"escape at the end", "IN;\x1b", "IN;", 1},
+        {"escape cut short", "\x1b*b5", "", 1},
+        {"binary count past the end", "\x1b" "E\x1b*b500W12", "<reset>", 1},
+    };
+    for (const Case &k : cases)
+        check(k);
+}
+
+TEST(ReaderOffsets, CommandsAndPlacesByByteOffset)
+{
+    Result r;
+    read("\x1b.Y" "IN;\n  PA1,1;LBab\x1b%0A", r);
+    ASSERT_EQ(r.list.size(), 4u);
+    EXPECT_EQ(r.list[0].offset, 3u);   // IN after the 3-byte device control
+    EXPECT_EQ(r.list[1].offset, 9u);   // PA
+    EXPECT_EQ(r.list[2].offset, 15u);  // LB
+    EXPECT_EQ(r.list[3].offset, 19u);  // the ESC of ESC%0A
+    ASSERT_EQ(r.diagnostics.places.size(), 1u);
+    EXPECT_EQ(r.diagnostics.places[0].first, 15u);  // the label not terminated
+}
+
+// A long list is handed on in parts, each a whole number of points, that
+// together hold every number in order.
+TEST(ReaderBounds, LongListsInParts)
+{
+    const std::size_t pairs = prep::Reader::kMaxParameters;  // two parts' worth
+    std::string bytes = "PD";
+    for (std::size_t i = 0; i < 2 * pairs; ++i)
+        bytes += std::to_string(i) + ",";
+    bytes += ";SP1;";
+    Result r;
+    read(bytes, r);
+    ASSERT_EQ(r.list.size(), 3u);
+    EXPECT_FALSE(r.list[0].continued);
+    EXPECT_TRUE(r.list[1].continued);
+    EXPECT_STREQ(r.list[1].name, "PD");
+    EXPECT_EQ(r.list[1].offset, 0u);
+    EXPECT_EQ(r.list[0].params.size(), prep::Reader::kMaxParameters);
+    EXPECT_EQ(r.list[1].params.size(), prep::Reader::kMaxParameters);
+    EXPECT_EQ(r.list[1].params.back(), 2.0 * pairs - 1);
+    EXPECT_EQ(r.commands.substr(r.commands.size() - 4), "SP1;");
+    EXPECT_TRUE(r.diagnostics.places.empty());
+}
+
+TEST(ReaderBounds, LongEncodedPolylineInParts)
+{
+    std::string bytes = "PE:\xc3";
+    const std::size_t points = prep::Reader::kMaxSteps + 10;
+    for (std::size_t i = 0; i < points; ++i)
+        bytes += "\xc1\xc2";  // (1,-1)
+    bytes += ";";
+    Result r;
+    read(bytes, r);
+    ASSERT_EQ(r.list.size(), 2u);
+    EXPECT_TRUE(r.list[1].continued);
+    EXPECT_EQ(r.list[0].steps.size() + r.list[1].steps.size(), points + 1);
+    EXPECT_EQ(r.list[1].steps.back().x, 1);
+    EXPECT_EQ(r.list[1].steps.back().y, -1);
+    EXPECT_TRUE(r.diagnostics.places.empty());
+}
+
+TEST(ReaderBounds, OtherListsAndTextsAreCut)
+{
+    std::string bytes = "UC";
+    for (std::size_t i = 0; i < prep::Reader::kMaxParameters + 5; ++i)
+        bytes += "1,";
+    bytes += ";LB" + std::string(prep::Reader::kMaxText + 7, 'x') + "\x03SP1;";
+    Result r;
+    read(bytes, r);
+    ASSERT_EQ(r.list.size(), 3u);
+    EXPECT_EQ(r.list[0].params.size(), prep::Reader::kMaxParameters);
+    EXPECT_EQ(r.list[1].text.size(), prep::Reader::kMaxText);
+    EXPECT_STREQ(r.list[2].name, "SP");
+    EXPECT_EQ(r.diagnostics.places.size(), 2u);
+}
+
+}  // namespace
