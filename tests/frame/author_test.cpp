@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "colours.h"
 #include "frame_support.h"
 #include "helpfile.h"
 
 namespace {
 
-using frame::Plot;
 
 const char *const kFont10 = "-adobe-helvetica-medium-r-normal--10-100-*-*-*-*-iso8859-1";
 const char *const kFont12 = "-adobe-helvetica-medium-r-normal--12-120-*-*-*-*-iso8859-1";
@@ -25,13 +25,13 @@ unsigned long pen1_pixel(Colors c)
 {
     switch (c) {
     case Colors::Home:
-        return frame::truecolor_pixel(0, 0, 65535);
+        return colours::truecolor_pixel(colours::named("blue"));
     case Colors::Named:
-        return frame::truecolor_pixel(0, 65535, 0);
+        return colours::truecolor_pixel(colours::named("green"));
     case Colors::Default:
         break;
     }
-    return frame::truecolor_pixel(65535, 0, 0);
+    return colours::truecolor_pixel(colours::named("red"));
 }
 
 class AuthorData : public ::testing::Test {
@@ -41,7 +41,7 @@ protected:
         home_ = xenv::temp_dir() + "/author_home";
         std::filesystem::create_directories(home_);
         xenv::write_file("author_home/.hpcolors", "1 blue\n");
-        named_ = frame::file("1 green\n");
+        named_ = xenv::write_file("1 green\n");
         guard_.emplace("HOME", home_.c_str());
     }
     void TearDown() override { guard_.reset(); }
@@ -80,7 +80,7 @@ TEST_P(Split, FieldsLandWhereTheyBelong)
     if (c.author)
         author = expand(*c.author);
     const std::optional<std::string> original = author;
-    Plot p(author);
+    EmbeddedPlot p(deferred, author);
     EXPECT_EQ(p.create(), "");
     PlotInstance *pi = p.record();
     ASSERT_NE(pi, nullptr);
@@ -139,7 +139,7 @@ TEST_F(AuthorData, LongNamesKeepTheirFirst255Characters)
 {
     const std::string file_name(300, 'f');
     const std::string font_name(300, 'n');
-    Plot p(file_name + ";;" + font_name);
+    EmbeddedPlot p(deferred, file_name + ";;" + font_name);
     p.create();
     PlotInstance *pi = p.record();
     ASSERT_NE(pi, nullptr);
@@ -152,7 +152,7 @@ TEST_F(AuthorData, LongNamesKeepTheirFirst255Characters)
 TEST_F(AuthorData, A255CharacterNameIsKeptWhole)
 {
     const std::string file_name(255, 'g');
-    Plot p(file_name);
+    EmbeddedPlot p(deferred, file_name);
     p.create();
     ASSERT_NE(p.record(), nullptr);
     EXPECT_EQ(std::string(p.record()->file_name), file_name);
@@ -162,8 +162,8 @@ TEST_F(AuthorData, A255CharacterNameIsKeptWhole)
 // part.
 TEST_F(AuthorData, NamedFontIsLoadedAtEveryPass)
 {
-    const std::string plot = frame::file("SP1;PA0,0;PD100,100;");
-    Plot p(plot + ";;fixed", 900, 900);
+    const std::string plot = xenv::write_file("SP1;PA0,0;PD100,100;");
+    EmbeddedPlot p(deferred, plot + ";;fixed", 900, 900);
     p.create();
     ASSERT_NE(p.record(), nullptr);
     EXPECT_STREQ(p.record()->font_name, "fixed");
@@ -178,8 +178,8 @@ TEST_F(AuthorData, NamedFontIsLoadedAtEveryPass)
 // A font name the server doesn't know is still what the pass asks for.
 TEST_F(AuthorData, UnknownNamedFontIsAskedForAsItStands)
 {
-    const std::string plot = frame::file("PA0,0;PD100,100;");
-    Plot p(plot + ";;-no-such-font-*", 150, 150);
+    const std::string plot = xenv::write_file("PA0,0;PD100,100;");
+    EmbeddedPlot p(deferred, plot + ";;-no-such-font-*", 150, 150);
     p.create();
     ASSERT_NE(p.record(), nullptr);
     EXPECT_EQ(p.render(), "Could not load font -no-such-font-*\n");
@@ -200,8 +200,8 @@ class FontSize : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(FontSize, SmallerSideChoosesTheFont)
 {
     const SizeCase &c = GetParam();
-    const std::string plot = frame::file("PA0,0;");
-    Plot p(plot, c.width, c.height);
+    const std::string plot = xenv::write_file("PA0,0;");
+    EmbeddedPlot p(deferred, plot, c.width, c.height);
     p.create();
     ASSERT_NE(p.record(), nullptr);
     EXPECT_STREQ(p.record()->font_name, c.font_name);

@@ -12,7 +12,6 @@
 
 namespace {
 
-using frame::Plot;
 
 Display *toolkit8()
 {
@@ -89,7 +88,7 @@ const std::string kPlot = "SP1;PA0,0;PD33000,21450;";
 // three free cells, and orange finds none.
 TEST_F(Depth8, RunningOutEndsCreationAndGivesTheCellsBack)
 {
-    Plot p(frame::file(kPlot) + ";" + frame::file("1 gold 2 firebrick 3 maroon 4 orange 5 pink"), 1000,
+    EmbeddedPlot p(deferred, xenv::write_file(kPlot) + ";" + xenv::write_file("1 gold 2 firebrick 3 maroon 4 orange 5 pink"), 1000,
            650, dpy_);
     const int scr = DefaultScreen(dpy_);
     GC gc = DefaultGC(dpy_, scr);
@@ -133,7 +132,7 @@ TEST_F(Depth8, RunningOutEndsCreationAndGivesTheCellsBack)
 // Pen 1 is the first colour not in the map: nothing at all is left taken.
 TEST_F(Depth8, RunningOutAtOnceLeavesNothingTaken)
 {
-    Plot p(frame::file(kPlot) + ";" + frame::file("1 turquoise"), 1000, 650, dpy_);
+    EmbeddedPlot p(deferred, xenv::write_file(kPlot) + ";" + xenv::write_file("1 turquoise"), 1000, 650, dpy_);
     fill();
     EXPECT_EQ(p.create(), "Ran out of colormap entries!");
     EXPECT_EQ(p.record(), nullptr);
@@ -145,8 +144,8 @@ TEST_F(Depth8, RunningOutAtOnceLeavesNothingTaken)
 // destroy gives them back.
 TEST_F(Depth8, DestroyGivesThePenCellsBack)
 {
-    Plot p(frame::file(kPlot) + ";" +
-               frame::file("1 gold 2 firebrick 3 maroon 4 orange 5 pink 6 turquoise 7 violet"),
+    EmbeddedPlot p(deferred, xenv::write_file(kPlot) + ";" +
+               xenv::write_file("1 gold 2 firebrick 3 maroon 4 orange 5 pink 6 turquoise 7 violet"),
            1000, 650, dpy_);
     fill();
     const std::set<unsigned long> freed = release(7);

@@ -8,29 +8,18 @@
 #include <filesystem>
 #include <map>
 
+#include "colours.h"
 #include "frame_support.h"
 
 namespace {
 
-using frame::Plot;
 
-struct Rgb {
-    unsigned short r, g, b;
-    bool operator==(const Rgb &) const = default;
-};
+using colours::Rgb;
+using colours::named;
+using colours::truecolor_pixel;
 
-std::ostream &operator<<(std::ostream &os, const Rgb &c)
-{
-    return os << c.r << "/" << c.g << "/" << c.b;
-}
-
-constexpr unsigned short F = 65535;
-constexpr Rgb kBlack{0, 0, 0}, kRed{F, 0, 0}, kGreen{0, F, 0}, kBlue{0, 0, F}, kCyan{0, F, F},
-    kMagenta{F, 0, F}, kYellow{F, F, 0}, kWhite{F, F, F};
-constexpr Rgb kGold{61500, 36750, 25000}, kViolet{23700, 14100, 23700};
-
-const std::array<Rgb, 10> kDefaults{kBlack, kRed, kGreen, kBlue, kCyan, kMagenta,
-                                    kYellow, kWhite, kWhite, kWhite};
+const Rgb kBlack = named("black"), kBlue = named("blue"), kWhite = named("white"), kGold = named("gold"),
+          kViolet = named("violet");
 
 std::array<Rgb, 10> rgb_of(const PlotInstance *pi)
 {
@@ -43,7 +32,8 @@ std::array<Rgb, 10> rgb_of(const PlotInstance *pi)
 // The pens as a file leaves them: the defaults with some pens changed.
 std::array<Rgb, 10> pens_with(std::map<int, Rgb> changes)
 {
-    std::array<Rgb, 10> out = kDefaults;
+    std::array<Rgb, 10> out;
+    std::copy(std::begin(colours::kDefaultPens), std::end(colours::kDefaultPens), out.begin());
     for (const auto &[pen, rgb] : changes)
         out[pen] = rgb;
     return out;
@@ -60,30 +50,7 @@ protected:
 // ---------------------------------------------------------------------
 // The fifteen names
 
-struct NameCase {
-    const char *name;
-    Rgb rgb;
-};
-
-const NameCase kNames[] = {
-    {"black", {0, 0, 0}},
-    {"red", {65535, 0, 0}},
-    {"gold", {61500, 36750, 25000}},
-    {"firebrick", {42600, 10500, 10500}},
-    {"maroon", {42600, 10500, 32100}},
-    {"orange", {61200, 15000, 15000}},
-    {"pink", {56400, 42900, 42900}},
-    {"turquoise", {51900, 65535, 65535}},
-    {"violet", {23700, 14100, 23700}},
-    {"green", {0, 65535, 0}},
-    {"blue", {0, 0, 65535}},
-    {"yellow", {65535, 65535, 0}},
-    {"cyan", {0, 65535, 65535}},
-    {"magenta", {65535, 0, 65535}},
-    {"white", {65535, 65535, 65535}},
-};
-
-void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
+using NameCase = colours::Named;
 
 class ColorName : public Monochrome, public ::testing::WithParamInterface<NameCase> {};
 
@@ -92,7 +59,7 @@ TEST_P(ColorName, GivesItsColourToThePen)
     const NameCase &c = GetParam();
     // Pen 8 is white by default and pen 1 red, so every name changes at
     // least one of them.
-    Plot p("plot;" + frame::file(std::string("1 ") + c.name + "\n8 " + c.name + "\n"));
+    EmbeddedPlot p(deferred, "plot;" + xenv::write_file(std::string("1 ") + c.name + "\n8 " + c.name + "\n"));
     EXPECT_EQ(p.create(), "");
     ASSERT_NE(p.record(), nullptr);
     EXPECT_EQ(rgb_of(p.record()), pens_with({{1, c.rgb}, {8, c.rgb}}));
@@ -102,7 +69,7 @@ TEST_P(ColorName, GivesItsColourToThePen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ColorName, ::testing::ValuesIn(kNames),
+INSTANTIATE_TEST_SUITE_P(Table, ColorName, ::testing::ValuesIn(colours::kNames),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------
@@ -122,7 +89,7 @@ class ColorFile : public Monochrome, public ::testing::WithParamInterface<FileCa
 TEST_P(ColorFile, Reads)
 {
     const FileCase &c = GetParam();
-    Plot p("plot;" + frame::file(c.content));
+    EmbeddedPlot p(deferred, "plot;" + xenv::write_file(c.content));
     EXPECT_EQ(p.create(), c.err);
     ASSERT_NE(p.record(), nullptr);
     EXPECT_EQ(rgb_of(p.record()), pens_with(c.changes));
@@ -213,7 +180,7 @@ TEST_F(ColorPath, HomeColourFileIsRead)
 {
     write(dir_, ".hpcolors", "1 gold\n");
     frame::EnvGuard home("HOME", dir_.c_str());
-    Plot p("plot");
+    EmbeddedPlot p(deferred, "plot");
     EXPECT_EQ(p.create(), "");
     EXPECT_EQ(rgb_of(p.record()), pens_with({{1, kGold}}));
 }
@@ -221,9 +188,9 @@ TEST_F(ColorPath, HomeColourFileIsRead)
 TEST_F(ColorPath, NoColourFileLeavesDefaultsSilently)
 {
     frame::EnvGuard home("HOME", dir_.c_str());
-    Plot p("plot");
+    EmbeddedPlot p(deferred, "plot");
     EXPECT_EQ(p.create(), "");
-    EXPECT_EQ(rgb_of(p.record()), kDefaults);
+    EXPECT_EQ(rgb_of(p.record()), pens_with({}));
 }
 
 TEST_F(ColorPath, WithoutHomeTheWorkingDirectoryIsUsed)
@@ -231,7 +198,7 @@ TEST_F(ColorPath, WithoutHomeTheWorkingDirectoryIsUsed)
     write(dir_, ".hpcolors", "2 gold\n");
     frame::EnvGuard home("HOME", nullptr);
     frame::CwdGuard cwd(dir_);
-    Plot p("plot");
+    EmbeddedPlot p(deferred, "plot");
     EXPECT_EQ(p.create(), "");
     EXPECT_EQ(rgb_of(p.record()), pens_with({{2, kGold}}));
 }
@@ -241,7 +208,7 @@ TEST_F(ColorPath, NamedFileReplacesTheHomeFile)
     write(dir_, ".hpcolors", "1 gold\n");
     const std::string named = write(dir_ + "/other", "colors", "2 violet\n");
     frame::EnvGuard home("HOME", dir_.c_str());
-    Plot p("plot;" + named);
+    EmbeddedPlot p(deferred, "plot;" + named);
     EXPECT_EQ(p.create(), "");
     EXPECT_EQ(rgb_of(p.record()), pens_with({{2, kViolet}}));
 }
@@ -251,17 +218,17 @@ TEST_F(ColorPath, EmptyFieldReadsNoFile)
     write(dir_, ".hpcolors", "1 gold\n");
     frame::EnvGuard home("HOME", dir_.c_str());
     frame::CwdGuard cwd(dir_);   // not even ".hpcolors" of the working directory
-    Plot p("plot; ;fixed");
+    EmbeddedPlot p(deferred, "plot; ;fixed");
     EXPECT_EQ(p.create(), "");
-    EXPECT_EQ(rgb_of(p.record()), kDefaults);
+    EXPECT_EQ(rgb_of(p.record()), pens_with({}));
 }
 
 TEST_F(ColorPath, MissingOrUnreadableNamedFileIsSkippedSilently)
 {
     for (const std::string &path : {dir_ + "/missing", dir_}) {
-        Plot p("plot;" + path);
+        EmbeddedPlot p(deferred, "plot;" + path);
         EXPECT_EQ(p.create(), "") << path;
-        EXPECT_EQ(rgb_of(p.record()), kDefaults) << path;
+        EXPECT_EQ(rgb_of(p.record()), pens_with({})) << path;
     }
 }
 
@@ -272,9 +239,9 @@ TEST_F(ColorPath, DevicesAndPipesAreSkipped)
     const std::string fifo = dir_ + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string &path : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo}) {
-        Plot p("plot;" + path);
+        EmbeddedPlot p(deferred, "plot;" + path);
         EXPECT_EQ(p.create(), "") << path;
-        EXPECT_EQ(rgb_of(p.record()), kDefaults) << path;
+        EXPECT_EQ(rgb_of(p.record()), pens_with({})) << path;
     }
 }
 
@@ -285,7 +252,7 @@ TEST_F(ColorPath, LongHomeIsUsedWhole)
     const std::string home = long_dir(1000);
     write(home, ".hpcolors", "4 gold\n");
     frame::EnvGuard guard("HOME", home.c_str());
-    Plot p("plot");
+    EmbeddedPlot p(deferred, "plot");
     EXPECT_EQ(p.create(), "");
     EXPECT_EQ(rgb_of(p.record()), pens_with({{4, kGold}}));
 }
@@ -294,7 +261,7 @@ TEST_F(ColorPath, LongNamedPathIsUsedWhole)
 {
     const std::string path = write(long_dir(1400), "colors", "5 gold\n");
     ASSERT_GT(path.size(), 1400u);
-    Plot p("plot;" + path + ";fixed");
+    EmbeddedPlot p(deferred, "plot;" + path + ";fixed");
     EXPECT_EQ(p.create(), "");
     EXPECT_EQ(rgb_of(p.record()), pens_with({{5, kGold}}));
     EXPECT_STREQ(p.record()->font_name, "fixed");
@@ -305,19 +272,19 @@ TEST_F(ColorPath, LongNamedPathIsUsedWhole)
 
 std::string all_pens_plot()
 {
-    static const std::string path = frame::file("SP0;SP1;SP2;SP3;SP4;SP5;SP6;SP7;SP8;SP9;");
+    static const std::string path = xenv::write_file("SP0;SP1;SP2;SP3;SP4;SP5;SP6;SP7;SP8;SP9;");
     return path;
 }
 
 TEST(Allocation, DefaultPensGetTheirScreenPixels)
 {
-    Plot p(all_pens_plot() + ";");
+    EmbeddedPlot p(deferred, all_pens_plot() + ";");
     ASSERT_EQ(p.create(), "");
     PlotInstance *pi = p.record();
     ASSERT_NE(pi, nullptr);
     ASSERT_EQ(pi->is_color, 1);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(pi->pens[i].pixel, frame::truecolor_pixel(kDefaults[i].r, kDefaults[i].g, kDefaults[i].b))
+        EXPECT_EQ(pi->pens[i].pixel, truecolor_pixel(colours::kDefaultPens[i]))
             << "pen " << i;
     }
 
@@ -337,23 +304,23 @@ TEST(Allocation, FileColoursGetTheirScreenPixels)
 {
     Display *dpy = xenv::display();
     const Colormap cmap = DefaultColormap(dpy, DefaultScreen(dpy));
-    for (std::size_t first = 0; first < std::size(kNames); first += 8) {
+    for (std::size_t first = 0; first < std::size(colours::kNames); first += 8) {
         std::string content;
-        for (std::size_t i = first; i < first + 8 && i < std::size(kNames); ++i)
-            content += std::to_string(i - first + 1) + " " + kNames[i].name + "\n";
-        Plot p("plot;" + frame::file(content));
+        for (std::size_t i = first; i < first + 8 && i < std::size(colours::kNames); ++i)
+            content += std::to_string(i - first + 1) + " " + colours::kNames[i].name + "\n";
+        EmbeddedPlot p(deferred, "plot;" + xenv::write_file(content));
         ASSERT_EQ(p.create(), "");
         PlotInstance *pi = p.record();
         ASSERT_NE(pi, nullptr);
-        for (std::size_t i = first; i < first + 8 && i < std::size(kNames); ++i) {
+        for (std::size_t i = first; i < first + 8 && i < std::size(colours::kNames); ++i) {
             const XColor &pen = pi->pens[i - first + 1];
-            const Rgb &c = kNames[i].rgb;
-            EXPECT_EQ(pen.pixel, frame::truecolor_pixel(c.r, c.g, c.b)) << kNames[i].name;
+            const Rgb &c = colours::kNames[i].rgb;
+            EXPECT_EQ(pen.pixel, truecolor_pixel(c)) << colours::kNames[i].name;
             XColor shown{};
             shown.pixel = pen.pixel;
             XQueryColor(dpy, cmap, &shown);
             EXPECT_EQ((Rgb{pen.red, pen.green, pen.blue}), (Rgb{shown.red, shown.green, shown.blue}))
-                << kNames[i].name;
+                << colours::kNames[i].name;
         }
     }
 }
@@ -362,21 +329,21 @@ TEST(Allocation, FileColoursGetTheirScreenPixels)
 // the file says.
 TEST(Allocation, Pens0And9KeepBlackAndWhite)
 {
-    Plot p(all_pens_plot() + ";" + frame::file("0 red 9 red 1 gold"));
+    EmbeddedPlot p(deferred, all_pens_plot() + ";" + xenv::write_file("0 red 9 red 1 gold"));
     EXPECT_EQ(p.create(), "pen numbers must be 1 to 8.\npen numbers must be 1 to 8.\n");
     ASSERT_NE(p.record(), nullptr);
     p.render();
     const auto fg = recording::calls_of(PdCall::SetForeground);
     ASSERT_EQ(fg.size(), 10u);
-    EXPECT_EQ(fg[0].value, frame::truecolor_pixel(0, 0, 0));
-    EXPECT_EQ(fg[1].value, frame::truecolor_pixel(61500, 36750, 25000));
-    EXPECT_EQ(fg[9].value, frame::truecolor_pixel(65535, 65535, 65535));
+    EXPECT_EQ(fg[0].value, truecolor_pixel(kBlack));
+    EXPECT_EQ(fg[1].value, truecolor_pixel(kGold));
+    EXPECT_EQ(fg[9].value, truecolor_pixel(kWhite));
 }
 
 // A printer pass sets the screen pixel of the pen on the printer's GC.
 TEST(Allocation, PrinterPassGetsTheScreenPixels)
 {
-    Plot p(frame::file("SP3;SP0;") + ";" + frame::file("3 gold"));
+    EmbeddedPlot p(deferred, xenv::write_file("SP3;SP0;") + ";" + xenv::write_file("3 gold"));
     ASSERT_EQ(p.create(), "");
     ASSERT_NE(p.record(), nullptr);
     Display *printer = xenv::open_display("DISPLAY");
@@ -391,9 +358,9 @@ TEST(Allocation, PrinterPassGetsTheScreenPixels)
     ASSERT_EQ(fg.size(), 2u);
     EXPECT_EQ(fg[0].dpy, printer);
     EXPECT_EQ(fg[0].gc, printer_gc);
-    EXPECT_EQ(fg[0].value, frame::truecolor_pixel(61500, 36750, 25000));
+    EXPECT_EQ(fg[0].value, truecolor_pixel(kGold));
     EXPECT_EQ(fg[1].gc, printer_gc);
-    EXPECT_EQ(fg[1].value, frame::truecolor_pixel(0, 0, 0));
+    EXPECT_EQ(fg[1].value, truecolor_pixel(kBlack));
     XFreeGC(printer, printer_gc);
     XtCloseDisplay(printer);
 }
@@ -406,7 +373,7 @@ TEST(Allocation, MonochromeAllocatesNothingAndSpChangesNothing)
     const int scr = DefaultScreen(dpy);
     frame::MapEntriesGuard entries(dpy, 2);
     XSetForeground(dpy, DefaultGC(dpy, scr), 0x123456);
-    Plot p(all_pens_plot() + ";" + frame::file("1 gold"));
+    EmbeddedPlot p(deferred, all_pens_plot() + ";" + xenv::write_file("1 gold"));
     ASSERT_EQ(p.create(), "");
     PlotInstance *pi = p.record();
     ASSERT_NE(pi, nullptr);
@@ -435,11 +402,11 @@ TEST(Allocation, MonochromeAllocatesNothingAndSpChangesNothing)
 TEST(Allocation, ThreeEntriesIsColour)
 {
     frame::MapEntriesGuard entries(xenv::display(), 3);
-    Plot p(all_pens_plot() + ";");
+    EmbeddedPlot p(deferred, all_pens_plot() + ";");
     ASSERT_EQ(p.create(), "");
     ASSERT_NE(p.record(), nullptr);
     EXPECT_EQ(p.record()->is_color, 1);
-    EXPECT_EQ(p.record()->pens[1].pixel, frame::truecolor_pixel(65535, 0, 0));
+    EXPECT_EQ(p.record()->pens[1].pixel, truecolor_pixel(named("red")));
 }
 
 }  // namespace

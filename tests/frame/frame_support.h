@@ -1,7 +1,7 @@
-// An embedded window driven as the viewer drives it, with the record and
-// the drawing area looked up the way the module finds them, and a few
-// guards for process state (HOME, the working directory, the default
-// visual) that the frame's tests change for a while.
+// Guards for process state (HOME, the working directory, the default
+// visual) that the frame's tests change for a while, and what the frame's
+// tests share with the others: the embedded window, created when the test
+// says, and the recording drawing library.
 #ifndef HPGL_TESTS_FRAME_SUPPORT_H
 #define HPGL_TESTS_FRAME_SUPPORT_H
 
@@ -19,40 +19,6 @@
 #include "xenv.h"
 
 namespace frame {
-
-// A colour file (or any file) of its own for every call.
-inline std::string file(const std::string &content)
-{
-    static int count = 0;
-    return xenv::write_file("frame" + std::to_string(++count), content);
-}
-
-// A window whose MSG_CREATE runs when create() is called, so a test can
-// prepare the display and capture what creation writes. The form is
-// 400 x 300 whatever size the EmbedData reports, and the reply words start
-// out as values the module would never give.
-struct Plot : EmbeddedPlot {
-    // author: the author data, or nullopt for a null author_data.
-    // width, height: the size the viewer reports in EmbedData.
-    explicit Plot(std::optional<std::string> author_data, int width = 1000, int height = 650,
-                  Display *dpy = nullptr)
-        : EmbeddedPlot(std::move(author_data), width, height, xenv::make_window(400, 300, dpy))
-    {
-        reply[0] = 7, reply[1] = 8, reply[2] = 9;
-    }
-
-    // MSG_CREATE; returns what creation wrote to standard error.
-    std::string create()
-    {
-        return xenv::capture_stderr([&] { EmbeddedPlot::create(); });
-    }
-    // One MSG_RENDER with the recording cleared first; returns standard error.
-    std::string render(EmbedData *with = nullptr)
-    {
-        recording::reset();
-        return xenv::capture_stderr([&] { EmbeddedPlot::render(with); });
-    }
-};
 
 // Sets or unsets an environment variable until the end of the scope.
 class EnvGuard {
@@ -123,12 +89,6 @@ private:
     Visual *visual_;
     int old_;
 };
-
-// The pixel the 24-bit TrueColor test server gives a colour.
-constexpr unsigned long truecolor_pixel(unsigned r, unsigned g, unsigned b)
-{
-    return (static_cast<unsigned long>(r >> 8) << 16) | ((g >> 8) << 8) | (b >> 8);
-}
 
 }  // namespace frame
 

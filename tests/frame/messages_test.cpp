@@ -16,7 +16,6 @@
 
 namespace {
 
-using frame::Plot;
 
 // Whatever colour file the user running the tests keeps in his home
 // directory plays no part: HOME is an empty directory unless a test sets
@@ -34,7 +33,7 @@ const auto *const kEmptyHome = ::testing::AddGlobalTestEnvironment(new EmptyHome
 
 std::string plot_file()
 {
-    static const std::string path = frame::file("PA0,0;PD33000,21450;\n");
+    static const std::string path = xenv::write_file("PA0,0;PD33000,21450;\n");
     return path;
 }
 
@@ -63,7 +62,7 @@ class ReplyWords : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(ReplyWords, WritesOnlyItsOwnWords)
 {
     const ReplyCase &c = GetParam();
-    Plot p(plot_file(), 321, 123);
+    EmbeddedPlot p(deferred, plot_file(), 321, 123);
     if (c.with_record) {
         p.create();
         ASSERT_NE(p.record(), nullptr);
@@ -92,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Messages, UnknownMessagesLeaveRecordAndWidgetsAlone)
 {
-    Plot p(plot_file());
+    EmbeddedPlot p(deferred, plot_file());
     p.create();
     PlotInstance *pi = p.record();
     ASSERT_NE(pi, nullptr);
@@ -110,7 +109,7 @@ TEST(Messages, UnknownMessagesLeaveRecordAndWidgetsAlone)
 
 TEST(Messages, QueriesDoNotChangeTheRecord)
 {
-    Plot p(plot_file(), 500, 400);
+    EmbeddedPlot p(deferred, plot_file(), 500, 400);
     p.create();
     PlotInstance *pi = p.record();
     ASSERT_NE(pi, nullptr);
@@ -123,7 +122,7 @@ TEST(Messages, QueriesDoNotChangeTheRecord)
 
 TEST(Messages, RenderRunsOnePassWithTheRenderCallsData)
 {
-    Plot p(plot_file());
+    EmbeddedPlot p(deferred, plot_file());
     p.create();
     EXPECT_EQ(p.render(), "");
     EXPECT_EQ(recording::calls_of(PdCall::IsPrinter).size(), 1u);
@@ -153,7 +152,7 @@ TEST(Widget, CreateMakesTheCanvasAsTheViewerExpects)
     XSetForeground(dpy, gc, 0x123456);
     XSetBackground(dpy, gc, 0x654321);
 
-    Plot p(plot_file());
+    EmbeddedPlot p(deferred, plot_file());
     ASSERT_EQ(p.create(), "");
     PlotInstance *pi = p.record();
     ASSERT_NE(pi, nullptr);
@@ -216,11 +215,11 @@ TEST(Widget, ExposeUsesTheCreateDataAndRenderItsOwn)
     const std::vector<std::string> from_a{"(0,650)-(1000,0)"};
     const std::vector<std::string> from_b{"(0,0)-(1000,650)"};
 
-    Plot p("!plot");
+    EmbeddedPlot p(deferred, "!plot");
     p.data.help_file = a;
     p.create();
     recording::reset();
-    EXPECT_EQ(xenv::capture_stderr([&] { xenv::show(p.window); }), "");
+    EXPECT_EQ(p.show(), "");
     const auto passes = recording::calls_of(PdCall::IsPrinter).size();
     ASSERT_GE(passes, 1u);
     std::vector<std::string> expected;
@@ -257,9 +256,9 @@ TEST(Widget, ExposeUsesTheCreateDataAndRenderItsOwn)
 // messages for the widget find nothing.
 TEST(Widget, DestroyDetachesAndLaterMessagesDoNothing)
 {
-    Plot p(plot_file(), 640, 480);
+    EmbeddedPlot p(deferred, plot_file(), 640, 480);
     p.create();
-    xenv::show(p.window);
+    p.show();
     ASSERT_NE(p.record(), nullptr);
     p.destroy();
     xenv::drain();
@@ -287,10 +286,9 @@ TEST(Widget, DestroyDetachesAndLaterMessagesDoNothing)
 // After a destroy the same widget can take a new plot.
 TEST(Widget, WidgetCanBeCreatedAgainAfterDestroy)
 {
-    Plot p(plot_file(), 640, 480);
+    EmbeddedPlot p(deferred, plot_file(), 640, 480);
     p.create();
     p.destroy();
-    p.destroyed = false;
     p.create();
     ASSERT_NE(p.record(), nullptr);
     EXPECT_EQ(children(p.window.form).size(), 1u);

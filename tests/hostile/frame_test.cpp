@@ -11,39 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "colours.h"
 #include "hostile_support.h"
 
 namespace {
 
-struct Colour {
-    const char *name;
-    unsigned short red, green, blue;
-};
+using colours::named;
 
-// The names a colour file may use.
-constexpr Colour kNamed[] = {
-    {"black", 0, 0, 0},           {"red", 65535, 0, 0},
-    {"gold", 61500, 36750, 25000}, {"firebrick", 42600, 10500, 10500},
-    {"maroon", 42600, 10500, 32100}, {"orange", 61200, 15000, 15000},
-    {"pink", 56400, 42900, 42900}, {"turquoise", 51900, 65535, 65535},
-    {"violet", 23700, 14100, 23700}, {"green", 0, 65535, 0},
-    {"blue", 0, 0, 65535},         {"yellow", 65535, 65535, 0},
-    {"cyan", 0, 65535, 65535},     {"magenta", 65535, 0, 65535},
-    {"white", 65535, 65535, 65535},
-};
-
-unsigned long pixel_of(const Colour &c)
-{
-    return hostile::truecolor_pixel(c.red, c.green, c.blue);
-}
-
-const Colour &named(const std::string &name)
-{
-    for (const Colour &c : kNamed)
-        if (name == c.name)
-            return c;
-    std::abort();
-}
+unsigned long pixel_of(const colours::Rgb &c) { return colours::truecolor_pixel(c); }
 
 class HostileFrame : public ::testing::Test {
 protected:
@@ -76,13 +51,13 @@ TEST_F(HostileFrame, ColourFileOfRandomBytes)
     for (size_t i = 0; i < bytes.size(); i += 7)
         bytes[i] = " 12345678-\nred gold"[random() % 19];
     const std::string path = xenv::write_file("random.hpcolors", bytes);
-    hostile::Window w("plot.hpgl;" + path);
+    EmbeddedPlot w("plot.hpgl;" + path);
     const PlotInstance *pi = w.record();
     ASSERT_NE(pi, nullptr);
 
     std::set<unsigned long> allowed;
-    for (const Colour &c : kNamed)
-        allowed.insert(pixel_of(c));
+    for (const colours::Named &c : colours::kNames)
+        allowed.insert(pixel_of(c.rgb));
     EXPECT_EQ(pi->pens[0].pixel, pixel_of(named("black")));
     EXPECT_EQ(pi->pens[9].pixel, pixel_of(named("white")));
     for (int pen = 1; pen <= 8; ++pen)
@@ -104,24 +79,24 @@ TEST_F(HostileFrame, ColourFileOfRandomBytes)
 TEST_F(HostileFrame, ColourFileOf100000Entries)
 {
     std::string file;
-    const Colour *last[9] = {};
+    const colours::Named *last[9] = {};
     for (int i = 0; i < 100000; ++i) {
         const int pen = i % 8 + 1;
-        const Colour &c = kNamed[(i * 7 + i / 8) % 15];
+        const colours::Named &c = colours::kNames[(i * 7 + i / 8) % 15];
         file += std::to_string(pen) + " " + c.name + (i % 3 ? "\n" : "\t");
         last[pen] = &c;
     }
-    hostile::Window w("plot.hpgl;" + xenv::write_file("many.hpcolors", file));
+    EmbeddedPlot w("plot.hpgl;" + xenv::write_file("many.hpcolors", file));
     ASSERT_NE(w.record(), nullptr);
     EXPECT_EQ(w.create_errors, "");
     for (int pen = 1; pen <= 8; ++pen)
-        EXPECT_EQ(w.record()->pens[pen].pixel, pixel_of(*last[pen])) << "pen " << pen;
+        EXPECT_EQ(w.record()->pens[pen].pixel, pixel_of(last[pen]->rgb)) << "pen " << pen;
 }
 
 TEST_F(HostileFrame, ColourNameOf1000Characters)
 {
     const std::string name(1000, 'q');
-    hostile::Window w("plot.hpgl;" + xenv::write_file("long.hpcolors", "3 " + name + "\n5 gold\n"));
+    EmbeddedPlot w("plot.hpgl;" + xenv::write_file("long.hpcolors", "3 " + name + "\n5 gold\n"));
     ASSERT_NE(w.record(), nullptr);
     EXPECT_EQ(w.create_errors, "Color " + name + " not supported, using white.\n");
     EXPECT_EQ(w.record()->pens[3].pixel, pixel_of(named("white")));
@@ -162,7 +137,7 @@ TEST_F(HostileFrame, AuthorDataRows)
 {
     for (const AuthorRow &row : author_rows()) {
         SCOPED_TRACE(row.name);
-        hostile::Window w(row.author);
+        EmbeddedPlot w(row.author);
         const PlotInstance *pi = w.record();
         ASSERT_NE(pi, nullptr);
         EXPECT_EQ(w.create_errors, "");

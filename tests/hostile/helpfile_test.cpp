@@ -80,8 +80,9 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
             EXPECT_EQ(h.error.rfind("cannot open help file \"", 0), 0u) << h.error;
             continue;
         }
-        hostile::Window w("!plot.hpgl");
-        EXPECT_EQ(w.render(h.help), "");
+        EmbeddedPlot w("!plot.hpgl");
+        w.data.help_file = h.help;
+        EXPECT_EQ(w.render(), "");
         if (row.exactly)
             EXPECT_EQ(recording::lines(), row.lines);
         else
@@ -202,9 +203,10 @@ TEST(HostileHelpFile, CompressedZerosAreReadInBoundedMemory)
 
     OpenHelp h(path);
     ASSERT_NE(h.help, nullptr) << h.error;
-    hostile::Window w("!zeros.hpgl");
+    EmbeddedPlot w("!zeros.hpgl");
     const long before = peak_rss_kb();
-    EXPECT_EQ(w.render(h.help), "");
+    w.data.help_file = h.help;
+    EXPECT_EQ(w.render(), "");
     const long growth_kb = peak_rss_kb() - before;
     EXPECT_EQ(recording::lines(), (std::vector<std::string>{"(0,650)-(1000,0)", "(0,650)-(1000,650)"}));
     const auto texts = recording::calls_of(PdCall::DrawText);
@@ -242,8 +244,9 @@ TEST(HostileHelpFile, MemberNamesAreNamesNotPaths)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.author);
-        hostile::Window w(row.author);
-        EXPECT_EQ(w.render(h.help), row.errors);
+        EmbeddedPlot w(row.author);
+        w.data.help_file = h.help;
+        EXPECT_EQ(w.render(), row.errors);
         EXPECT_EQ(recording::lines(), row.lines);
     }
 }

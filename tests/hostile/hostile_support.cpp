@@ -95,10 +95,4 @@ std::string raw_zip(const std::vector<RawMember> &members)
     return out;
 }
 
-unsigned long truecolor_pixel(unsigned short red, unsigned short green, unsigned short blue)
-{
-    return static_cast<unsigned long>(red >> 8) << 16 | static_cast<unsigned long>(green >> 8) << 8 |
-           static_cast<unsigned long>(blue >> 8);
-}
-
 }  // namespace hostile

@@ -1,6 +1,6 @@
-// Plot windows driven as the viewer drives them, for the hostile-input
-// tables, and zip archives written byte by byte, so that a help file can
-// say what no archiver would write.
+// Zip archives written byte by byte, so that a help file can say what no
+// archiver would write; and what the hostile-input tables share with the
+// other suites: the embedded window and the recording drawing library.
 #ifndef HPGL_TESTS_HOSTILE_SUPPORT_H
 #define HPGL_TESTS_HOSTILE_SUPPORT_H
 
@@ -17,28 +17,6 @@
 
 namespace hostile {
 
-// Created when constructed, with what creation wrote to standard error
-// kept; the form has the size the EmbedData reports.
-struct Window : EmbeddedPlot {
-    std::string create_errors;   // standard error of MSG_CREATE
-
-    explicit Window(const std::string &author_data, int width = 1000, int height = 650,
-                    Display *dpy = nullptr)
-        : EmbeddedPlot(author_data, width, height, dpy)
-    {
-        create_errors = xenv::capture_stderr([&] { create(); });
-    }
-
-    // One MSG_RENDER pass, the recording cleared first; returns what the
-    // pass wrote to standard error.
-    std::string render(void *help_file = nullptr)
-    {
-        recording::reset();
-        data.help_file = help_file;
-        return xenv::capture_stderr([&] { EmbeddedPlot::render(); });
-    }
-};
-
 // One member of a hand-written archive. The sizes the headers claim are
 // the real ones unless given.
 struct RawMember {
@@ -51,9 +29,6 @@ struct RawMember {
 };
 // A zip archive of the members, with no data descriptors.
 std::string raw_zip(const std::vector<RawMember> &members);
-
-// The pixel the 24-bit TrueColor server gives a colour.
-unsigned long truecolor_pixel(unsigned short red, unsigned short green, unsigned short blue);
 
 }  // namespace hostile
 

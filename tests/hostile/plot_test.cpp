@@ -102,9 +102,10 @@ TEST(HostilePlot, EveryRowFromAFileAndFromABaggageMember)
         ASSERT_NE(help, nullptr) << error;
         for (const bool baggage : {false, true}) {
             SCOPED_TRACE(baggage ? "baggage member" : "plain file");
-            hostile::Window w(baggage ? "!hostile.hpgl" : path);
+            EmbeddedPlot w(baggage ? "!hostile.hpgl" : path);
             ASSERT_NE(w.record(), nullptr);
-            const std::string errors = w.render(help);
+            w.data.help_file = help;
+            const std::string errors = w.render();
             EXPECT_EQ(recording::lines(), row.lines);
             EXPECT_EQ(labels(), row.labels);
             EXPECT_EQ(errors, row.errors);
@@ -145,7 +146,7 @@ TEST(HostileSource, UnreadableFileIsReportedAndNoPassBegins)
 {
     const std::string path = xenv::write_file("unreadable.hpgl", "PA0,0;PD33000,0;");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    hostile::Window w(path);
+    EmbeddedPlot w(path);
     std::string errors;
     {
         WithoutOverride guard;
@@ -161,7 +162,7 @@ TEST(HostileSource, DirectoryReadsAsAnEmptySource)
 {
     // A directory opens as a stream whose first read fails, and a read
     // error is the end of input: the pass runs and draws nothing.
-    hostile::Window w(xenv::temp_dir());
+    EmbeddedPlot w(xenv::temp_dir());
     EXPECT_EQ(w.render(), "");
     ASSERT_EQ(recording::calls().size(), 3u);
     EXPECT_EQ(recording::calls()[0].kind, PdCall::IsPrinter);

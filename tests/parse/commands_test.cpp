@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "plot_fixture.h"
+#include "embedded.h"
+#include "module.h"
+#include "recording_drawlib.h"
+#include "xenv.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ TEST(Labels, DrawnAtThePenAndAdvancedByTheirWidth)
 {
     for (const LabelCase &c : kLabelCases) {
         SCOPED_TRACE(c.source);
-        plot::Window w(plot::file(c.source));
+        EmbeddedPlot w(xenv::write_file(c.source));
         EXPECT_EQ(w.render(), "");
         const std::vector<PdCall> query = recording::calls_of(PdCall::QueryFont);
         ASSERT_EQ(query.size(), 1u);
@@ -152,7 +155,7 @@ TEST(LineTypes, StyleAndDashList)
 {
     for (const LineTypeCase &c : kLineTypeCases) {
         SCOPED_TRACE(c.source);
-        plot::Window w(plot::file(c.source));
+        EmbeddedPlot w(xenv::write_file(c.source));
         EXPECT_EQ(w.render(), c.err);
         EXPECT_EQ(gc_changes(), c.changes);
         EXPECT_EQ(recording::lines(), c.lines);
@@ -197,7 +200,7 @@ TEST(Interpreter, UnexpectedTokensAreReportedAndDropped)
 {
     for (const UnexpectedCase &c : kUnexpectedCases) {
         SCOPED_TRACE(c.source);
-        plot::Window w(plot::file(c.source));
+        EmbeddedPlot w(xenv::write_file(c.source));
         EXPECT_EQ(w.render(), c.err);
         EXPECT_EQ(recording::lines(), c.lines);
     }
@@ -207,7 +210,7 @@ TEST(Interpreter, SyntaxErrorsComeAfterStandardOutputIsFlushed)
 {
     // The message follows what the process had written to standard output
     // before it, on a stream shared by both.
-    plot::Window w(plot::file(","));
+    EmbeddedPlot w(xenv::write_file(","));
     recording::reset();
     xenv::begin_capture();
     std::FILE *saved = stdout;
@@ -243,7 +246,7 @@ TEST(Pens, SelectSetsTheForegroundOnColourDisplays)
 {
     for (const PenCase &c : kPenCases) {
         SCOPED_TRACE(c.source);
-        plot::Window w(plot::file(c.source));
+        EmbeddedPlot w(xenv::write_file(c.source));
         ASSERT_EQ(w.record()->is_color, 1);
         EXPECT_EQ(w.render(), "");
         const PlotInstance *pi = w.record();
@@ -263,7 +266,7 @@ TEST(Pens, SelectSetsTheForegroundOnColourDisplays)
 TEST(Pens, DefaultPensOnTheTrueColorScreen)
 {
     // Red, blue and black as the 24-bit TrueColor server gives them.
-    plot::Window w(plot::file("SP1;SP3;SP0;SP7;"));
+    EmbeddedPlot w(xenv::write_file("SP1;SP3;SP0;SP7;"));
     EXPECT_EQ(w.render(), "");
     std::vector<unsigned long> got;
     for (const PdCall &s : recording::calls_of(PdCall::SetForeground))
@@ -273,7 +276,7 @@ TEST(Pens, DefaultPensOnTheTrueColorScreen)
 
 TEST(Pens, SelectDoesNothingOnANonColourRecord)
 {
-    plot::Window w(plot::file("SP3;PD 330,330;SP;"));
+    EmbeddedPlot w(xenv::write_file("SP3;PD 330,330;SP;"));
     w.record()->is_color = 0;
     w.record()->current_pixel = 4242;
     EXPECT_EQ(w.render(), "");
@@ -319,7 +322,7 @@ TEST(Interpreter, ResetUcAndStop)
 {
     for (const ResetCase &c : kResetCases) {
         SCOPED_TRACE(c.source);
-        plot::Window w(plot::file(c.source));
+        EmbeddedPlot w(xenv::write_file(c.source));
         for (int pass = 0; pass < 2; ++pass) {
             EXPECT_EQ(w.render(), "");
             EXPECT_EQ(recording::lines(), c.lines);
@@ -334,7 +337,7 @@ TEST(Interpreter, ResetUcAndStop)
 
 TEST(Interpreter, ResetKeepsColourAndLineType)
 {
-    plot::Window w(plot::file("SP1;LT2;IN;PD 330,330;DF;PD 660,660;"));
+    EmbeddedPlot w(xenv::write_file("SP1;LT2;IN;PD 330,330;DF;PD 660,660;"));
     EXPECT_EQ(w.render(), "");
     EXPECT_EQ(recording::calls_of(PdCall::SetForeground).size(), 1u);
     EXPECT_EQ(gc_changes(), (std::vector<std::string>{"on-off-dash", "dashes 0: 8 8"}));

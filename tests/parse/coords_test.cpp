@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "plot_fixture.h"
+#include "embedded.h"
+#include "module.h"
+#include "recording_drawlib.h"
+#include "xenv.h"
 
 namespace {
 
@@ -123,7 +126,7 @@ TEST(Coordinates, PenPositionsAndSegments)
 {
     for (const CoordCase &c : kCoordCases) {
         SCOPED_TRACE(c.source);
-        plot::Window w(plot::file(c.source));
+        EmbeddedPlot w(xenv::write_file(c.source));
         const std::string err = w.render();
         EXPECT_EQ(recording::lines(), c.lines);
         EXPECT_EQ(w.record()->cur_x, c.cur_x);
@@ -160,7 +163,7 @@ TEST(Coordinates, ScaleSetsTheWindow)
 {
     for (const WindowCase &c : kWindowCases) {
         SCOPED_TRACE(c.source);
-        plot::Window w(plot::file(c.source));
+        EmbeddedPlot w(xenv::write_file(c.source));
         EXPECT_EQ(w.render(), "");
         const PlotInstance *pi = w.record();
         EXPECT_DOUBLE_EQ(pi->sc_xmin, c.xmin);
@@ -177,7 +180,7 @@ TEST(Coordinates, UnorderedFactorsMoveTheYMaximum)
     // An x range of infinity minus infinity gives a factor that is not a
     // number; the comparison is unordered and y's maximum is moved.
     const std::string huge = "999999999999999999999999999999999999999999.0";
-    plot::Window w(plot::file("SC " + huge + "," + huge + ",0,100;PA 10,10;"));
+    EmbeddedPlot w(xenv::write_file("SC " + huge + "," + huge + ",0,100;PA 10,10;"));
     EXPECT_EQ(w.render(), "");
     const PlotInstance *pi = w.record();
     EXPECT_TRUE(std::isinf(pi->sc_xmin));
@@ -193,7 +196,7 @@ TEST(Coordinates, UnorderedFactorsMoveTheYMaximum)
 
 TEST(Coordinates, BothRangesZeroLeaveInfiniteFactors)
 {
-    plot::Window w(plot::file("SC 0,0,0,0;"));
+    EmbeddedPlot w(xenv::write_file("SC 0,0,0,0;"));
     EXPECT_EQ(w.render(), "");
     EXPECT_TRUE(std::isinf(w.record()->xscale));
     EXPECT_TRUE(std::isinf(w.record()->yscale));
@@ -234,7 +237,7 @@ TEST(Rectangles, FourLinesInOrder)
 {
     for (const RectCase &c : kRectCases) {
         SCOPED_TRACE(c.source);
-        plot::Window w(plot::file(c.source));
+        EmbeddedPlot w(xenv::write_file(c.source));
         EXPECT_EQ(w.render(), "");
         EXPECT_EQ(recording::lines(), c.lines);
         EXPECT_EQ(w.record()->cur_x, c.cur_x);
@@ -245,7 +248,7 @@ TEST(Rectangles, FourLinesInOrder)
 
 TEST(Rectangles, KeepTheCoordinateModeAndPen)
 {
-    plot::Window w(plot::file("PR;EA 3300,3300;"));
+    EmbeddedPlot w(xenv::write_file("PR;EA 3300,3300;"));
     EXPECT_EQ(w.render(), "");
     EXPECT_EQ(w.record()->absolute, 0);
     EXPECT_EQ(w.record()->pen_down, 0);

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "plot_fixture.h"
+#include "embedded.h"
+#include "module.h"
+#include "recording_drawlib.h"
+#include "xenv.h"
 
 namespace {
 
@@ -18,7 +21,7 @@ TEST(StartOfPass, PassRunsOnTheDisplayOfItsRecord)
     // An 8-bit PseudoColor server: still a colour display, with pens in
     // its own colormap and its own default GC.
     Display *dpy8 = xenv::open_display("HPGL_TEST_DISPLAY8");
-    plot::Window w(plot::file("SP1;PD 330,330;SP2;"), 1000, 650, dpy8);
+    EmbeddedPlot w(xenv::write_file("SP1;PD 330,330;SP2;"), 1000, 650, dpy8);
     ASSERT_EQ(w.record()->is_color, 1);
     EXPECT_EQ(w.render(), "");
     for (const PdCall &c : recording::calls())

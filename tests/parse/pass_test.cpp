@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "helpfile.h"
-#include "plot_fixture.h"
+#include "embedded.h"
+#include "module.h"
+#include "recording_drawlib.h"
+#include "xenv.h"
 #include "resources.h"
 
 namespace {
@@ -46,7 +49,7 @@ int open_descriptors()
 
 TEST(StartOfPass, TargetThenFontThenMetrics)
 {
-    plot::Window w(plot::file("PD 330,330;"));
+    EmbeddedPlot w(xenv::write_file("PD 330,330;"));
     EXPECT_EQ(w.render(), "");
     const std::vector<PdCall> &calls = recording::calls();
     ASSERT_EQ(kinds(), (std::vector<PdCall::Kind>{PdCall::IsPrinter, PdCall::LoadFont, PdCall::QueryFont,
@@ -62,7 +65,7 @@ TEST(StartOfPass, TargetThenFontThenMetrics)
 TEST(StartOfPass, NamedFontIsLoaded)
 {
     const std::string font = "-adobe-helvetica-bold-r-normal--14-140-75-75-p-82-iso8859-1";
-    plot::Window w(plot::file("PD 330,330;") + ";;" + font);
+    EmbeddedPlot w(xenv::write_file("PD 330,330;") + ";;" + font);
     EXPECT_EQ(w.render(), "");
     ASSERT_EQ(recording::calls_of(PdCall::LoadFont).size(), 1u);
     EXPECT_EQ(recording::calls_of(PdCall::LoadFont)[0].text, font);
@@ -83,7 +86,7 @@ TEST(StartOfPass, FontFailureDrawsNothingAtEveryPass)
     };
     for (const FontFailure &c : cases) {
         SCOPED_TRACE(c.name);
-        plot::Window w(plot::file("SP1;LT2;PD 330,330;LBHi\n"));
+        EmbeddedPlot w(xenv::write_file("SP1;LT2;PD 330,330;LBHi\n"));
         const int fds = open_descriptors();
         for (int pass = 0; pass < 3; ++pass) {
             recording::reset();
@@ -103,7 +106,7 @@ TEST(StartOfPass, FontFailureDrawsNothingAtEveryPass)
 
 TEST(StartOfPass, UnknownFontNameIsReported)
 {
-    plot::Window w(plot::file("PD 330,330;") + ";;-nobody-nofont-medium-r-normal--12-120-*-*-*-*-iso8859-1");
+    EmbeddedPlot w(xenv::write_file("PD 330,330;") + ";;-nobody-nofont-medium-r-normal--12-120-*-*-*-*-iso8859-1");
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(w.render(), "Could not load font -nobody-nofont-medium-r-normal--12-120-*-*-*-*-iso8859-1\n");
         EXPECT_EQ(kinds(), (std::vector<PdCall::Kind>{PdCall::IsPrinter, PdCall::LoadFont}));
@@ -136,7 +139,7 @@ struct Printer {
 TEST(PrinterTarget, GcOffsetsAndCanvasWindow)
 {
     Printer printer;
-    plot::Window w(plot::file("SP2;LT4;PD 330,21120;EA 660,21120;LBHi\nPD 0,0;"));
+    EmbeddedPlot w(xenv::write_file("SP2;LT4;PD 330,21120;EA 660,21120;LBHi\nPD 0,0;"));
     w.show();
     const ::Window canvas = XtWindow(w.canvas());
     ASSERT_NE(canvas, 0u);
@@ -172,7 +175,7 @@ TEST(PrinterTarget, GcOffsetsAndCanvasWindow)
 TEST(PrinterTarget, OffsetsAreUnsigned)
 {
     Printer printer;
-    plot::Window w(plot::file("PD 330,21120;LBHi\n"));
+    EmbeddedPlot w(xenv::write_file("PD 330,21120;LBHi\n"));
     EmbedData data = printer.data(w.data, 65535, 65535);
     EXPECT_EQ(w.render(&data), "");
     EXPECT_EQ(recording::lines(), (Lines{"(65535,65535)-(65545,65545)"}));
@@ -182,7 +185,7 @@ TEST(PrinterTarget, OffsetsAreUnsigned)
 TEST(PrinterTarget, OffsetsStopAtTheIntLimit)
 {
     Printer printer;
-    plot::Window w(plot::file("PA 1000000000000000.0,-1000000000000000.0;PD 0,0;LBHi\n"));
+    EmbeddedPlot w(xenv::write_file("PA 1000000000000000.0,-1000000000000000.0;PD 0,0;LBHi\n"));
     EmbedData data = printer.data(w.data, 100, 50);
     EXPECT_EQ(w.render(&data), "");
     EXPECT_EQ(recording::lines(), (Lines{"(2147483647,2147483647)-(100,700)"}));
@@ -191,7 +194,7 @@ TEST(PrinterTarget, OffsetsStopAtTheIntLimit)
 TEST(PrinterTarget, ScreenPassOfTheSamePlotIsUnshifted)
 {
     Printer printer;
-    plot::Window w(plot::file("PD 330,21120;"));
+    EmbeddedPlot w(xenv::write_file("PD 330,21120;"));
     EmbedData data = printer.data(w.data, 100, 50);
     EXPECT_EQ(w.render(&data), "");
     EXPECT_EQ(recording::lines(), (Lines{"(100,50)-(110,60)"}));
@@ -209,7 +212,7 @@ TEST(PrinterTarget, ScreenPassOfTheSamePlotIsUnshifted)
 TEST(PrinterTarget, PenSelectNeedsAColourRecord)
 {
     Printer printer;
-    plot::Window w(plot::file("SP1;PD 330,21120;"));
+    EmbeddedPlot w(xenv::write_file("SP1;PD 330,21120;"));
     w.record()->is_color = 0;
     EmbedData data = printer.data(w.data, 0, 0);
     EXPECT_EQ(w.render(&data), "");
@@ -222,7 +225,7 @@ TEST(PrinterTarget, PenSelectNeedsAColourRecord)
 
 TEST(LabelFont, ScreenPassesReleaseItPrinterPassesDoNot)
 {
-    plot::Window w(plot::file("PA 0,0;LBHi\n"));
+    EmbeddedPlot w(xenv::write_file("PA 0,0;LBHi\n"));
     Display *dpy = xenv::display();
     w.render();
     const int before = server_fonts(dpy);
@@ -247,7 +250,7 @@ TEST(LabelFont, ScreenPassesReleaseItPrinterPassesDoNot)
 
 TEST(CarryOver, ScalingFromPassToPass)
 {
-    plot::Window w(plot::file("PD 3300,3300;SC 0,100,0,100;PD 100,100;"));
+    EmbeddedPlot w(xenv::write_file("PD 3300,3300;SC 0,100,0,100;PD 100,100;"));
     EXPECT_EQ(w.render(), "");
     EXPECT_EQ(recording::lines(), (Lines{"(0,0)-(100,550)", "(100,550)-(650,0)"}));
     EXPECT_EQ(w.render(), "");
@@ -262,8 +265,8 @@ TEST(CarryOver, ColourAndLineTypeFromPlotToPlot)
     Display *dpy = xenv::display();
     GC shared = DefaultGC(dpy, DefaultScreen(dpy));
     {
-        plot::Window a(plot::file("SP2;LT3;PD 330,330;"));
-        plot::Window b(plot::file("PD 660,660;"));
+        EmbeddedPlot a(xenv::write_file("SP2;LT3;PD 330,330;"));
+        EmbeddedPlot b(xenv::write_file("PD 660,660;"));
         XGCValues v;
         XGetGCValues(dpy, shared, GCForeground, &v);
         EXPECT_EQ(v.foreground, WhitePixel(dpy, DefaultScreen(dpy)));
@@ -312,7 +315,7 @@ TEST(OpenSource, MissingFileAtEveryPass)
 {
     const std::string name = xenv::temp_dir() + "/no-such-plot.hpgl";
     const std::string message = "Could not open file \"" + name + "\" for read access.\n";
-    plot::Window w(name);
+    EmbeddedPlot w(name);
     w.record()->cur_x = 77;
     EXPECT_EQ(w.render(), message);
     EXPECT_EQ(w.render(), message);
@@ -321,7 +324,7 @@ TEST(OpenSource, MissingFileAtEveryPass)
     EXPECT_EQ(w.record()->cur_x, 77);
     // Exposes too.
     recording::reset();
-    const std::string err = xenv::capture_stderr([&] { xenv::show(w.window); });
+    const std::string err = w.show();
     EXPECT_GE(repeats(err, message), 1) << err;
     EXPECT_TRUE(recording::calls().empty());
 }
@@ -333,18 +336,18 @@ TEST(OpenSource, RelativeNameIsTheWorkingDirectorysFile)
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     {
-        plot::Window w("relative.hpgl");
+        EmbeddedPlot w("relative.hpgl");
         EXPECT_EQ(w.render(), "");
         EXPECT_EQ(recording::lines(), (Lines{"(0,0)-(10,640)"}));
     }
     std::filesystem::current_path(cwd);
-    plot::Window elsewhere("relative.hpgl");
+    EmbeddedPlot elsewhere("relative.hpgl");
     EXPECT_EQ(elsewhere.render(), "Could not open file \"relative.hpgl\" for read access.\n");
 }
 
 TEST(OpenSource, SourceIsClosedAfterEveryPass)
 {
-    plot::Window w(plot::file("PD 330,330;IN PD 660,660;"));
+    EmbeddedPlot w(xenv::write_file("PD 330,330;IN PD 660,660;"));
     const int fds = open_descriptors();
     for (int pass = 0; pass < 5; ++pass)
         EXPECT_EQ(w.render(), "");
@@ -353,8 +356,9 @@ TEST(OpenSource, SourceIsClosedAfterEveryPass)
 
 TEST(OpenSource, ExposeOfASmallAreaDrawsTheWholePlot)
 {
-    plot::Window w(plot::file("PD 330,330;PU 6600,6600;PD 9900,9900;"));
+    EmbeddedPlot w(xenv::write_file("PD 330,330;PU 6600,6600;PD 9900,9900;"));
     w.show();
+    recording::reset();
     Display *dpy = xenv::display();
     XEvent event{};
     event.xexpose.type = Expose;
@@ -386,7 +390,7 @@ TEST(Baggage, PlotFromTheHelpFile)
     ASSERT_NE(help, nullptr) << why;
     HelpFileGuard guard{help};
     {
-        plot::Window w("!plot.hpgl");
+        EmbeddedPlot w("!plot.hpgl");
         w.data.help_file = help;
         const Lines want{"(0,0)-(10,640)", "(10,640)-(10,630)", "(10,640)-(20,640)", "(10,630)-(20,630)",
                          "(20,640)-(20,630)", "(32,630)-(0,650)"};
@@ -398,20 +402,20 @@ TEST(Baggage, PlotFromTheHelpFile)
         }
         // An expose reads the help file of the create-time record.
         recording::reset();
-        EXPECT_EQ(xenv::capture_stderr([&] { xenv::show(w.window); }), "");
+        EXPECT_EQ(w.show(), "");
         const Lines drawn = recording::lines();
         ASSERT_GE(drawn.size(), want.size());
         EXPECT_EQ(Lines(drawn.begin(), drawn.begin() + want.size()), want);
     }
     {
-        plot::Window w("!missing.hpgl");
+        EmbeddedPlot w("!missing.hpgl");
         w.data.help_file = help;
         const std::string message = "Could not open baggage file \"missing.hpgl\" for read access.\n";
         EXPECT_EQ(w.render(), message);
         EXPECT_EQ(w.render(), message);
         EXPECT_TRUE(recording::calls().empty());
         recording::reset();
-        const std::string err = xenv::capture_stderr([&] { xenv::show(w.window); });
+        const std::string err = w.show();
         EXPECT_GE(repeats(err, message), 1) << err;
     }
 }

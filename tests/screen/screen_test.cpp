@@ -19,40 +19,6 @@
 
 namespace {
 
-std::string plot_file(const std::string &content)
-{
-    static int count = 0;
-    return xenv::write_file("screen" + std::to_string(++count) + ".hpgl", content);
-}
-
-// Created when constructed; the form has the size the EmbedData reports.
-struct PlotWindow : EmbeddedPlot {
-    PlotWindow(const std::string &author_data, int width, int height)
-        : EmbeddedPlot(author_data, width, height)
-    {
-        create();
-    }
-
-    // Maps the window and lets its exposes run the pass. Other test
-    // programs may share the server and map windows over this one, so the
-    // canvas keeps backing store: what is drawn under another window is
-    // kept and read back by XGetImage. The window goes to the lower right
-    // of the screen, away from the others' default place.
-    std::string show()
-    {
-        Display *dpy = XtDisplay(window.shell);
-        const Screen *screen = DefaultScreenOfDisplay(dpy);
-        XtVaSetValues(window.shell, XmNmappedWhenManaged, False, XmNx, screen->width - data.width - 10, XmNy,
-                      screen->height - data.height - 10, nullptr);
-        XtRealizeWidget(window.shell);
-        XSetWindowAttributes attrs;
-        attrs.backing_store = Always;
-        XChangeWindowAttributes(dpy, XtWindow(canvas()), CWBackingStore, &attrs);
-        XtMapWidget(window.shell);
-        return xenv::capture_stderr([&] { xenv::show(window); });
-    }
-};
-
 struct ImageDeleter {
     void operator()(XImage *image) const { XDestroyImage(image); }
 };
@@ -78,7 +44,7 @@ constexpr const char *kCross = "SP1;PA 0,10725;PD 33000,10725;PU;PA 16500,0;PD 1
 
 TEST(Screen, ExposeDrawsThePlotInItsPenColour)
 {
-    PlotWindow w(plot_file(kCross), 400, 260);
+    EmbeddedPlot w(xenv::write_file(kCross), 400, 260);
     const std::string err = w.show();
     EXPECT_EQ(err, "");
     EXPECT_EQ(xenv::take_x_errors(), 0);
@@ -107,14 +73,14 @@ TEST(Screen, ExposeDrawsThePlotInItsPenColour)
 
 TEST(Screen, PassDrawsOverWhatIsThere)
 {
-    PlotWindow w(plot_file(kCross), 400, 260);
+    EmbeddedPlot w(xenv::write_file(kCross), 400, 260);
     EXPECT_EQ(w.show(), "");
     Display *dpy = XtDisplay(w.canvas());
     GC black = XCreateGC(dpy, XtWindow(w.canvas()), 0, nullptr);
     XSetForeground(dpy, black, BlackPixel(dpy, DefaultScreen(dpy)));
     XFillRectangle(dpy, XtWindow(w.canvas()), black, 190, 120, 20, 20);
     XFreeGC(dpy, black);
-    EXPECT_EQ(xenv::capture_stderr([&] { w.render(); }), "");
+    EXPECT_EQ(w.render(), "");
     Image image = grab(w.canvas());
     ASSERT_TRUE(image);
     EXPECT_EQ(XGetPixel(image.get(), 195, 125), 0u);
@@ -136,14 +102,14 @@ int count_pixels(const Image &image, unsigned long pixel)
 TEST(Screen, PlotWithoutPenDrawsInWhatTheSharedGcHolds)
 {
     const std::string cross = "PA 0,10725;PD 33000,10725;PU;PA 16500,0;PD 16500,21450;";
-    PlotWindow pen(plot_file("SP1;"), 400, 260);
-    PlotWindow plain(plot_file(cross), 400, 260);
+    EmbeddedPlot pen(xenv::write_file("SP1;"), 400, 260);
+    EmbeddedPlot plain(xenv::write_file(cross), 400, 260);
     // Creation left the shared GC white: the first pass draws white on white.
     EXPECT_EQ(plain.show(), "");
     EXPECT_EQ(count_pixels(grab(plain.canvas()), kWhite), 400 * 260);
     // Another plot's pen holds for the next pass of this one.
-    EXPECT_EQ(xenv::capture_stderr([&] { pen.render(); }), "");
-    EXPECT_EQ(xenv::capture_stderr([&] { plain.render(); }), "");
+    EXPECT_EQ(pen.render(), "");
+    EXPECT_EQ(plain.render(), "");
     XSync(XtDisplay(plain.canvas()), False);
     Image image = grab(plain.canvas());
     EXPECT_EQ(count_pixels(image, kRed), 400 + 260 - 1);
@@ -152,10 +118,10 @@ TEST(Screen, PlotWithoutPenDrawsInWhatTheSharedGcHolds)
 
     // A pen the plot selects after its drawing holds for its own next
     // pass; creating this window made the shared GC white again.
-    PlotWindow late(plot_file(cross + "SP3;"), 400, 260);
+    EmbeddedPlot late(xenv::write_file(cross + "SP3;"), 400, 260);
     EXPECT_EQ(late.show(), "");
     EXPECT_EQ(count_pixels(grab(late.canvas()), kWhite), 400 * 260);
-    EXPECT_EQ(xenv::capture_stderr([&] { late.render(); }), "");
+    EXPECT_EQ(late.render(), "");
     XSync(XtDisplay(late.canvas()), False);
     Image again = grab(late.canvas());
     EXPECT_EQ(count_pixels(again, 0x0000ff), 400 + 260 - 1);
@@ -166,7 +132,7 @@ TEST(Screen, DashedLineType)
 {
     // LT2: 8 pixels drawn, 8 skipped, from the start of the segment; the
     // plot ends by going back to solid lines in the shared GC.
-    PlotWindow w(plot_file("SP1;LT2;PA 0,10725;PD 33000,10725;LT;"), 400, 260);
+    EmbeddedPlot w(xenv::write_file("SP1;LT2;PA 0,10725;PD 33000,10725;LT;"), 400, 260);
     EXPECT_EQ(w.show(), "");
     Image image = grab(w.canvas());
     ASSERT_TRUE(image);
@@ -178,7 +144,7 @@ TEST(Screen, DashedLineType)
 TEST(Screen, EveryCommandOnTheScreen)
 {
     // One plot unit per pixel on a 400 x 260 canvas: device (x, 260 - y).
-    PlotWindow w(plot_file("IN;SC 0,400,0,260;SP1;PA 10,250;PD 110,250;PU;"
+    EmbeddedPlot w(xenv::write_file("IN;SC 0,400,0,260;SP1;PA 10,250;PD 110,250;PU;"
                            "SP3;PA 150,200;EA 250,100;"
                            "SP2;PA 300,100;PR;RA 50,50;PA;"
                            "SP4;LT2;PA 10,20;PD 210,20;PU;LT;"
@@ -241,7 +207,7 @@ TEST(Screen, EveryCommandOnTheScreen)
 TEST(Screen, MissingLabelFontDrawsNothing)
 {
     const std::string font = "-nobody-nofont-medium-r-normal--12-120-*-*-*-*-iso8859-1";
-    PlotWindow w(plot_file(kCross) + ";;" + font, 400, 260);
+    EmbeddedPlot w(xenv::write_file(kCross) + ";;" + font, 400, 260);
     const std::string message = "Could not load font " + font + "\n";
     const std::string err = w.show();
     ASSERT_FALSE(err.empty());
@@ -250,7 +216,7 @@ TEST(Screen, MissingLabelFontDrawsNothing)
     // The screen library asked the server for a font it does not have.
     EXPECT_GT(xenv::take_x_errors(), 0);
 
-    EXPECT_EQ(xenv::capture_stderr([&] { w.render(); }), message);
+    EXPECT_EQ(w.render(), message);
     xenv::take_x_errors();
     Image image = grab(w.canvas());
     ASSERT_TRUE(image);
@@ -262,7 +228,7 @@ TEST(Screen, MissingLabelFontDrawsNothing)
 
 TEST(Screen, ManyPassesKeepHeapAndServerFontsFlat)
 {
-    PlotWindow w(plot_file("SP1;PA 1000,1000;PD 20000,15000;LBA label on the plot\nSP3;LBand more\n"), 400, 260);
+    EmbeddedPlot w(xenv::write_file("SP1;PA 1000,1000;PD 20000,15000;LBA label on the plot\nSP3;LBand more\n"), 400, 260);
     const std::string err = w.show();
     EXPECT_EQ(err, "");
     Display *dpy = XtDisplay(w.window.form);

@@ -66,12 +66,11 @@ TEST(Soak, ScreenPassesOfALabelledPlotStayFlat)
     const long passes = count_from("HPGL_SOAK_PASSES", 2000);
     const std::string plot = xenv::write_file("soak.hpgl", kPlot);
     EmbeddedPlot w(plot, 1000, 650);
-    w.create();
-    xenv::show(w.window);
+    w.show();
     Display *dpy = xenv::display();
     const XID ours = XtWindow(w.window.shell);
 
-    auto pass = [&] { w.render(); };
+    auto pass = [&] { w.send(MSG_RENDER); };
     for (int i = 0; i < 50; ++i)
         pass();
     xenv::drain();
@@ -110,7 +109,7 @@ TEST(Soak, CreateDestroyCyclesStayFlat)
     // kept after MSG_DESTROY shows in the count.
     const std::string colours = xenv::write_file(
         "cycle.hpcolors", "1 gold\n2 firebrick\n3 maroon\n4 orange\n5 pink\n6 turquoise\n7 violet\n");
-    EmbeddedPlot w(plot + ";" + colours, 400, 300, dpy);
+    EmbeddedPlot w(deferred, plot + ";" + colours, 400, 300, dpy);
     XtRealizeWidget(w.window.shell);
     auto cycle = [&] {
         w.create();

@@ -100,33 +100,33 @@ Window make_window(int width, int height, Display *dpy)
     return w;
 }
 
-void drain()
+void drain(Display *dpy)
 {
-    Display *dpy = display();
-    XSync(dpy, False);
-    while (XtAppPending(app()))
-        XtAppProcessEvent(app(), XtIMAll);
+    if (!dpy)
+        dpy = display();
+    // What the events handled make the server send comes in after the
+    // next XSync: go on until one brings nothing.
+    for (bool handled = true; handled;) {
+        XSync(dpy, False);
+        handled = false;
+        while (XtAppPending(app())) {
+            XtAppProcessEvent(app(), XtIMAll);
+            handled = true;
+        }
+    }
 }
 
 void show(Window &w)
 {
     XtRealizeWidget(w.shell);
     Display *dpy = XtDisplay(w.shell);
-    // Wait until the shell is mapped, then let the exposes run.
-    for (int i = 0; i < 200; ++i) {
-        XSync(dpy, False);
-        while (XtAppPending(app()))
-            XtAppProcessEvent(app(), XtIMAll);
+    for (;;) {
+        drain(dpy);
         XWindowAttributes attrs;
         if (XGetWindowAttributes(dpy, XtWindow(w.shell), &attrs) && attrs.map_state == IsViewable)
             break;
-        usleep(5000);
-    }
-    for (int i = 0; i < 5; ++i) {
-        XSync(dpy, False);
-        while (XtAppPending(app()))
-            XtAppProcessEvent(app(), XtIMAll);
-        usleep(2000);
+        // Not mapped yet: wait for the server's next event.
+        XtAppProcessEvent(app(), XtIMAll);
     }
 }
 
@@ -152,6 +152,12 @@ std::string write_file(const std::string &name, const std::string &content)
     std::ofstream out(path, std::ios::binary);
     out << content;
     return path;
+}
+
+std::string write_file(const std::string &content)
+{
+    static int count = 0;
+    return write_file("file" + std::to_string(++count), content);
 }
 
 std::string write_zip(const std::string &name,

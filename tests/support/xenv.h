@@ -34,14 +34,20 @@ struct Window {
 };
 Window make_window(int width, int height, Display *dpy = nullptr);
 
-// Realizes the shell and handles events until no expose is pending.
+// Realizes the shell, waits until it is viewable and handles its events
+// as drain() does.
 void show(Window &w);
-// Handles all pending events.
-void drain();
+// Handles events until the server, asked with XSync, has no further ones
+// for this client: the exposes and the replies to what they drew are all
+// in. dpy: the display to synchronise, the tests' own by default.
+void drain(Display *dpy = nullptr);
 
-// A fresh temporary directory, removed at exit, and a file in it.
+// A fresh temporary directory, removed at exit.
 std::string temp_dir();
+// A file of that directory holding content: the one of that name, or
+// without a name a fresh file for every call. Returns its path.
 std::string write_file(const std::string &name, const std::string &content);
+std::string write_file(const std::string &content);
 
 // A zip help file holding the given members (name, content).
 std::string write_zip(const std::string &name,

@@ -73,6 +73,37 @@ void point_into(Display *d, Window w)
     XSync(d, False);
 }
 
+// Gives w the keyboard focus, as a window manager would, and waits until
+// the server has it there; false if w never takes it. The viewer sees
+// the focus change before any key sent afterwards.
+bool focus(Display *d, Window w)
+{
+    return eventually([&] {
+        XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+        Window now = 0;
+        int revert = 0;
+        XGetInputFocus(d, &now, &revert);
+        return now == w;
+    });
+}
+
+// Some pixel of w (its subwindows included) has the colour.
+bool shows(Display *d, Window w, unsigned long pixel)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable)
+        return false;
+    XImage *image = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    bool found = false;
+    for (int y = 0; y < a.height && !found; ++y)
+        for (int x = 0; x < a.width && !found; ++x)
+            found = XGetPixel(image, x, y) == pixel;
+    XDestroyImage(image);
+    return found;
+}
+
 void key(Display *d, KeySym sym, bool shift = false, bool control = false)
 {
     const KeyCode code = XKeysymToKeycode(d, sym);
@@ -100,6 +131,8 @@ void type(Display *d, const std::string &text)
         key(d, sym, shift);
     }
 }
+
+constexpr unsigned long kRed = 0xff0000;  // pen 1 on the 24-bit TrueColor server
 
 bool file_exists(const std::string &path)
 {
@@ -141,17 +174,24 @@ TEST(Interactive, KeyboardPrintsThroughTheDialogAndQuits)
     int status = -1;
     auto exited = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
 
+    // A window that is viewable may not yet be ready for keys: the viewer
+    // sets up its menu accelerators when it sees its window mapped. The
+    // plot is drawn after that, so a window that shows the red line takes
+    // Ctrl+P; a dialog takes keys once it has the focus.
     Window main = 0;
     EXPECT_TRUE(eventually([&] { return (main = window_titled(d, "hpglview: keys.hpgl")) != 0; }))
         << "the window is titled with the plot";
     if (main) {
+        EXPECT_TRUE(eventually([&] { return shows(d, main, kRed); })) << "the window shows the plot";
         point_into(d, main);
+        EXPECT_TRUE(focus(d, main));
         key(d, XK_p, false, true);
         Window dialog = 0;
         EXPECT_TRUE(eventually([&] { return (dialog = window_titled(d, "Print to file")) != 0; }))
             << "Ctrl+P opens the print dialog";
         if (dialog) {
             point_into(d, dialog);
+            EXPECT_TRUE(focus(d, dialog));
             // The selection field has the input focus and holds the
             // folder; select all of it, and the typed name replaces it.
             key(d, XK_slash, false, true);
@@ -163,11 +203,13 @@ TEST(Interactive, KeyboardPrintsThroughTheDialogAndQuits)
                 << "the viewer says it printed";
             if (done) {
                 point_into(d, done);
+                EXPECT_TRUE(focus(d, done));
                 key(d, XK_Return);
                 EXPECT_TRUE(eventually([&] { return window_titled(d, "Printed") == 0; }));
             }
         }
         point_into(d, main);
+        EXPECT_TRUE(focus(d, main));
         key(d, XK_q, false, true);
     }
     const bool quit = eventually(exited);
