@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a given time:
 #   fuzz/run.sh TARGET SECONDS [libFuzzer options...]
-# TARGET is plot, colors, author or helpfile. Builds the fuzz tree
+# TARGET is plot, colors, author, helpfile or prep_reader. Builds the fuzz tree
 # (clang-14; $HPGL_FUZZ_BUILD, default build-fuzz) if needed, seeds the
 # working corpus from the examples, the real-world plots in
 # ../shared/corpus and the inputs kept in fuzz/corpus/TARGET, and runs
@@ -15,8 +15,8 @@ target=${1:?usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]}
 seconds=${2:?usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]}
 shift 2
 case $target in
-  plot|colors|author|helpfile) ;;
-  *) echo "fuzz/run.sh: unknown target '$target' (plot, colors, author, helpfile)" >&2; exit 2 ;;
+  plot|colors|author|helpfile|prep_reader) ;;
+  *) echo "fuzz/run.sh: unknown target '$target' (plot, colors, author, helpfile, prep_reader)" >&2; exit 2 ;;
 esac
 
 build=${HPGL_FUZZ_BUILD:-build-fuzz}
@@ -62,6 +62,11 @@ case $target in
     printf 'plot.hpgl;pens' | seed colours
     printf '  !tour.hpgl ; pens ; -adobe-helvetica-bold-r-normal--12-120-*-*-*-*-iso8859-1 ;x' | seed all
     printf 'a;;b' | seed empty
+    ;;
+  prep_reader)
+    for f in $(plots); do
+      head -c 32768 "$f" | seed "$(basename "$f")"
+    done
     ;;
   helpfile)
     # Two bytes of script length (little-endian), the script, then the
