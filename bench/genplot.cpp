@@ -6,8 +6,12 @@
 //                                             line types, labels
 //   hpgl_genplot instrument SIZE SEED > file  an instrument screen: frame,
 //                                             grid, axis labels, traces
+//   hpgl_genplot plotter SIZE SEED > file     what plotters are sent: no
+//                                             separators after most commands,
+//                                             circles and arcs, labels ended
+//                                             by ETX, sizes and directions
 //
-// Both begin with "DT" and a newline character, which the module skips
+// Bulk and instrument plots begin with "DT" and a newline character, which the module skips
 // through its ';' and which makes other HP-GL readers end labels at a
 // newline too. Both draw the frame of the full plotter range first, so that
 // a reader that scales to the extent of the drawing shows the same window.
@@ -246,12 +250,98 @@ void instrument(Out &o, std::size_t size, Rng &r)
     o.put("SP0;\n");
 }
 
+// A plot as drivers write it for pen plotters: commands run together,
+// coordinates glued to the next mnemonic, circles, arcs, and labels ended by
+// ETX with their own sizes and directions. Only for readers of the whole
+// language (the module does not draw it).
+void plotter(Out &o, std::size_t size, Rng &r)
+{
+    o.put("IN;SP1;PU0,0PD");
+    o.num(kXMax);
+    o.put(",0,");
+    o.num(kXMax);
+    o.put(",");
+    o.num(kYMax);
+    o.put(",0,");
+    o.num(kYMax);
+    o.put(",0,0;\n");
+    int x = kXMax / 2, y = kYMax / 2;
+    while (o.size() < size) {
+        const int what = r.below(100);
+        if (what < 3) {
+            o.put("SP");
+            o.num(r.between(1, 8));
+        } else if (what < 6) {
+            const int radius = r.between(50, 1500);
+            x = r.between(radius, kXMax - radius);
+            y = r.between(radius, kYMax - radius);
+            o.put("PA");
+            o.num(x);
+            o.put(",");
+            o.num(y);
+            o.put("CI");
+            o.num(radius);
+            o.put(";");
+        } else if (what < 9) {
+            o.put("AA");
+            o.num(clampi(x + r.between(-800, 800), 0, kXMax));
+            o.put(",");
+            o.num(clampi(y + r.between(-800, 800), 0, kYMax));
+            o.put(",");
+            o.num(r.between(-180, 180));
+            o.put(";");
+        } else if (what < 14) {
+            x = r.between(0, kXMax - 12000);
+            y = r.between(200, kYMax - 1000);
+            o.put(r.below(2) ? "DI1,0" : "DI0,1");
+            o.put("SI0.");
+            o.num(r.between(10, 40));
+            o.put(",0.");
+            o.num(r.between(15, 60));
+            o.put("PA");
+            o.num(x);
+            o.put(",");
+            o.num(y);
+            o.put("LB");
+            o.put(words(r, r.between(1, 3)));
+            o.put("\x03");
+        } else {
+            if (r.below(4) == 0) {
+                x = r.between(0, kXMax);
+                y = r.between(0, kYMax);
+            }
+            o.put("PU");
+            o.num(x);
+            o.put(",");
+            o.num(y);
+            o.put("PD");
+            const int n = r.between(1, 6);
+            for (int i = 0; i < n; ++i) {
+                x = clampi(x + r.between(-600, 600), 0, kXMax);
+                y = clampi(y + r.between(-600, 600), 0, kYMax);
+                if (i)
+                    o.put(",");
+                o.num(x);
+                o.put(",");
+                o.num(y);
+            }
+            o.put(";");
+        }
+        if (r.below(8) == 0)
+            o.put("\n");
+        if (o.buf.size() > (1 << 16))
+            o.flush();
+    }
+    o.put("PU;SP0;\n");
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 || (std::strcmp(argv[1], "bulk") != 0 && std::strcmp(argv[1], "instrument") != 0)) {
-        std::fprintf(stderr, "usage: %s bulk|instrument SIZE SEED\n", argv[0]);
+    if (argc != 4 || (std::strcmp(argv[1], "bulk") != 0 && std::strcmp(argv[1], "instrument") != 0 &&
+                      std::strcmp(argv[1], "plotter") != 0)) {
+        std::fprintf(stderr, "usage: %s bulk|instrument|plotter SIZE SEED\n", argv[0]);
         return 2;
     }
     char *end = nullptr;
@@ -269,6 +359,8 @@ int main(int argc, char **argv)
     Out o;
     if (argv[1][0] == 'b')
         bulk(o, size, r);
+    else if (argv[1][0] == 'p')
+        plotter(o, size, r);
     else
         instrument(o, size, r);
     o.flush();
