@@ -377,33 +377,25 @@ TEST(HelpFile, BaggagePlotIsReadFromTheZip)
     EXPECT_NEAR(ink_box(img, kRed).x0, 40, 1);
 }
 
-TEST(HelpFile, MissingBaggageFileIsTheModulesMessage)
+TEST(HelpFile, MissingBaggageFileIsReportedBeforeAnythingIsDrawn)
 {
     const std::string zip = xenv::write_zip("help2.zip", {{"cross.hpgl", kCross}});
     const std::string png = path_in_temp("nobag.png");
     const Outcome r = hpglview({"--size", "200x130", "--help-file", zip, "--snapshot", png, "!nothere.hpgl"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("Could not open baggage file \"nothere.hpgl\" for read access.\n"), std::string::npos)
-        << r.err;
-    EXPECT_TRUE(any_ink_box(read_png(png)).empty());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: cannot open plot !nothere.hpgl: the help file has no member nothere.hpgl\n");
+    EXPECT_FALSE(exists(png));
 }
 
-TEST(Plot, MissingFileIsReportedAndTheProgramGoesOn)
+TEST(Plot, MissingFileIsReportedBeforeAnythingIsDrawn)
 {
     const std::string missing = path_in_temp("no-such-plot.hpgl");
     const std::string plot = xenv::write_file("after.hpgl", kCross);
-    const Image img = [&] {
-        const std::string png = path_in_temp("missing.png");
-        const Outcome r = hpglview({"--size", "400x260", "--snapshot", png, missing, plot});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.err.find("Could not open file \"" + missing + "\" for read access.\n"), std::string::npos)
-            << r.err;
-        return read_png(png);
-    }();
-    ASSERT_EQ(img.height, 520);
-    const Box all = any_ink_box(img);
-    EXPECT_GE(all.y0, 260) << "the first window stays blank";
-    EXPECT_NEAR(ink_box(img, kBlue).x0, 100, 1) << "the second is drawn";
+    const std::string png = path_in_temp("missing.png");
+    const Outcome r = hpglview({"--size", "400x260", "--snapshot", png, missing, plot});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: cannot open plot " + missing + ": No such file or directory\n");
+    EXPECT_FALSE(exists(png));
 }
 
 TEST(Plot, MissingLabelFontIsTheModulesMessageAndXErrorsAreSurvived)

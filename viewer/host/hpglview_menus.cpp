@@ -1,4 +1,4 @@
-// The viewer's menu bar and the dialogs its items open.
+// The viewer's menu bar, the Open dialog and the message boxes.
 
 #include "hpglview_menus.h"
 
@@ -8,112 +8,185 @@
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
 #include <Xm/Xm.h>
 
 #include <cstdio>
-#include <string>
 
-#include "hpglview_print.h"
+#include "hpglview_print_dialog.h"
+#include "hpglview_sources.h"
+#include "hpglview_window.h"
 
 namespace hpglview {
 
 namespace {
 
-void show_message(Viewer &v, bool is_error, const std::string &text)
+constexpr double kZoomStep = 1.25;
+
+Viewer &viewer_of(XtPointer client)
 {
-    Arg args[2];
-    XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
-    XmString title = XmStringCreateLocalized(const_cast<char *>(is_error ? "Print failed" : "Printed"));
-    XtSetArg(args[0], XmNmessageString, s);
-    XtSetArg(args[1], XmNdialogTitle, title);
-    Widget box = is_error ? XmCreateErrorDialog(v.shell, const_cast<char *>("print_error"), args, 2)
-                          : XmCreateInformationDialog(v.shell, const_cast<char *>("print_done"), args, 2);
-    XmStringFree(s);
-    XmStringFree(title);
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    XtAddCallback(box, XmNokCallback, [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); },
-                  nullptr);
-    XtManageChild(box);
+    return *static_cast<Viewer *>(client);
 }
 
-void on_print_chosen(Widget w, XtPointer client, XtPointer call)
+void on_open_chosen(Widget dialog, XtPointer client, XtPointer call)
 {
-    Viewer &v = *static_cast<Viewer *>(client);
-    auto *cb = static_cast<XmFileSelectionBoxCallbackStruct *>(call);
-    char *text = static_cast<char *>(
-        XmStringUnparse(cb->value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    const std::string path = text ? text : "";
-    XtFree(text);
-    XtUnmanageChild(w);
-    PrintFormat format;
-    if (!print_format_of(path, &format)) {
-        std::fprintf(stderr, "hpglview: cannot print to \"%s\": name a .pdf, .ps, .svg or .png file\n",
-                     path.c_str());
-        show_message(v, true, "Name a .pdf, .ps, .svg or .png file to print to.");
+    Viewer &v = viewer_of(client);
+    const std::string path = chosen_file(call);
+    const std::string why = open_failure(path, v.help_file);
+    if (!why.empty()) {
+        // The dialog stays, so that another file can be chosen.
+        std::fprintf(stderr, "hpglview: %s\n", why.c_str());
+        show_message(dialog, "open_error", true, "Open failed", why);
         return;
     }
-    std::string error;
-    if (print_plots(v, path, format, &error)) {
-        say_printed(v, path, format);
-        show_message(v, false, "Printed to " + path);
-    } else {
-        std::fprintf(stderr, "hpglview: %s\n", error.c_str());
-        show_message(v, true, error);
+    XtUnmanageChild(dialog);
+    add_plot(v, path, plot_title(path));
+    update_title(v);
+}
+
+void on_open(Widget, XtPointer client, XtPointer)
+{
+    Viewer &v = viewer_of(client);
+    if (!v.open_dialog) {
+        Arg args[2];
+        XmString pattern = XmStringCreateLocalized(const_cast<char *>("*"));
+        XmString title = XmStringCreateLocalized(const_cast<char *>("Open plot"));
+        XtSetArg(args[0], XmNpattern, pattern);
+        XtSetArg(args[1], XmNdialogTitle, title);
+        v.open_dialog = XmCreateFileSelectionDialog(v.shell, const_cast<char *>("open_dialog"), args, 2);
+        XmStringFree(pattern);
+        XmStringFree(title);
+        XtAddCallback(v.open_dialog, XmNokCallback, on_open_chosen, &v);
+        XtAddCallback(v.open_dialog, XmNcancelCallback, [](Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); },
+                      nullptr);
+        XtUnmanageChild(XmFileSelectionBoxGetChild(v.open_dialog, XmDIALOG_HELP_BUTTON));
     }
+    XtManageChild(v.open_dialog);
+}
+
+void on_reload(Widget, XtPointer client, XtPointer)
+{
+    Viewer &v = viewer_of(client);
+    for (const auto &p : v.plots)
+        if (const std::string why = open_failure(p->author, v.help_file); !why.empty())
+            std::fprintf(stderr, "hpglview: %s\n", why.c_str());
+    recreate_plots(v);
 }
 
 void on_print(Widget, XtPointer client, XtPointer)
 {
-    Viewer &v = *static_cast<Viewer *>(client);
-    if (!v.print_dialog) {
-        Arg args[2];
-        XmString pattern = XmStringCreateLocalized(const_cast<char *>("*.pdf"));
-        XmString title = XmStringCreateLocalized(const_cast<char *>("Print to file"));
-        XtSetArg(args[0], XmNpattern, pattern);
-        XtSetArg(args[1], XmNdialogTitle, title);
-        v.print_dialog = XmCreateFileSelectionDialog(v.shell, const_cast<char *>("print_dialog"), args, 2);
-        XmStringFree(pattern);
-        XmStringFree(title);
-        XtAddCallback(v.print_dialog, XmNokCallback, on_print_chosen, &v);
-        XtAddCallback(v.print_dialog, XmNcancelCallback, [](Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); },
-                      nullptr);
-        XtUnmanageChild(XmFileSelectionBoxGetChild(v.print_dialog, XmDIALOG_HELP_BUTTON));
-    }
-    XtManageChild(v.print_dialog);
+    open_print_dialog(viewer_of(client));
 }
 
 void on_quit(Widget, XtPointer client, XtPointer)
 {
-    static_cast<Viewer *>(client)->quit = true;
+    viewer_of(client).quit = true;
 }
 
-Widget add_menu_item(Viewer &v, Widget menu, const char *name, const char *label, const char *accelerator,
-                     const char *accelerator_text, char mnemonic, XtCallbackProc callback)
+void on_zoom_in(Widget, XtPointer client, XtPointer)
 {
+    Viewer &v = viewer_of(client);
+    set_zoom(v, v.zoom * kZoomStep);
+}
+
+void on_zoom_out(Widget, XtPointer client, XtPointer)
+{
+    Viewer &v = viewer_of(client);
+    set_zoom(v, v.zoom / kZoomStep);
+}
+
+void on_fit(Widget, XtPointer client, XtPointer)
+{
+    Viewer &v = viewer_of(client);
+    set_zoom(v, fit_zoom(v));
+}
+
+struct MenuItem {
+    const char *name;
+    const char *label;
+    const char *accelerator;  // null: a separator
+    const char *accelerator_text;
+    char mnemonic;
+    XtCallbackProc callback;
+};
+
+constexpr MenuItem kFileMenu[] = {
+    {"open", "Open...", "Ctrl<Key>o", "Ctrl+O", 'O', on_open},
+    {"reload", "Reload", "Ctrl<Key>r", "Ctrl+R", 'R', on_reload},
+    {"print", "Print...", "Ctrl<Key>p", "Ctrl+P", 'P', on_print},
+    {"separator", nullptr, nullptr, nullptr, 0, nullptr},
+    {"quit", "Quit", "Ctrl<Key>q", "Ctrl+Q", 'Q', on_quit},
+};
+
+constexpr MenuItem kViewMenu[] = {
+    {"zoom_in", "Zoom in", "Ctrl<Key>plus", "Ctrl++", 'I', on_zoom_in},
+    {"zoom_out", "Zoom out", "Ctrl<Key>minus", "Ctrl+-", 'O', on_zoom_out},
+    {"fit", "Fit to window", "Ctrl<Key>0", "Ctrl+0", 'F', on_fit},
+};
+
+template <std::size_t N>
+void add_menu(Viewer &v, Widget bar, const char *name, const char *label, char mnemonic, const MenuItem (&items)[N])
+{
+    const std::string menu_name = std::string(name) + "_menu";
+    Widget menu = XmCreatePulldownMenu(bar, const_cast<char *>(menu_name.c_str()), nullptr, 0);
     XmString l = XmStringCreateLocalized(const_cast<char *>(label));
-    XmString a = XmStringCreateLocalized(const_cast<char *>(accelerator_text));
-    Widget item = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, menu, XmNlabelString, l,
-                                          XmNaccelerator, accelerator, XmNacceleratorText, a,
-                                          XmNmnemonic, static_cast<KeySym>(mnemonic), nullptr);
+    XtVaCreateManagedWidget(name, xmCascadeButtonWidgetClass, bar, XmNsubMenuId, menu, XmNlabelString, l, XmNmnemonic,
+                            static_cast<KeySym>(mnemonic), nullptr);
     XmStringFree(l);
-    XmStringFree(a);
-    XtAddCallback(item, XmNactivateCallback, callback, &v);
-    return item;
+    for (const MenuItem &item : items) {
+        if (!item.label) {
+            XtVaCreateManagedWidget(item.name, xmSeparatorWidgetClass, menu, nullptr);
+            continue;
+        }
+        XmString text = XmStringCreateLocalized(const_cast<char *>(item.label));
+        XmString keys = XmStringCreateLocalized(const_cast<char *>(item.accelerator_text));
+        Widget button = XtVaCreateManagedWidget(item.name, xmPushButtonWidgetClass, menu, XmNlabelString, text,
+                                                XmNaccelerator, item.accelerator, XmNacceleratorText, keys,
+                                                XmNmnemonic, static_cast<KeySym>(item.mnemonic), nullptr);
+        XmStringFree(text);
+        XmStringFree(keys);
+        XtAddCallback(button, XmNactivateCallback, item.callback, &v);
+    }
 }
 
 }  // namespace
 
+Widget show_message(Widget parent, const char *name, bool is_error, const char *title, const std::string &text)
+{
+    Arg args[3];
+    XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
+    XmString t = XmStringCreateLocalized(const_cast<char *>(title));
+    XtSetArg(args[0], XmNmessageString, s);
+    XtSetArg(args[1], XmNdialogTitle, t);
+    XtSetArg(args[2], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+    Widget box = is_error ? XmCreateErrorDialog(parent, const_cast<char *>(name), args, 3)
+                          : XmCreateInformationDialog(parent, const_cast<char *>(name), args, 3);
+    XmStringFree(s);
+    XmStringFree(t);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(box, XmNokCallback, [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }, nullptr);
+    XtManageChild(box);
+    return box;
+}
+
+std::string chosen_file(XtPointer call)
+{
+    auto *cb = static_cast<XmFileSelectionBoxCallbackStruct *>(call);
+    if (!cb || !cb->value)
+        return "";
+    char *text = static_cast<char *>(
+        XmStringUnparse(cb->value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string path = text ? text : "";
+    XtFree(text);
+    return path;
+}
+
 Widget build_menu_bar(Viewer &v, Widget main_window)
 {
     Widget bar = XmCreateMenuBar(main_window, const_cast<char *>("menubar"), nullptr, 0);
-    Widget file_menu = XmCreatePulldownMenu(bar, const_cast<char *>("file_menu"), nullptr, 0);
-    XmString file_label = XmStringCreateLocalized(const_cast<char *>("File"));
-    XtVaCreateManagedWidget("file", xmCascadeButtonWidgetClass, bar, XmNsubMenuId, file_menu, XmNlabelString,
-                            file_label, XmNmnemonic, static_cast<KeySym>('F'), nullptr);
-    XmStringFree(file_label);
-    add_menu_item(v, file_menu, "print", "Print...", "Ctrl<Key>p", "Ctrl+P", 'P', on_print);
-    add_menu_item(v, file_menu, "quit", "Quit", "Ctrl<Key>q", "Ctrl+Q", 'Q', on_quit);
+    add_menu(v, bar, "file", "File", 'F', kFileMenu);
+    add_menu(v, bar, "view", "View", 'V', kViewMenu);
     XtManageChild(bar);
     return bar;
 }

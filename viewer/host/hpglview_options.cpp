@@ -1,12 +1,20 @@
-// The viewer program's command line.
+// The viewer program's options and resources.
 
 #include "hpglview_options.h"
+
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <X11/Xresource.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #ifndef HPGLVIEW_VERSION
@@ -17,43 +25,203 @@ namespace hpglview {
 
 namespace {
 
-const char kUsage[] =
-    "Usage: hpglview [options] AUTHOR_DATA...\n"
-    "Shows HP-GL plots the way the help viewer embeds them: one window per\n"
-    "AUTHOR_DATA, each \"PLOT[;COLOURFILE[;FONT]]\"; a PLOT of !NAME is the\n"
-    "file NAME inside the help file.\n"
-    "\n"
-    "Options:\n"
-    "  --help-file FILE.zip  the help file whose members the !NAME plots are\n"
-    "  --size WxH            size of each embedded window (default 800x520)\n"
-    "  --print OUT           print every window into OUT and exit; the format\n"
-    "                        follows the extension: .pdf .ps .svg .png\n"
-    "  --paper NAME          a4, letter, a3 or legal, for --print (default a4)\n"
-    "  --dpi N               printer pixels per inch (default 96)\n"
-    "  --snapshot OUT.png    show the windows, capture them into OUT.png, exit\n"
-    "  --module PATH         the plot module (default: hpgl.so beside hpglview)\n"
-    "  --help                this text\n"
-    "  --version             the version\n"
-    "\n"
-    "Without an X display, --print and --snapshot run on a private Xvfb.\n"
-    "In the window, File > Print... (Ctrl+P) prints, File > Quit (Ctrl+Q) quits.\n";
+// The program's own options. The help texts are those of --help; the man
+// page describes each one at length.
+struct OwnOption {
+    const char *name;
+    const char *value;  // null: the option takes none
+    const char *help;
+};
 
-[[noreturn]] void usage_error(const std::string &message)
-{
-    fail(2, message + " (see hpglview --help)");
-}
+constexpr OwnOption kOwnOptions[] = {
+    {"--help-file", "FILE.zip", "the help file whose members the !NAME plots are"},
+    {"--size", "WxH", "size of each embedded window (default 800x520)"},
+    {"--print", "OUT", "print every window into OUT and exit; - is standard output"},
+    {"--format", "FORMAT", "the format of --print, when not OUT's extension"},
+    {"--paper", "NAME", "a4, letter, a3 or legal, for --print (default a4)"},
+    {"--dpi", "N", "printer pixels per inch (default 96)"},
+    {"--snapshot", "OUT.png", "show the windows, capture them into OUT.png, exit"},
+    {"--module", "PATH", "the plot module (default: hpgl.so beside hpglview)"},
+    {"--help", nullptr, "this text (also -h)"},
+    {"--version", nullptr, "the version"},
+};
+
+// The X toolkit's standard options that the program passes on to it.
+struct ToolkitOption {
+    const char *name;
+    const char *value;  // null: the option takes none
+    const char *help;
+};
+
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"-display", "DISPLAY", "the X server to show the windows on"},
+    {"-geometry", "GEOMETRY", "the window's size and place, such as 640x480+200+100"},
+    {"-title", "TEXT", "the window's title (default: the plots' names)"},
+    {"-name", "NAME", "the name the resources are looked up under"},
+    {"-xrm", "RESOURCE", "a resource line, such as \"*plotSize: 640x416\""},
+    {"-bg", "COLOUR", "the background of the window's own widgets"},
+    {"-background", "COLOUR", "the same as -bg"},
+    {"-fg", "COLOUR", "the foreground of the window's own widgets"},
+    {"-foreground", "COLOUR", "the same as -fg"},
+    {"-fn", "FONT", "the font of the window's own widgets"},
+    {"-font", "FONT", "the same as -fn"},
+    {"-iconic", nullptr, "start as an icon"},
+    {"-synchronous", nullptr, "X requests one at a time, for debugging"},
+    {"-xnllanguage", "LANG", "the language for the resource files"},
+};
+
+// Motif's widgets take their font from fontList, not from the font
+// resource that the toolkit's -fn sets.
+XrmOptionDescRec kOptionTable[] = {
+    {const_cast<char *>("-fn"), const_cast<char *>("*fontList"), XrmoptionSepArg, nullptr},
+    {const_cast<char *>("-font"), const_cast<char *>("*fontList"), XrmoptionSepArg, nullptr},
+};
+
+// The built-in resources: the app-defaults file, made into strings at the
+// build. They hold when no app-defaults file is found.
+const char *const kFallbackResources[] = {
+#include "hpglview_fallback.inc"
+    nullptr,
+};
+
+struct AppResources {
+    String plot_size;
+    String paper;
+};
+
+XtResource kResources[] = {
+    {const_cast<char *>("plotSize"), const_cast<char *>("PlotSize"), const_cast<char *>(XtRString), sizeof(String),
+     offsetof(AppResources, plot_size), const_cast<char *>(XtRString), const_cast<char *>("800x520")},
+    {const_cast<char *>("paper"), const_cast<char *>("Paper"), const_cast<char *>(XtRString), sizeof(String),
+     offsetof(AppResources, paper), const_cast<char *>(XtRString), const_cast<char *>("a4")},
+};
 
 bool parse_int(const std::string &text, int low, int high, int *value)
 {
-    if (text.empty())
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
         return false;
     char *end = nullptr;
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno || *end || v < low || v > high || !std::isdigit(static_cast<unsigned char>(text[0])))
+    if (errno || *end || v < low || v > high)
         return false;
     *value = static_cast<int>(v);
     return true;
+}
+
+bool parse_size(const std::string &text, int *width, int *height)
+{
+    const std::size_t x = text.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !parse_int(text.substr(0, x), 1, 16000, &w) ||
+        !parse_int(text.substr(x + 1), 1, 16000, &h))
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+const OwnOption *own_option(const std::string &name)
+{
+    for (const OwnOption &o : kOwnOptions)
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+const ToolkitOption *toolkit_option(const std::string &name)
+{
+    for (const ToolkitOption &o : kToolkitOptions)
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+void set_own_option(Options &o, const std::string &name, const std::string &value)
+{
+    if (name == "--help-file") {
+        o.help_file = value;
+    } else if (name == "--size") {
+        if (!parse_size(value, &o.width, &o.height))
+            usage_error("--size wants WIDTHxHEIGHT in pixels, such as 800x520, not \"" + value + "\"");
+        o.size_given = true;
+    } else if (name == "--print") {
+        o.print = value;
+    } else if (name == "--format") {
+        if (!print_format_named(value, &o.print_format))
+            usage_error("--format is " + print_format_names("", " or ") + ", not \"" + value + "\"");
+        o.format_given = true;
+    } else if (name == "--paper") {
+        if (!paper_named(value, &o.paper))
+            usage_error("--paper is a4, letter, a3 or legal, not \"" + value + "\"");
+        o.paper_given = true;
+    } else if (name == "--dpi") {
+        if (!parse_int(value, 10, 2400, &o.dpi))
+            usage_error("--dpi wants a number from 10 to 2400, not \"" + value + "\"");
+    } else if (name == "--snapshot") {
+        PrintFormat f;
+        if (!print_format_of(value, &f) || f != PrintFormat::png)
+            usage_error("--snapshot wants a file ending in .png, not \"" + value + "\"");
+        o.snapshot = value;
+    } else if (name == "--module") {
+        o.module = value;
+    }
+}
+
+// The checks that need every option read.
+void check_options(Options &o)
+{
+    if (o.author_data.empty())
+        usage_error("no plot given");
+    if (!o.print.empty() && !o.format_given) {
+        if (o.print == "-")
+            usage_error("--print - wants --format " + print_format_names("", "|"));
+        if (!print_format_of(o.print, &o.print_format))
+            usage_error("--print wants a file ending in " + print_format_names(".", " or ") + ", or --format, not \"" +
+                        o.print + "\"");
+    }
+    const bool one_page_per_file = o.print_format == PrintFormat::png || o.print_format == PrintFormat::svg;
+    if (o.print == "-" && one_page_per_file && o.author_data.size() > 1)
+        usage_error("standard output holds one page of " + std::string(o.print_format == PrintFormat::png ? "PNG" : "SVG") +
+                    ", and there are " + std::to_string(o.author_data.size()) + " plots; print into a file");
+    if (o.print == "-" && o.snapshot == "-")
+        usage_error("--print - and --snapshot - can't both be standard output");
+}
+
+// The display named by -display, or DISPLAY.
+std::string toolkit_display(const Options &o)
+{
+    if (!o.display.empty())
+        return o.display;
+    const char *env = std::getenv("DISPLAY");
+    return env ? env : "";
+}
+
+// The app-defaults file is looked for beside the program as well: in the
+// build tree the program is viewer/host/hpglview and the file
+// viewer/share/X11/app-defaults/Hpglview; installed, bin/hpglview and
+// share/X11/app-defaults/Hpglview. XFILESEARCHPATH, when set, is the
+// user's and is left alone.
+void find_app_defaults_beside_program()
+{
+    if (std::getenv("XFILESEARCHPATH"))
+        return;
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return;
+    exe[n] = 0;
+    std::string dir = exe;
+    dir = dir.substr(0, dir.rfind('/'));
+    const std::string share = dir + "/../share/X11";
+    // After the program's own, the places the X libraries look by default.
+    std::string path = share + "/%L/%T/%N%C%S:" + share + "/%l/%T/%N%C%S:" + share + "/%T/%N%C%S:" + share +
+                       "/%L/%T/%N%S:" + share + "/%l/%T/%N%S:" + share + "/%T/%N%S";
+    for (const char *system : {"/etc/X11", "/usr/share/X11", "/usr/lib/X11"})
+        for (const char *form : {"/%L/%T/%N%C%S", "/%l/%T/%N%C%S", "/%T/%N%C%S", "/%L/%T/%N%S", "/%l/%T/%N%S",
+                                 "/%T/%N%S"})
+            path += std::string(":") + system + form;
+    setenv("XFILESEARCHPATH", path.c_str(), 1);
 }
 
 }  // namespace
@@ -64,13 +232,71 @@ void fail(int status, const std::string &message)
     std::exit(status);
 }
 
+void usage_error(const std::string &message)
+{
+    fail(2, message + " (see hpglview --help)");
+}
+
+bool print_format_named(const std::string &name, PrintFormat *format)
+{
+    if (name.empty() || name.find_first_of("./") != std::string::npos)
+        return false;
+    return print_format_of("." + name, format);
+}
+
+std::string print_format_names(const char *prefix, const char *last_separator)
+{
+    std::vector<std::string> names;
+    PrintFormat f;
+    for (const char *n : {"pdf", "ps", "eps", "svg", "png"})
+        if (print_format_named(n, &f))
+            names.push_back(n);
+    const bool bars = std::strcmp(last_separator, "|") == 0;
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i)
+            text += bars ? "|" : i + 1 == names.size() ? last_separator : ", ";
+        text += prefix + names[i];
+    }
+    return text;
+}
+
+std::string usage_text()
+{
+    std::string text =
+        "Usage: hpglview [options] [--] AUTHOR_DATA...\n"
+        "Shows HP-GL plots the way the help viewer embeds them: one window per\n"
+        "AUTHOR_DATA, each \"PLOT[;COLOURFILE[;FONT]]\"; a PLOT of !NAME is the\n"
+        "file NAME inside the help file, and - is standard input.\n"
+        "\n"
+        "Options:\n";
+    auto line = [&](const char *name, const char *value, const char *help) {
+        std::string left = std::string("  ") + name + (value ? std::string(" ") + value : "");
+        left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
+        text += left + help + "\n";
+    };
+    for (const OwnOption &o : kOwnOptions)
+        line(o.name, o.value, o.help);
+    text += "\nX toolkit options:\n";
+    for (const ToolkitOption &o : kToolkitOptions)
+        line(o.name, o.value, o.help);
+    text += "\n"
+            "FORMAT is " + print_format_names("", " or ") + ".\n"
+            "Resources of the class Hpglview: plotSize (as --size), paper (as --paper),\n"
+            "and the colours and fonts of the window's own widgets.\n"
+            "Without an X display, --print and --snapshot run on a private Xvfb.\n"
+            "In the window: File > Open... (Ctrl+O), Reload (Ctrl+R), Print... (Ctrl+P),\n"
+            "Quit (Ctrl+Q); View > Zoom in (Ctrl++), Zoom out (Ctrl+-), Fit (Ctrl+0).\n";
+    return text;
+}
+
 Options parse_options(int argc, char **argv)
 {
     Options o;
     bool only_operands = false;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (only_operands || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+        const std::string arg = argv[i];
+        if (only_operands || arg == "-" || (arg[0] != '-' && arg[0] != '+')) {
             o.author_data.push_back(arg);
             continue;
         }
@@ -78,60 +304,92 @@ Options parse_options(int argc, char **argv)
             only_operands = true;
             continue;
         }
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(usage_text().c_str(), stdout);
             std::exit(0);
         }
         if (arg == "--version") {
             std::printf("hpglview %s\n", HPGLVIEW_VERSION);
             std::exit(0);
         }
+        if (const ToolkitOption *t = toolkit_option(arg)) {
+            o.toolkit_args.push_back(arg);
+            if (t->value) {
+                if (i + 1 >= argc)
+                    usage_error("option " + arg + " needs a value");
+                o.toolkit_args.push_back(argv[++i]);
+                if (arg == "-display")
+                    o.display = argv[i];
+            }
+            continue;
+        }
         std::string name = arg, value;
         bool has_value = false;
-        if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+        if (const std::size_t eq = arg.find('='); arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        static const char *const with_value[] = {"--help-file", "--size", "--print", "--paper",
-                                                 "--dpi", "--snapshot", "--module"};
-        if (std::find_if(std::begin(with_value), std::end(with_value),
-                         [&](const char *n) { return name == n; }) == std::end(with_value))
+        const OwnOption *own = own_option(name);
+        if (!own || !own->value)
             usage_error("unknown option " + name);
         if (!has_value) {
             if (i + 1 >= argc)
                 usage_error("option " + name + " needs a value");
             value = argv[++i];
         }
-        if (name == "--help-file") {
-            o.help_file = value;
-        } else if (name == "--size") {
-            const std::size_t x = value.find('x');
-            if (x == std::string::npos || !parse_int(value.substr(0, x), 1, 16000, &o.width) ||
-                !parse_int(value.substr(x + 1), 1, 16000, &o.height))
-                usage_error("--size wants WIDTHxHEIGHT in pixels, such as 800x520, not \"" + value + "\"");
-        } else if (name == "--print") {
-            if (!print_format_of(value, &o.print_format))
-                usage_error("--print wants a file ending in .pdf, .ps, .svg or .png, not \"" + value + "\"");
-            o.print = value;
-        } else if (name == "--paper") {
-            if (!paper_named(value, &o.paper))
-                usage_error("--paper is a4, letter, a3 or legal, not \"" + value + "\"");
-        } else if (name == "--dpi") {
-            if (!parse_int(value, 10, 2400, &o.dpi))
-                usage_error("--dpi wants a number from 10 to 2400, not \"" + value + "\"");
-        } else if (name == "--snapshot") {
-            PrintFormat f;
-            if (!print_format_of(value, &f) || f != PrintFormat::png)
-                usage_error("--snapshot wants a file ending in .png, not \"" + value + "\"");
-            o.snapshot = value;
-        } else if (name == "--module") {
-            o.module = value;
-        }
+        set_own_option(o, name, value);
     }
-    if (o.author_data.empty())
-        usage_error("no plot given");
+    check_options(o);
     return o;
+}
+
+Widget open_toolkit(const Options &o, const char *program, XtAppContext *app)
+{
+    find_app_defaults_beside_program();
+    std::vector<char *> args{const_cast<char *>(program)};
+    for (const std::string &a : o.toolkit_args)
+        args.push_back(const_cast<char *>(a.c_str()));
+    const std::string display = toolkit_display(o);
+    args.push_back(nullptr);
+    int argc = static_cast<int>(args.size()) - 1;
+
+    // XtOpenApplication ends the program when it can't open the display;
+    // the viewer says so in its own words instead.
+    XtToolkitInitialize();
+    *app = XtCreateApplicationContext();
+    XtAppSetFallbackResources(*app, const_cast<String *>(kFallbackResources));
+    Display *dpy = XtOpenDisplay(*app, display.empty() ? nullptr : display.c_str(), nullptr, kClass, kOptionTable,
+                                 XtNumber(kOptionTable), &argc, args.data());
+    if (!dpy)
+        return nullptr;
+    if (argc > 1)
+        usage_error(std::string("unknown option ") + args[1]);
+    return XtVaAppCreateShell(nullptr, kClass, applicationShellWidgetClass, dpy, nullptr);
+}
+
+void apply_resources(Widget shell, Options *o)
+{
+    AppResources r{};
+    XtGetApplicationResources(shell, &r, kResources, XtNumber(kResources), nullptr, 0);
+    if (!o->size_given && r.plot_size && !parse_size(r.plot_size, &o->width, &o->height))
+        std::fprintf(stderr, "hpglview: the resource plotSize wants WIDTHxHEIGHT, not \"%s\"; using %dx%d\n",
+                     r.plot_size, o->width, o->height);
+    if (!o->paper_given && r.paper && !paper_named(r.paper, &o->paper))
+        std::fprintf(stderr, "hpglview: the resource paper is a4, letter, a3 or legal, not \"%s\"; using a4\n",
+                     r.paper);
+}
+
+bool shell_resource_given(Widget shell, const char *name)
+{
+    String app_name = nullptr, app_class = nullptr;
+    XtGetApplicationNameAndClass(XtDisplay(shell), &app_name, &app_class);
+    const std::string n = std::string(app_name) + "." + name;
+    std::string c = std::string(app_class) + "." + name;
+    c[std::strlen(app_class) + 1] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    char *type = nullptr;
+    XrmValue value;
+    return XrmGetResource(XtDatabase(XtDisplay(shell)), n.c_str(), c.c_str(), &type, &value);
 }
 
 }  // namespace hpglview

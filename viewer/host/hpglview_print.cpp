@@ -3,15 +3,85 @@
 
 #include "hpglview_print.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace hpglview {
 
-// Prints every window, one page each, through MSG_RENDER on a printer
-// connection to the same server.
-bool print_plots(Viewer &v, const std::string &path, PrintFormat format, std::string *error)
+namespace {
+
+std::string folder_of(const std::string &path)
 {
-    CairoPrinter printer(DisplayString(v.dpy), format, path, v.options.paper, v.options.dpi);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool copy_to_standard_output(const std::string &path, std::string *error)
+{
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        *error = "cannot read back the print: " + std::string(std::strerror(errno));
+        return false;
+    }
+    char buffer[65536];
+    std::size_t n;
+    bool ok = true;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        ok = std::fwrite(buffer, 1, n, stdout) == n;
+    ok = ok && !std::ferror(in) && std::fflush(stdout) == 0;
+    if (!ok)
+        *error = "cannot write the print to standard output: " + std::string(std::strerror(errno));
+    std::fclose(in);
+    return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> print_files(const PrintJob &job, int pages)
+{
+    std::vector<std::string> files;
+    for (int page = 0; page < std::max(pages, 1); ++page) {
+        const std::string f = page_file(job.path, job.format, page);
+        if (files.empty() || files.back() != f)
+            files.push_back(f);
+    }
+    return files;
+}
+
+std::string print_unwritable(const PrintJob &job, int pages)
+{
+    for (const std::string &file : print_files(job, pages)) {
+        struct stat st;
+        if (stat(file.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                return "cannot write " + file + ": " + std::strerror(EISDIR);
+            if (access(file.c_str(), W_OK) != 0)
+                return "cannot write " + file + ": " + std::strerror(errno);
+            continue;
+        }
+        if (errno != ENOENT)
+            return "cannot write " + file + ": " + std::strerror(errno);
+        const std::string folder = folder_of(file);
+        if (access(folder.c_str(), W_OK | X_OK) != 0)
+            return "cannot write " + file + ": " + std::strerror(errno);
+    }
+    return "";
+}
+
+bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
+{
+    if (const std::string why = print_unwritable(job, static_cast<int>(v.plots.size())); !why.empty()) {
+        *error = why;
+        return false;
+    }
+    CairoPrinter printer(DisplayString(v.dpy), job.format, job.path, job.paper, job.dpi);
     if (!printer.error().empty()) {
         *error = printer.error();
         return false;
@@ -38,14 +108,28 @@ bool print_plots(Viewer &v, const std::string &path, PrintFormat format, std::st
     return true;
 }
 
-void say_printed(const Viewer &v, const std::string &path, PrintFormat format)
+bool print_to_standard_output(Viewer &v, PrintJob job, std::string *error)
 {
-    std::printf("hpglview: printed %zu page%s to %s", v.plots.size(), v.plots.size() == 1 ? "" : "s",
-                path.c_str());
-    if (v.plots.size() > 1 && (format == PrintFormat::png || format == PrintFormat::svg))
-        std::printf(" (and %s ...)", page_file(path, format, 1).c_str());
-    std::printf("\n");
-    std::fflush(stdout);
+    const char *tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/hpglview-print-XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        *error = "cannot make a folder for the print in " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    job.path = folder + "/print";
+    bool ok = print_plots(v, job, error) && copy_to_standard_output(job.path, error);
+    unlink(job.path.c_str());
+    rmdir(folder.c_str());
+    return ok;
+}
+
+std::string printed_summary(const PrintJob &job, int pages)
+{
+    std::string text = std::to_string(pages) + (pages == 1 ? " page to " : " pages to ");
+    const std::vector<std::string> files = print_files(job, pages);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        text += (i ? ", " : "") + files[i];
+    return text;
 }
 
 }  // namespace hpglview

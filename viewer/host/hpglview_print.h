@@ -1,21 +1,40 @@
 // Printing the viewer's windows, one page each, through the module's
-// printer pass.
+// printer pass: into files, or onto standard output.
 #ifndef HPGL_HOST_HPGLVIEW_PRINT_H
 #define HPGL_HOST_HPGLVIEW_PRINT_H
 
 #include <string>
+#include <vector>
 
 #include "hpglview_viewer.h"
 #include "printer.h"
 
 namespace hpglview {
 
-// Prints every window into path; false, with a one-line reason, when the
-// output could not be made.
-bool print_plots(Viewer &v, const std::string &path, PrintFormat format, std::string *error);
+struct PrintJob {
+    std::string path;
+    PrintFormat format = PrintFormat::pdf;
+    PaperSize paper{595.276, 841.89};
+    int dpi = 96;
+};
 
-// Tells on standard output which pages went where.
-void say_printed(const Viewer &v, const std::string &path, PrintFormat format);
+// Every file a job of that many pages writes: the path itself, and for
+// the formats of one page per file the further pages' files.
+std::vector<std::string> print_files(const PrintJob &job, int pages);
+
+// Why the job's files can't be written, in the system's words, or "".
+std::string print_unwritable(const PrintJob &job, int pages);
+
+// Prints every window; false, with a one-line reason, when the output
+// could not be made.
+bool print_plots(Viewer &v, const PrintJob &job, std::string *error);
+
+// Prints every window onto standard output (through a temporary file,
+// which is removed).
+bool print_to_standard_output(Viewer &v, PrintJob job, std::string *error);
+
+// "2 pages to a.png, a-2.png": what a job wrote.
+std::string printed_summary(const PrintJob &job, int pages);
 
 }  // namespace hpglview
 

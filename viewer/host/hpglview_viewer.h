@@ -22,14 +22,17 @@ namespace hpglview {
 // creation (read by the module at every expose until MSG_DESTROY) and the
 // author data text it points at.
 struct Plot {
-    std::string author;
+    std::string author;  // as the module is given it
+    std::string name;    // as the window title shows it
     EmbedData data{};
     Widget form = nullptr;
     Widget canvas = nullptr;
     int width = 0;
     int height = 0;
-    int exposes = 0;
+    int exposes = 0;  // complete expose passes of the canvas
 };
+
+struct PrintDialog;
 
 struct Viewer {
     Options options;
@@ -38,9 +41,15 @@ struct Viewer {
     XtAppContext app = nullptr;
     Display *dpy = nullptr;
     Widget shell = nullptr;
+    Widget main_window = nullptr;
     Widget scrolled = nullptr;
-    Widget print_dialog = nullptr;
+    Widget stack = nullptr;  // the form the plots' forms are stacked in
+    Widget open_dialog = nullptr;
+    PrintDialog *print_dialog = nullptr;
+    std::vector<std::string> plot_names;  // the title's names of the options' author data
     std::vector<std::unique_ptr<Plot>> plots;
+    double zoom = 1.0;        // of the plot size the options give
+    bool user_title = false;  // the title is the user's, not the plots' names
     bool quit = false;
 };
 

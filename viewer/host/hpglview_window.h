@@ -1,8 +1,11 @@
-// The viewer's main window: the shell, the menu bar and the scrolled
-// stack of embedded windows, one per author data, each created, sized and
-// asked as the help viewer does.
+// The viewer's main window: the shell's main window with the menu bar and
+// the scrolled stack of embedded windows, one per author data, each
+// created, sized and asked as the help viewer does; zooming and reloading
+// them, scrolling the view and the window title.
 #ifndef HPGL_HOST_HPGLVIEW_WINDOW_H
 #define HPGL_HOST_HPGLVIEW_WINDOW_H
+
+#include <string>
 
 #include "hpglview_viewer.h"
 
@@ -10,11 +13,37 @@ namespace hpglview {
 
 constexpr int kGap = 8;  // between stacked windows, pixels
 
-// Builds the window, unrealized; the view is at most visible_height
-// pixels high.
+// Builds the window in v.shell, unrealized, with a window for each of the
+// options' author data; the view is at most visible_height pixels high.
 void build_window(Viewer &v, int visible_height);
 
-// Sends MSG_DESTROY for every embedded window, then destroys the shell.
+// Adds a window for the author data below the others; name is what the
+// title shows of it.
+Plot &add_plot(Viewer &v, const std::string &author, const std::string &name);
+
+// The size of each window at the viewer's zoom.
+int zoomed(int size, double zoom);
+
+// Sends MSG_DESTROY for every window and MSG_CREATE again, at the size of
+// the viewer's zoom: the plots are read again and drawn on clean windows.
+void recreate_plots(Viewer &v);
+
+// Sets the zoom, within what keeps a window between 16 and 16000 pixels,
+// and re-creates the windows at the new size when it changed.
+void set_zoom(Viewer &v, double zoom);
+
+// The zoom at which one window fills the view.
+double fit_zoom(const Viewer &v);
+
+// The title: the plots' names, unless the user gave one.
+void update_title(Viewer &v);
+
+// Scrolls the view: by lines (the arrow keys, the wheel), pages, or to
+// an end.
+enum class Scroll { line_up, line_down, line_left, line_right, page_up, page_down, home, end };
+void scroll_view(Viewer &v, Scroll how);
+
+// Sends MSG_DESTROY for every window, then destroys the shell.
 void destroy_plots(Viewer &v);
 
 }  // namespace hpglview

@@ -1,0 +1,206 @@
+// The viewer program's run.
+
+#include "hpglview_app.h"
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "helpfile.h"
+#include "hpglview_print.h"
+#include "hpglview_print_dialog.h"
+#include "hpglview_snapshot.h"
+#include "hpglview_sources.h"
+#include "hpglview_window.h"
+#include "private_server.h"
+
+namespace hpglview {
+
+namespace {
+
+// Static, so that the server is stopped on every way out, also when the
+// module ends the process.
+PrivateServer &private_server()
+{
+    static PrivateServer server;
+    return server;
+}
+
+// The module beside the program: in the build tree the program is
+// viewer/host/hpglview and the module viewer/dlls/hpgl/hpgl.so; installed,
+// they are bin/hpglview and lib/hpgl/hpgl.so.
+std::string default_module()
+{
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return "hpgl.so";
+    exe[n] = 0;
+    std::string dir = exe;
+    dir = dir.substr(0, dir.rfind('/'));
+    const std::string candidates[] = {dir + "/../dlls/hpgl/hpgl.so", dir + "/../lib/hpgl/hpgl.so"};
+    for (const std::string &c : candidates)
+        if (access(c.c_str(), R_OK) == 0)
+            return c;
+    return candidates[1];
+}
+
+EmbedProc load_module(const std::string &path)
+{
+    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char *why = dlerror();
+        fail(2, "cannot load the plot module: " + std::string(why ? why : path.c_str()));
+    }
+    auto proc = reinterpret_cast<EmbedProc>(dlsym(handle, "HPGL_Proc"));
+    if (!proc)
+        fail(2, "the module " + path + " has no entry procedure HPGL_Proc");
+    return proc;
+}
+
+int report_x_error(Display *dpy, XErrorEvent *e)
+{
+    char text[256];
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "hpglview: X error: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code,
+                 e->minor_code, e->resourceid);
+    return 0;
+}
+
+bool headless_job(const Options &o)
+{
+    return !o.print.empty() || !o.snapshot.empty();
+}
+
+// Standard input for the plots that read it, and a word about every plot
+// that can't be opened; a job that would print or capture them ends here.
+void prepare_plots(Viewer &v)
+{
+    Options &o = v.options;
+    bool all_open = true;
+    for (std::string &author : o.author_data) {
+        v.plot_names.push_back(plot_title(author));
+        std::string error;
+        if (!spool_standard_input(&author, &error))
+            fail(1, error);
+        if (const std::string why = open_failure(author, v.help_file); !why.empty()) {
+            std::fprintf(stderr, "hpglview: %s\n", why.c_str());
+            all_open = false;
+        }
+    }
+    if (!all_open && headless_job(o))
+        std::exit(1);
+}
+
+// The display to use: the options' or DISPLAY, or for a job without one a
+// private server big enough for the whole stack of windows.
+void choose_display(Viewer &v)
+{
+    Options &o = v.options;
+    const char *env = std::getenv("DISPLAY");
+    if (!o.display.empty() || (env && *env))
+        return;
+    if (!headless_job(o))
+        fail(1, "showing plots needs an X display, and DISPLAY is not set; "
+                "use --snapshot OUT.png or --print OUT.pdf to render without one");
+    const int n = static_cast<int>(o.author_data.size());
+    const int w = std::clamp(o.width + 64, 1280, 8192);
+    const int h = std::clamp(n * (o.height + kGap) + 160, 1024, 8192);
+    std::string error;
+    if (!private_server().start(w, h, &error))
+        fail(1, error);
+    o.display = private_server().display_name();
+}
+
+PrintJob job_of_options(const Options &o)
+{
+    PrintJob job;
+    job.path = o.print;
+    job.format = o.print_format;
+    job.paper = o.paper;
+    job.dpi = o.dpi;
+    return job;
+}
+
+}  // namespace
+
+void start_viewer(Viewer &v, int argc, char **argv)
+{
+    v.options = parse_options(argc, argv);
+    Options &o = v.options;
+    if (!o.help_file.empty()) {
+        std::string error;
+        v.help_file = help_file_open(o.help_file.c_str(), &error);
+        if (!v.help_file)
+            fail(2, error);
+    }
+    v.proc = load_module(o.module.empty() ? default_module() : o.module);
+    prepare_plots(v);
+    choose_display(v);
+
+    v.shell = open_toolkit(o, argv[0], &v.app);
+    if (!v.shell) {
+        const char *env = std::getenv("DISPLAY");
+        fail(1, "cannot open X display \"" + (o.display.empty() ? std::string(env ? env : "") : o.display) + "\"");
+    }
+    v.dpy = XtDisplay(v.shell);
+    XSetErrorHandler(report_x_error);
+    apply_resources(v.shell, &o);
+
+    const int screen_h = HeightOfScreen(DefaultScreenOfDisplay(v.dpy));
+    build_window(v, std::max(100, screen_h - (headless_job(o) ? 96 : 160)));
+}
+
+int run_viewer(Viewer &v)
+{
+    const Options &o = v.options;
+    if (!o.snapshot.empty()) {
+        std::string error;
+        if (!snapshot(v, o.snapshot, &error)) {
+            std::fprintf(stderr, "hpglview: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("hpglview: wrote snapshot %s\n", o.snapshot.c_str());
+        std::fflush(stdout);
+    }
+    if (!o.print.empty()) {
+        const PrintJob job = job_of_options(o);
+        std::string error;
+        const bool to_stdout = o.print == "-";
+        if (!(to_stdout ? print_to_standard_output(v, job, &error) : print_plots(v, job, &error))) {
+            std::fprintf(stderr, "hpglview: %s\n", error.c_str());
+            return 1;
+        }
+        if (!to_stdout) {
+            std::printf("hpglview: printed %s\n", printed_summary(job, static_cast<int>(v.plots.size())).c_str());
+            std::fflush(stdout);
+        }
+    }
+    if (!headless_job(o)) {
+        XtRealizeWidget(v.shell);
+        while (!v.quit)
+            XtAppProcessEvent(v.app, XtIMAll);
+    }
+    return 0;
+}
+
+void end_viewer(Viewer &v)
+{
+    destroy_plots(v);
+    free_print_dialog(v);
+    if (v.app)
+        XtDestroyApplicationContext(v.app);
+    v.app = nullptr;
+    v.dpy = nullptr;
+    help_file_close(v.help_file);
+    v.help_file = nullptr;
+    private_server().stop();
+}
+
+}  // namespace hpglview

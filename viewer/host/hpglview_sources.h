@@ -1,0 +1,36 @@
+// Where the viewer's plots come from: the plot field of each author data,
+// standard input spooled once to a temporary file, and whether a plot can
+// be opened before any window draws it.
+#ifndef HPGL_HOST_HPGLVIEW_SOURCES_H
+#define HPGL_HOST_HPGLVIEW_SOURCES_H
+
+#include <string>
+
+struct HelpFile;
+
+namespace hpglview {
+
+// The plot source an author data names, as the module reads it: the first
+// word of the first field, at most 255 characters.
+std::string plot_source(const std::string &author);
+
+// The name a window title shows for the plot: the plot source without the
+// baggage mark and folders; "stdin" for standard input.
+std::string plot_title(const std::string &author);
+
+// True when the author data's plot is standard input ("-").
+bool reads_standard_input(const std::string &author);
+
+// The author data with a plot of "-" replaced by the file that holds what
+// standard input gave. Standard input is read once, at the first call, into
+// a temporary file that is removed at exit; false, with a reason, when it
+// can't be read or kept.
+bool spool_standard_input(std::string *author, std::string *error);
+
+// Why the author data's plot can't be opened, or "" when it can: a plain
+// file is opened for reading, a !NAME member looked up in the help file.
+std::string open_failure(const std::string &author, HelpFile *help_file);
+
+}  // namespace hpglview
+
+#endif
