@@ -8,73 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "command_text.h"
 #include "reader.h"
 
 namespace {
 
-struct Collect : prep::Diagnostics {
-    std::vector<std::pair<std::uint64_t, std::string>> places;
-    void malformed(std::uint64_t offset, const std::string &what) override
-    {
-        places.emplace_back(offset, what);
-    }
-};
-
-std::string number(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
-}
-
-// One command in the tables' notation.
-std::string render(const prep::Command &c)
-{
-    std::string s;
-    switch (c.kind) {
-    case prep::Command::Instruction: s = c.name; break;
-    case prep::Command::PclReset: return "<reset>";
-    case prep::Command::EnterGl: return "<B" + number(c.params.at(0)) + ">";
-    case prep::Command::LeaveGl: return "<A" + number(c.params.at(0)) + ">";
-    case prep::Command::PclPageEject: return "<FF>";
-    }
-    for (std::size_t i = 0; i < c.params.size(); ++i)
-        s += (i ? "," : "") + number(c.params[i]);
-    if (c.has_text)
-        s += "\"" + c.text + "\"";
-    for (const prep::PolylineStep &p : c.steps) {
-        if (p.kind == prep::PolylineStep::SelectPen)
-            s += " :" + number(p.pen);
-        else if (p.kind == prep::PolylineStep::PenUp)
-            s += " <";
-        else
-            s += std::string(" ") + (p.absolute ? "=" : "") + number(p.x) + "," + number(p.y);
-    }
-    return s + ";";
-}
-
-struct Result {
-    std::string commands;
-    std::vector<prep::Command> list;
-    Collect diagnostics;
-};
-
-// Reads `bytes` from a temporary file (so seekable, as the preparer's inputs are).
-void read(const std::string &bytes, Result &r)
-{
-    std::FILE *f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    std::rewind(f);
-    prep::Reader reader(f, r.diagnostics);
-    prep::Command c;
-    while (reader.next(c)) {
-        r.commands += render(c);
-        r.list.push_back(c);
-    }
-    EXPECT_FALSE(reader.failed());
-    std::fclose(f);
-}
+using preptest::read_bytes;
+using preptest::Reading;
 
 struct Case {
     const char *what;
@@ -86,10 +26,10 @@ struct Case {
 void check(const Case &k)
 {
     SCOPED_TRACE(k.what);
-    Result r;
-    read(k.bytes, r);
+    const Reading r = read_bytes(k.bytes);
+    EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.commands, k.commands);
-    EXPECT_EQ(static_cast<int>(r.diagnostics.places.size()), k.malformed);
+    EXPECT_EQ(static_cast<int>(r.malformed.size()), k.malformed);
 }
 
 TEST(ReaderSyntax, SeparatorsAndTerminators)
@@ -222,15 +162,14 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
 
 TEST(ReaderOffsets, CommandsAndPlacesByByteOffset)
 {
-    Result r;
-    read("\x1b.Y" "IN;\n  PA1,1;LBab\x1b%0A", r);
+    const Reading r = read_bytes("\x1b.Y" "IN;\n  PA1,1;LBab\x1b%0A");
     ASSERT_EQ(r.list.size(), 4u);
     EXPECT_EQ(r.list[0].offset, 3u);   // IN after the 3-byte device control
     EXPECT_EQ(r.list[1].offset, 9u);   // PA
     EXPECT_EQ(r.list[2].offset, 15u);  // LB
     EXPECT_EQ(r.list[3].offset, 19u);  // the ESC of ESC%0A
-    ASSERT_EQ(r.diagnostics.places.size(), 1u);
-    EXPECT_EQ(r.diagnostics.places[0].first, 15u);  // the label not terminated
+    ASSERT_EQ(r.malformed.size(), 1u);
+    EXPECT_EQ(r.malformed[0].first, 15u);  // the label not terminated
 }
 
 // A long list is handed on in parts, each a whole number of points, that
@@ -242,8 +181,7 @@ TEST(ReaderBounds, LongListsInParts)
     for (std::size_t i = 0; i < 2 * pairs; ++i)
         bytes += std::to_string(i) + ",";
     bytes += ";SP1;";
-    Result r;
-    read(bytes, r);
+    const Reading r = read_bytes(bytes);
     ASSERT_EQ(r.list.size(), 3u);
     EXPECT_FALSE(r.list[0].continued);
     EXPECT_TRUE(r.list[1].continued);
@@ -253,7 +191,7 @@ TEST(ReaderBounds, LongListsInParts)
     EXPECT_EQ(r.list[1].params.size(), prep::Reader::kMaxParameters);
     EXPECT_EQ(r.list[1].params.back(), 2.0 * pairs - 1);
     EXPECT_EQ(r.commands.substr(r.commands.size() - 4), "SP1;");
-    EXPECT_TRUE(r.diagnostics.places.empty());
+    EXPECT_TRUE(r.malformed.empty());
 }
 
 TEST(ReaderBounds, LongEncodedPolylineInParts)
@@ -263,14 +201,13 @@ TEST(ReaderBounds, LongEncodedPolylineInParts)
     for (std::size_t i = 0; i < points; ++i)
         bytes += "\xc1\xc2";  // (1,-1)
     bytes += ";";
-    Result r;
-    read(bytes, r);
+    const Reading r = read_bytes(bytes);
     ASSERT_EQ(r.list.size(), 2u);
     EXPECT_TRUE(r.list[1].continued);
     EXPECT_EQ(r.list[0].steps.size() + r.list[1].steps.size(), points + 1);
     EXPECT_EQ(r.list[1].steps.back().x, 1);
     EXPECT_EQ(r.list[1].steps.back().y, -1);
-    EXPECT_TRUE(r.diagnostics.places.empty());
+    EXPECT_TRUE(r.malformed.empty());
 }
 
 TEST(ReaderBounds, OtherListsAndTextsAreCut)
@@ -279,13 +216,12 @@ TEST(ReaderBounds, OtherListsAndTextsAreCut)
     for (std::size_t i = 0; i < prep::Reader::kMaxParameters + 5; ++i)
         bytes += "1,";
     bytes += ";LB" + std::string(prep::Reader::kMaxText + 7, 'x') + "\x03SP1;";
-    Result r;
-    read(bytes, r);
+    const Reading r = read_bytes(bytes);
     ASSERT_EQ(r.list.size(), 3u);
     EXPECT_EQ(r.list[0].params.size(), prep::Reader::kMaxParameters);
     EXPECT_EQ(r.list[1].text.size(), prep::Reader::kMaxText);
     EXPECT_STREQ(r.list[2].name, "SP");
-    EXPECT_EQ(r.diagnostics.places.size(), 2u);
+    EXPECT_EQ(r.malformed.size(), 2u);
 }
 
 }  // namespace

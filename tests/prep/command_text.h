@@ -1,0 +1,30 @@
+// The reader suites' notation for Commands: NAME, params joined by ',',
+// "text", PE steps (" <", " =x,y", " x,y", " :pen"), then ';'; events as
+// <reset>, <B#>, <A#>, <FF>. And a reader run over a whole file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command.h"
+
+namespace preptest {
+
+std::string render(const prep::Command &c);
+
+struct Reading {
+    std::string commands;  // every command rendered, in order
+    std::vector<prep::Command> list;
+    std::vector<std::pair<std::uint64_t, std::string>> malformed;
+    bool failed = false;
+};
+
+// Reads `f` to its end.
+Reading read_stream(std::FILE *f);
+// Reads `bytes` from a temporary file (seekable, as the preparer's inputs are).
+Reading read_bytes(const std::string &bytes);
+
+}  // namespace preptest
