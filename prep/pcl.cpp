@@ -54,6 +54,20 @@ bool takes_no_parameters(int letter)
     }
 }
 
+// Mnemonics a plot begins with.
+constexpr char kPlotStarts[][3] = {"IN", "DF", "BP", "PS", "RO", "IP", "IR", "SC",
+                                   "IW", "SP", "PU", "PD", "PA", "PR", "LT"};
+
+bool starts_plot(int a, int b)
+{
+    a = std::toupper(a);
+    b = std::toupper(b);
+    for (const char *m : kPlotStarts)
+        if (m[0] == a && m[1] == b)
+            return true;
+    return false;
+}
+
 constexpr char kUel[] = "\x1B%-12345X";
 constexpr std::size_t kLongestJobLine = 256;    // kept of a PJL line (the rest is skipped)
 constexpr int kLongestDeviceControl = 256;      // bytes of one device-control parameter list
@@ -91,7 +105,17 @@ void PclFilter::produce()
             return;
         }
         case Mode::Pcl: {
+            if (after_reset_ && plot_follows()) {
+                // Plotters take ESC E as a reset and go on in HP-GL: so
+                // does this reader when the text after it is plainly HP-GL.
+                diagnostics_.malformed(at, "HP-GL after a PCL reset without ESC%B: read as HP-GL");
+                mode_ = Mode::HpGl;
+                after_reset_ = false;
+                continue;
+            }
             const int c = in_.get();
+            if (c > ' ' && c != kEsc)
+                after_reset_ = false;
             if (c == ByteInput::kEnd) {
                 next_ = kEnd;
             } else if (c == kEsc) {
@@ -134,6 +158,7 @@ bool PclFilter::escape(std::uint64_t at)
             return false;
         raise(Command::PclReset, 0, at);
         mode_ = Mode::Pcl;
+        after_reset_ = true;
         return true;
     }
     if (c >= 33 && c <= 47) {
@@ -222,6 +247,7 @@ bool PclFilter::parameterized(int kind, std::uint64_t at)
             } else {
                 raise(letter == 'B' ? Command::EnterGl : Command::LeaveGl, has_value ? value : 0, at);
                 mode_ = letter == 'B' ? Mode::HpGl : Mode::Pcl;
+                after_reset_ = false;
             }
             return true;
         }
@@ -238,6 +264,16 @@ bool PclFilter::parameterized(int kind, std::uint64_t at)
         if (!more)
             return raised;
     }
+}
+
+// True when the text ahead is plainly HP-GL: a mnemonic a plot begins with,
+// then ';', a number, a line end or another such mnemonic.
+bool PclFilter::plot_follows() const
+{
+    const int a = in_.peek(0), b = in_.peek(1), c = in_.peek(2);
+    if (a == ByteInput::kEnd || !starts_plot(a, b))
+        return false;
+    return c == ';' || c == '\r' || c == '\n' || c == '-' || std::isdigit(c) || starts_plot(c, in_.peek(3));
 }
 
 // One line of a PJL job header; false when the next line is not one.

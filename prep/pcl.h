@@ -62,10 +62,12 @@ class PclFilter {
     bool job_line();
     bool skip_foreign();
     void raise(Command::Kind kind, double param, std::uint64_t at);
+    bool plot_follows() const;
 
     ByteInput &in_;
     Diagnostics &diagnostics_;
     Mode mode_ = Mode::HpGl;
+    bool after_reset_ = false;  // in PCL since ESC E or a UEL, with no text yet
     bool have_ = false;
     int next_ = kEnd;
     std::uint64_t next_offset_ = 0;
