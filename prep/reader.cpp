@@ -226,12 +226,12 @@ void Reader::State::label(Command &c)
             return;
         }
         filter.get();
-        if (b == terminator) {
+        if (b == terminator && !(b == '\n' && !printed)) {
             if (printed && b != kEtx)
                 append(c, b, overflow);
             return;
         }
-        if (lines_end_labels && b == '\n') {
+        if (b == '\n' && (lines_end_labels || terminator == '\n')) {
             if (!c.text.empty() && c.text.back() == '\r')
                 c.text.pop_back();
             return;
@@ -240,7 +240,9 @@ void Reader::State::label(Command &c)
     }
 }
 
-// DT t[,mode]: the byte right after DT is the new terminator.
+// DT t[,mode]: the byte right after DT is the new terminator. HP lists LF
+// among the bytes that can't be one, but files write "DT" and a line end to
+// end their labels at line ends, and are read so.
 void Reader::State::terminator_command(Command &c)
 {
     const int b = filter.peek();
@@ -249,7 +251,7 @@ void Reader::State::terminator_command(Command &c)
         return;
     }
     filter.get();
-    if (b == ';' || b == 0 || b == '\n') {
+    if (b == ';' || b == 0) {
         default_terminator();
         return;
     }

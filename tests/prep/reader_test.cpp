@@ -76,6 +76,8 @@ TEST(ReaderText, LabelsAndTerminators)
         {"DT without mode", "DTQ;LBabcQ", "DT\"Q\";LB\"abc\";", 0},
         {"DT; restores ETX", "DT#;LBa#DT;LBb#\x03", "DT\"#\";LB\"a\";DT;LB\"b#\";", 0},
         {"DT then letters: the first is the terminator", "DTPPU;LBaP", "DT\"P\";PU;LB\"a\";", 0},
+        {"DT and a line end: labels end at line ends", "DT\n;LBabc\nLBdef\r\nPA1,1;",
+         "DT\"\n\";LB\"abc\";LB\"def\";PA1,1;", 0},
         {"IN restores ETX", "DT@;IN;LBa@\x03", "DT\"@\";IN;LB\"a@\";", 0},
         {"DF restores ETX", "DT@;DF;LBa@\x03", "DT\"@\";DF;LB\"a@\";", 0},
         {"mode 0 with a control terminator: it acts", "DT\r,0;LBa\r", "DT0\"\r\";LB\"a\r\";", 0},
