@@ -25,8 +25,10 @@ struct Report {
   std::vector<std::pair<std::string, long>> dropped;
   // Each malformed place: byte offset and what was wrong.
   std::vector<std::pair<std::uint64_t, std::string>> malformed;
-  int pages = 0;
-  bool drawable = false;  // something drawable was written
+  long malformed_unlisted = 0;  // malformed places beyond those listed
+  int pages = 0;                // pages that hold a drawing
+  int page = 1;                 // the page written
+  bool drawable = false;        // something drawable was written
 
   std::string summary() const;  // one line
   std::string full() const;     // the whole list, one line each

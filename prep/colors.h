@@ -1,0 +1,18 @@
+// The colour file that gives the module's pens 1 to 8 the plot's colours,
+// as the nearest of the fifteen colour names the module knows.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "plotter.h"
+
+namespace prep {
+
+// The nearest of the module's colour names.
+const char *nearest_color_name(Rgb c);
+
+// The colour file's text: one line per pen 1 to 8, "pen name".
+std::string color_file(const std::array<Rgb, 9> &pens);
+
+}  // namespace prep

@@ -1,0 +1,43 @@
+// The interpreter's command tables, one per concern, and what their handlers share.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "command.h"
+#include "plotter.h"
+
+namespace prep {
+
+using Handler = void (*)(Plotter &, const Command &);
+
+struct CommandEntry {
+  char name[3];
+  Handler run;
+};
+
+std::span<const CommandEntry> position_commands();  // frame, scaling, pen motion
+std::span<const CommandEntry> shape_commands();     // arcs, circles, rectangles, polygons, curves
+std::span<const CommandEntry> label_commands();     // labels, symbols, user characters
+std::span<const CommandEntry> pen_commands();       // pens, palettes, line types and widths
+std::span<const CommandEntry> ignored_commands();   // read and left, nothing to keep
+
+// The i-th parameter, or `fallback` if there are fewer.
+inline double param(const Command &c, std::size_t i, double fallback = 0)
+{
+  return i < c.params.size() ? c.params[i] : fallback;
+}
+
+// Reports the command as malformed.
+void malformed(Plotter &p, const Command &c, const char *what);
+
+// IN and DF.
+void initialize(Plotter &p, bool full);
+// The label settings as IN and DF leave them.
+void default_labels(Plotter &p);
+// Draws a label's text from the pen, with its line breaks and backspaces.
+void put_label(Plotter &p, std::string_view text);
+// Draws the symbol of SM centred on a place in plotter units, if one is set.
+void draw_symbol(Plotter &p, Vec at);
+
+}  // namespace prep

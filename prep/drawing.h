@@ -1,0 +1,31 @@
+// Where the interpreter's drawing leaves it: pen-down moves to the sink or to
+// the polygon buffer, labels to the sink, only on the page being written and
+// never with pen 0.
+#pragma once
+
+#include <vector>
+
+#include "plotter.h"
+#include "sink.h"
+
+namespace prep {
+
+// The pen of the module that draws for the plot's pen, 0 for none.
+int module_pen(int plot_pen);
+
+// Draws a segment between two places in plotter units.
+void draw_segment(Plotter &p, Vec from, Vec to);
+// Moves the pen to a place in plotter units, drawing if `down`; in polygon
+// mode the move goes to the buffer instead.
+void trace_to(Plotter &p, Vec to, bool down);
+// Moves through places in user units, drawing to each if `down`.
+void trace_user(Plotter &p, const std::vector<Vec> &user_points, bool down);
+// Draws a polyline given in page units, whatever the pen state.
+void draw_page_polyline(Plotter &p, const std::vector<Vec> &page_points);
+void draw_label(Plotter &p, const LabelLine &line);
+
+// Marks that the page being read holds a drawing (also off the written page).
+void mark_drawn(Plotter &p);
+bool on_written_page(const Plotter &p);
+
+}  // namespace prep

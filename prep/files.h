@@ -1,0 +1,55 @@
+// Files the preparer's users need: an output written whole or not at all,
+// and standard input kept in a temporary file so that it can be read twice.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace prep {
+
+// A file written under a temporary name beside its final one and renamed
+// to it by commit(); removed if it is never committed.
+class WholeFile {
+ public:
+  WholeFile() = default;
+  ~WholeFile();
+  WholeFile(const WholeFile &) = delete;
+  WholeFile &operator=(const WholeFile &) = delete;
+
+  // Opens the temporary file for `path`; false with `error` set if it can't.
+  bool open(const std::string &path, std::string &error);
+  std::FILE *stream() const { return file_; }
+  // Closes the file and gives it its name; false with `error` set if it can't.
+  bool commit(std::string &error);
+
+ private:
+  std::FILE *file_ = nullptr;
+  std::string path_, temp_;
+};
+
+// Writes `content` to `path` whole, or leaves no file there.
+bool write_whole(const std::string &path, const std::string &content, std::string &error);
+
+// A temporary file removed when the object ends.
+class TempFile {
+ public:
+  TempFile() = default;
+  ~TempFile();
+  TempFile(const TempFile &) = delete;
+  TempFile &operator=(const TempFile &) = delete;
+
+  // Creates an empty file in the temporary directory; false with `error` set.
+  bool create(const std::string &stem, std::string &error);
+  // Keeps the file when the object ends (the caller removes it).
+  void keep() { keep_ = true; }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool keep_ = false;
+};
+
+// Copies the rest of `in` into `to`; false with `error` set on a read or write error.
+bool copy_stream(std::FILE *in, const std::string &to, std::string &error);
+
+}  // namespace prep

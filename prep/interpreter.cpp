@@ -1,0 +1,134 @@
+#include "interpreter.h"
+
+#include <array>
+#include <string>
+
+#include "commands.h"
+#include "tally.h"
+
+namespace prep {
+
+namespace {
+
+// Commands read and left: output requests, device settings, fonts and fill
+// patterns, none of which changes what the module can draw.
+void run_none(Plotter &, const Command &) {}
+
+constexpr CommandEntry kIgnored[] = {
+    {"BP", run_none}, {"MC", run_none}, {"TR", run_none}, {"CT", run_none}, {"VS", run_none},
+    {"FS", run_none}, {"AS", run_none}, {"EC", run_none}, {"NR", run_none}, {"QL", run_none},
+    {"MT", run_none}, {"RP", run_none}, {"LM", run_none}, {"TD", run_none}, {"IM", run_none},
+    {"CA", run_none}, {"CS", run_none}, {"SS", run_none}, {"SA", run_none}, {"SD", run_none},
+    {"AD", run_none}, {"SB", run_none}, {"FI", run_none}, {"FN", run_none}, {"CF", run_none},
+    {"AC", run_none}, {"FT", run_none}, {"RF", run_none}, {"UL", run_none}, {"CO", run_none},
+    {"DT", run_none}, {"DL", run_none}, {"UF", run_none}, {"KY", run_none}, {"GC", run_none},
+    {"GM", run_none}, {"GP", run_none}, {"SG", run_none}, {"AP", run_none}, {"CV", run_none},
+    {"DC", run_none}, {"DP", run_none}, {"BF", run_none}, {"CC", run_none}, {"CM", run_none},
+    {"DS", run_none}, {"IV", run_none}, {"SV", run_none}, {"WD", run_none}, {"MG", run_none},
+    {"OA", run_none}, {"OC", run_none}, {"OD", run_none}, {"OE", run_none}, {"OF", run_none},
+    {"OG", run_none}, {"OH", run_none}, {"OI", run_none}, {"OK", run_none}, {"OL", run_none},
+    {"OO", run_none}, {"OP", run_none}, {"OS", run_none}, {"OT", run_none}, {"OW", run_none},
+};
+
+void new_page(Plotter &p)
+{
+  if (!p.page_drawn)
+    return;
+  ++p.pages_drawn;
+  ++p.page_number;
+  p.page_drawn = false;
+}
+
+void run_pg(Plotter &p, const Command &) { new_page(p); }
+
+constexpr CommandEntry kPages[] = {
+    {"PG", run_pg}, {"AF", run_pg}, {"AH", run_pg}, {"FR", run_pg},
+};
+
+int slot(const char *name)
+{
+  if (name[0] < 'A' || name[0] > 'Z' || name[1] < 'A' || name[1] > 'Z')
+    return -1;
+  return (name[0] - 'A') * 26 + (name[1] - 'A');
+}
+
+using Table = std::array<Handler, 26 * 26>;
+
+Table make_table()
+{
+  Table t{};
+  for (auto tables : {position_commands(), shape_commands(), label_commands(), pen_commands(),
+                      ignored_commands(), std::span<const CommandEntry>(kPages)})
+    for (const CommandEntry &e : tables)
+      t[slot(e.name)] = e.run;
+  return t;
+}
+
+const Table &table()
+{
+  static const Table t = make_table();
+  return t;
+}
+
+}  // namespace
+
+std::span<const CommandEntry> ignored_commands() { return kIgnored; }
+
+void malformed(Plotter &p, const Command &c, const char *what)
+{
+  p.tally->malformed(c.offset, std::string(c.name) + ": " + what);
+}
+
+void initialize(Plotter &p, bool full)
+{
+  if (full) {
+    reset_frame(p);
+    p.pos = p.p1;
+    p.palette.clear();
+    p.palette_size = 8;
+  }
+  p.scaling = {};
+  update_user(p);
+  p.down = false;
+  p.absolute = true;
+  p.line_type = -1;
+  p.saved_line_type = -1;
+  p.tick_plus = p.tick_minus = 0.5;
+  p.polygon_mode = false;
+  p.polygon.clear();
+  default_labels(p);
+}
+
+void start(Plotter &p)
+{
+  initialize(p, true);
+  p.pen = 1;
+}
+
+void run(Plotter &p, const Command &c)
+{
+  p.offset = c.offset;
+  switch (c.kind) {
+    case Command::PclReset:
+      initialize(p, true);
+      return;
+    case Command::PclPageEject:
+      new_page(p);
+      return;
+    case Command::EnterGl:
+    case Command::LeaveGl:
+      return;
+    case Command::Instruction:
+      break;
+  }
+  const int s = slot(c.name);
+  const Handler h = s < 0 ? nullptr : table()[s];
+  if (h)
+    h(p, c);
+  else
+    p.tally->drop("unknown mnemonics");
+}
+
+int pages_drawn(const Plotter &p) { return p.pages_drawn + (p.page_drawn ? 1 : 0); }
+
+}  // namespace prep

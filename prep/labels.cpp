@@ -1,0 +1,317 @@
+// Labels, symbols and user characters: LB BL PB LO SI SR DI DR DV SL ES CP SM UC.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "commands.h"
+#include "drawing.h"
+#include "stroke_text.h"
+#include "tally.h"
+
+namespace prep {
+
+namespace {
+
+// The character cells in plotter units.
+struct Cells {
+  Vec advance;  // from one character to the next
+  Vec width;    // the character's width
+  Vec height;   // its cap height, slant included
+  Vec line;     // one line feed: down, away from the text
+};
+
+Cells cells(const Plotter &p)
+{
+  const LabelSettings &s = p.label;
+  const Vec span = p.p2 - p.p1;
+  double w = s.width * 400, h = s.height * 400;  // centimetres to plotter units
+  if (s.relative_size) {
+    w = s.width * std::fabs(span.x) / 100;
+    h = s.height * std::fabs(span.y) / 100;
+  }
+  Vec d{s.run, s.rise};
+  if (s.relative_direction)
+    d = {s.run * span.x / 100, s.rise * span.y / 100};
+  const double n = length(d);
+  d = n > 0 && std::isfinite(n) ? d * (1 / n) : Vec{1, 0};
+  const Vec up = perpendicular(d);
+  Cells c;
+  c.width = d * w;
+  c.advance = d * (1.5 * w * (1 + s.extra_space));
+  c.height = (up + d * s.slant) * h;
+  c.line = up * (-2 * h * (1 + s.extra_line));
+  return c;
+}
+
+// Where the origin of a label lies in its block: columns left, centre,
+// right; rows bottom, middle, top.
+struct Origin {
+  double fx = 0, fy = 0;
+  bool pushed = false;     // 11 to 19: moved away from the point
+  bool concatenates = true;
+};
+
+Origin label_origin(int code)
+{
+  Origin o;
+  int base = code;
+  if (code == 21) {
+    base = 1;
+  } else if (code >= 11 && code <= 19) {
+    base = code - 10;
+    o.pushed = true;
+  }
+  if (base < 1 || base > 9)
+    base = 1;
+  o.fx = (base - 1) / 3 * 0.5;
+  o.fy = (base - 1) % 3 * 0.5;
+  o.concatenates = base <= 3;
+  return o;
+}
+
+CharFrame page_frame(const Plotter &p, const Cells &c, Vec origin)
+{
+  CharFrame f;
+  f.origin = to_page(p, origin);
+  f.advance = p.page.linear(c.advance);
+  f.width = p.page.linear(c.width);
+  f.height = p.page.linear(c.height);
+  return f;
+}
+
+void stroke(Plotter &p, std::string_view text, const CharFrame &frame)
+{
+  stroke_text(text, frame, [&p](const std::vector<Vec> &pts) { draw_page_polyline(p, pts); });
+}
+
+// One line of a label being laid out.
+struct Line {
+  Vec anchor;    // plotter units: where the plotter puts the reference point
+  int first = 0;  // the column of its first cell
+  LabelLine out;
+
+  void put(int column, char ch)
+  {
+    const int rel = column - first;
+    if (rel == static_cast<int>(out.text.size())) {
+      out.text += ch;
+      return;
+    }
+    std::vector<TextRun> &over = out.over;
+    if (!over.empty() && over.back().column + static_cast<int>(over.back().text.size()) == rel)
+      over.back().text += ch;
+    else
+      over.push_back({rel, std::string(1, ch)});
+  }
+};
+
+void finish_line(Plotter &p, const Cells &c, const Origin &o, Line &line)
+{
+  LabelLine &out = line.out;
+  if (out.text.empty() && out.over.empty())
+    return;
+  const std::size_t n = out.text.empty() ? 1 : out.text.size();
+  const Vec block = c.advance * static_cast<double>(n - 1) + c.width;
+  Vec anchor = line.anchor;
+  if (o.pushed) {
+    anchor = anchor + c.width * (o.fx == 0 ? 0.5 : o.fx == 1 ? -0.5 : 0) +
+             c.height * (o.fy == 0 ? 0.5 : o.fy == 1 ? -0.5 : 0);
+  }
+  const Vec origin = anchor - block * o.fx - c.height * o.fy;
+  out.frame = page_frame(p, c, origin);
+  out.fx = o.fx;
+  out.fy = o.fy;
+  out.anchor = to_page(p, anchor);
+  if (p.text_mode == TextMode::Labels) {
+    draw_label(p, out);
+  } else {
+    stroke(p, out.text, out.frame);
+    for (const TextRun &r : out.over) {
+      CharFrame f = out.frame;
+      f.origin = f.origin + f.advance * r.column;
+      stroke(p, r.text, f);
+    }
+  }
+}
+
+}  // namespace
+
+void put_label(Plotter &p, std::string_view text)
+{
+  const Cells c = cells(p);
+  const Origin o = label_origin(p.label.origin);
+  const Vec start = p.pos;
+  Vec line_origin = p.pos;
+  int column = 0;
+  Line line{line_origin, 0, {}};
+  auto begin = [&](Vec origin, int col) {
+    finish_line(p, c, o, line);
+    line = Line{origin + c.advance * col, col, {}};
+  };
+  for (const char ch : text) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (b == '\r') {
+      line_origin = p.label.cr_point;
+      column = 0;
+      begin(line_origin, column);
+    } else if (b == '\n') {
+      line_origin = line_origin + c.line;
+      p.label.cr_point = p.label.cr_point + c.line;
+      begin(line_origin, column);
+    } else if (b == '\b') {
+      if (column > -1000)
+        --column;
+    } else if (b < 0x20 || b == 0x7f || (b >= 0x80 && b < 0xa0)) {
+      if (b == '\t') {
+        line.put(column++, ' ');
+      }
+    } else {
+      line.put(column++, ch);
+    }
+  }
+  finish_line(p, c, o, line);
+  p.pos = o.concatenates ? line_origin + c.advance * column : start;
+}
+
+void draw_symbol(Plotter &p, Vec at)
+{
+  if (!p.label.symbol || p.polygon_mode)
+    return;
+  const Cells c = cells(p);
+  const char ch = static_cast<char>(p.label.symbol);
+  stroke(p, std::string_view(&ch, 1), page_frame(p, c, at - c.width * 0.5 - c.height * 0.5));
+}
+
+void default_labels(Plotter &p)
+{
+  const std::string buffer = std::move(p.label.buffer);
+  p.label = LabelSettings{};
+  p.label.cr_point = p.pos;
+  p.label.buffer = buffer;
+}
+
+namespace {
+
+void run_lb(Plotter &p, const Command &c) { put_label(p, c.text); }
+
+void run_bl(Plotter &p, const Command &c) { p.label.buffer = c.text; }
+
+void run_pb(Plotter &p, const Command &) { put_label(p, p.label.buffer); }
+
+void run_lo(Plotter &p, const Command &c)
+{
+  const double v = param(c, 0, 1);
+  p.label.origin = std::isfinite(v) && v >= 1 && v <= 21 ? static_cast<int>(v) : 1;
+  p.label.cr_point = p.pos;
+}
+
+void run_si(Plotter &p, const Command &c)
+{
+  p.label.relative_size = false;
+  p.label.width = c.params.size() >= 2 ? c.params[0] : 0.187;
+  p.label.height = c.params.size() >= 2 ? c.params[1] : 0.269;
+}
+
+void run_sr(Plotter &p, const Command &c)
+{
+  p.label.relative_size = true;
+  p.label.width = c.params.size() >= 2 ? c.params[0] : 0.75;
+  p.label.height = c.params.size() >= 2 ? c.params[1] : 1.5;
+}
+
+void direction(Plotter &p, const Command &c, bool relative)
+{
+  double run = 1, rise = 0;
+  if (c.params.size() >= 2) {
+    run = c.params[0];
+    rise = c.params[1];
+    if ((run == 0 && rise == 0) || !std::isfinite(run) || !std::isfinite(rise))
+      return;
+  }
+  p.label.relative_direction = relative;
+  p.label.run = run;
+  p.label.rise = rise;
+  p.label.cr_point = p.pos;
+}
+
+void run_di(Plotter &p, const Command &c) { direction(p, c, false); }
+void run_dr(Plotter &p, const Command &c) { direction(p, c, true); }
+
+void run_dv(Plotter &p, const Command &c)
+{
+  if (param(c, 0) != 0)
+    p.tally->drop("label paths");
+  p.label.cr_point = p.pos;
+}
+
+void run_sl(Plotter &p, const Command &c)
+{
+  const double t = param(c, 0);
+  p.label.slant = std::isfinite(t) ? t : 0;
+}
+
+void run_es(Plotter &p, const Command &c)
+{
+  p.label.extra_space = param(c, 0);
+  p.label.extra_line = param(c, 1);
+}
+
+void run_cp(Plotter &p, const Command &c)
+{
+  const Cells k = cells(p);
+  if (c.params.empty()) {
+    p.pos = p.label.cr_point + k.line;
+    p.label.cr_point = p.pos;
+    return;
+  }
+  const double spaces = param(c, 0), lines = param(c, 1);
+  p.pos = p.pos + k.advance * spaces - k.line * lines;
+  p.label.cr_point = p.label.cr_point - k.line * lines;
+}
+
+void run_sm(Plotter &p, const Command &c)
+{
+  const unsigned char b = c.text.empty() ? 0 : static_cast<unsigned char>(c.text[0]);
+  p.label.symbol = b > 0x20 && b != ';' && b != 0x7f ? b : 0;
+}
+
+void run_uc(Plotter &p, const Command &c)
+{
+  const Cells k = cells(p);
+  const Vec ux = k.width * 0.25, uy = k.height * 0.125;
+  const Vec start = p.pos;
+  Vec at = start;
+  bool down = false;
+  const std::vector<double> &v = c.params;
+  for (std::size_t i = 0; i < v.size();) {
+    if (v[i] >= 99) {
+      down = true;
+      ++i;
+    } else if (v[i] <= -99) {
+      down = false;
+      ++i;
+    } else if (i + 1 < v.size()) {
+      const Vec to = at + ux * v[i] + uy * v[i + 1];
+      if (down)
+        draw_segment(p, at, to);
+      at = to;
+      i += 2;
+    } else {
+      malformed(p, c, "UC ends with a lone number");
+      break;
+    }
+  }
+  p.pos = start + k.advance;
+}
+
+constexpr CommandEntry kTable[] = {
+    {"LB", run_lb}, {"BL", run_bl}, {"PB", run_pb}, {"LO", run_lo}, {"SI", run_si},
+    {"SR", run_sr}, {"DI", run_di}, {"DR", run_dr}, {"DV", run_dv}, {"SL", run_sl},
+    {"ES", run_es}, {"CP", run_cp}, {"SM", run_sm}, {"UC", run_uc},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> label_commands() { return kTable; }
+
+}  // namespace prep

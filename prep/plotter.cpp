@@ -1,0 +1,102 @@
+#include "plotter.h"
+
+#include <cmath>
+
+namespace prep {
+
+namespace {
+
+// The default palette of eight pens.
+constexpr Rgb kDefaultPalette[8] = {
+    {255, 255, 255}, {0, 0, 0},   {255, 0, 0},   {0, 255, 0},
+    {255, 255, 0},   {0, 0, 255}, {255, 0, 255}, {0, 255, 255},
+};
+
+Affine rotation_map(Vec frame, int degrees)
+{
+  switch (degrees) {
+    case 90: return {0, 1, -1, 0, frame.x, 0};
+    case 180: return {-1, 0, 0, -1, frame.x, frame.y};
+    case 270: return {0, -1, 1, 0, 0, frame.y};
+    default: return {};
+  }
+}
+
+double sign(double v) { return v < 0 ? -1 : 1; }
+
+}  // namespace
+
+void default_p1_p2(Plotter &p)
+{
+  const bool turned = p.rotation == 90 || p.rotation == 270;
+  p.p1 = {0, 0};
+  p.p2 = turned ? Vec{p.frame.y, p.frame.x} : p.frame;
+}
+
+void reset_frame(Plotter &p)
+{
+  p.rotation = 0;
+  p.page = {};
+  default_p1_p2(p);
+  p.scaling = {};
+  p.user = {};
+}
+
+bool update_user(Plotter &p)
+{
+  const Scaling &s = p.scaling;
+  if (!s.on) {
+    p.user = {};
+    return true;
+  }
+  const double dx = p.p2.x - p.p1.x, dy = p.p2.y - p.p1.y;
+  Affine m;
+  if (s.type == 2) {
+    if (s.p[1] == 0 || s.p[3] == 0)
+      return false;
+    m = {s.p[1], 0, 0, s.p[3], p.p1.x - s.p[0] * s.p[1], p.p1.y - s.p[2] * s.p[3]};
+  } else {
+    const double xr = s.p[1] - s.p[0], yr = s.p[3] - s.p[2];
+    if (xr == 0 || yr == 0)
+      return false;
+    double fx = dx / xr, fy = dy / yr, ox = 0, oy = 0;
+    if (s.type == 1) {
+      const double f = std::fmin(std::fabs(fx), std::fabs(fy));
+      fx = f * sign(fx);
+      fy = f * sign(fy);
+      ox = (dx - fx * xr) * s.left / 100;
+      oy = (dy - fy * yr) * s.bottom / 100;
+    }
+    m = {fx, 0, 0, fy, p.p1.x + ox - s.p[0] * fx, p.p1.y + oy - s.p[2] * fy};
+  }
+  if (!std::isfinite(m.a) || !std::isfinite(m.d) || !std::isfinite(m.e) || !std::isfinite(m.f) ||
+      m.determinant() == 0)
+    return false;
+  p.user = m;
+  return true;
+}
+
+void set_rotation(Plotter &p, int degrees)
+{
+  const Affine next = rotation_map(p.frame, degrees);
+  const Affine back = next.inverse();
+  p.pos = back.apply(p.page.apply(p.pos));
+  p.label.cr_point = back.apply(p.page.apply(p.label.cr_point));
+  p.page = next;
+  p.rotation = degrees;
+}
+
+Vec user_pos(const Plotter &p) { return p.user.inverse().apply(p.pos); }
+Vec to_plotter(const Plotter &p, Vec user) { return p.user.apply(user); }
+Vec to_page(const Plotter &p, Vec plotter) { return p.page.apply(plotter); }
+
+Rgb pen_rgb(const Plotter &p, int pen)
+{
+  if (pen < 0)
+    pen = 0;
+  if (static_cast<std::size_t>(pen) < p.palette.size())
+    return p.palette[pen];
+  return kDefaultPalette[pen % 8];
+}
+
+}  // namespace prep

@@ -1,0 +1,114 @@
+// The state of the plotter the interpreter imitates: its frame and scaling,
+// the pen, the label settings, the pens' colours and the polygon buffer,
+// all in one record, with the transforms between user units, plotter units
+// and the page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "prepare.h"
+
+namespace prep {
+
+class Sink;
+class Tally;
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;  // 0 to 255
+};
+
+struct Scaling {
+  bool on = false;
+  int type = 0;                     // 0 anisotropic, 1 isotropic, 2 point factors
+  double p[4] = {0, 1, 0, 1};       // xmin, xmax (or x factor), ymin, ymax (or y factor)
+  double left = 50, bottom = 50;    // isotropic placement, percent
+};
+
+struct LabelSettings {
+  bool relative_size = false;
+  double width = 0.187, height = 0.269;  // cm (SI) or percent of P2-P1 (SR)
+  bool relative_direction = false;
+  double run = 1, rise = 0;              // DI, or percent of P2-P1 (DR)
+  double slant = 0;                      // SL: tangent of the slant
+  double extra_space = 0, extra_line = 0;  // ES
+  int origin = 1;                        // LO
+  Vec cr_point;                          // carriage-return point, plotter units
+  int symbol = 0;                        // SM: the symbol byte, 0 for none
+  std::string buffer;                    // BL: the buffered label
+};
+
+struct PolygonVertex {
+  Vec p;              // plotter units
+  bool down = false;  // the edge that ends here is drawn
+  bool starts = false;  // the first vertex of a subpolygon
+};
+
+struct Plotter {
+  // What the plotter is set to for this pass.
+  TextMode text_mode = TextMode::Labels;
+  double tolerance = 0;  // chord tolerance in page units; 0: relative to each curve
+  int wanted_page = 1;
+
+  // Frame: the unrotated hard-clip size, and P1, P2 in current plotter units.
+  Vec frame{10000, 7200};
+  Vec p1, p2{10000, 7200};
+  int rotation = 0;  // 0, 90, 180, 270
+  Scaling scaling;
+  Affine user;       // user units -> plotter units
+  Affine page;       // plotter units -> page units (the rotation)
+
+  // The pen.
+  Vec pos;             // plotter units
+  bool down = false;
+  bool absolute = true;
+  int pen = 1;         // the plot's own pen number
+  int line_type = -1;  // -1 solid, else the module's 0 to 6
+  int saved_line_type = -1;  // for LT99
+
+  LabelSettings label;
+  double tick_plus = 0.5, tick_minus = 0.5;  // TL, percent of P2-P1
+
+  // Palette: the colour of each pen the plot sets; the rest follow the defaults.
+  std::vector<Rgb> palette;
+  int palette_size = 8;
+
+  bool polygon_mode = false;
+  std::vector<PolygonVertex> polygon;
+
+  // Pages.
+  int page_number = 1;    // the page being read, from 1
+  bool page_drawn = false;  // something was drawn on it
+  int pages_drawn = 0;    // earlier pages that had a drawing
+
+  // Module pens used on the written page, and the plot colour each had first.
+  std::array<bool, 9> pen_used{};
+  std::array<Rgb, 9> pen_color{};
+
+  std::uint64_t offset = 0;  // of the command being run
+  Sink *sink = nullptr;
+  Tally *tally = nullptr;
+};
+
+// The frame and P1, P2 as IN sets them, the scaling off, no rotation.
+void reset_frame(Plotter &p);
+// The P1, P2 the plotter takes by default for the current rotation.
+void default_p1_p2(Plotter &p);
+// Recomputes `user` after P1, P2 or the scaling changed; false if the
+// scaling can't be used (a zero range or factor).
+bool update_user(Plotter &p);
+// Sets the rotation; the pen keeps its place on the page.
+void set_rotation(Plotter &p, int degrees);
+
+// The pen position and the places around it in user units.
+Vec user_pos(const Plotter &p);
+Vec to_plotter(const Plotter &p, Vec user);
+Vec to_page(const Plotter &p, Vec plotter);
+
+// The colour the plot gives a pen now.
+Rgb pen_rgb(const Plotter &p, int pen);
+
+}  // namespace prep

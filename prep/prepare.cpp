@@ -1,0 +1,133 @@
+// The two passes: the extent of the page to write, then the output fitted to it.
+#include "prepare.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "colors.h"
+#include "extent.h"
+#include "files.h"
+#include "interpreter.h"
+#include "reader.h"
+#include "tally.h"
+#include "writer.h"
+
+namespace prep {
+
+namespace {
+
+struct Closer {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, Closer>;
+
+std::string reason() { return std::strerror(errno); }
+
+// Runs the whole input through a plotter drawing into `sink`; false on a read error.
+bool pass(std::FILE *in, Plotter &p)
+{
+  Reader reader(in, *p.tally);
+  Command c;
+  start(p);
+  while (reader.next(c))
+    run(p, c);
+  return !reader.failed();
+}
+
+Plotter plotter(const Options &o, Sink &sink, Tally &tally, double tolerance)
+{
+  Plotter p;
+  p.text_mode = o.text;
+  p.wanted_page = o.page;
+  p.tolerance = tolerance;
+  p.sink = &sink;
+  p.tally = &tally;
+  return p;
+}
+
+bool check(const Options &o, std::string &error)
+{
+  if (o.width <= 0 || o.height <= 0 || o.width > 100000 || o.height > 100000)
+    error = "the window size must be from 1x1 to 100000x100000";
+  else if (!(o.tolerance > 0) || o.tolerance > 1000)
+    error = "the tolerance must be above 0 and at most 1000 pixels";
+  else if (o.page < 1)
+    error = "pages are counted from 1";
+  else
+    return true;
+  return false;
+}
+
+}  // namespace
+
+bool prepare(const std::string &input, std::FILE *out, const Options &o, Report &report,
+             std::string &error)
+{
+  report = Report{};
+  report.page = o.page;
+  if (!check(o, error))
+    return false;
+  File in(std::fopen(input.c_str(), "rb"));
+  if (!in) {
+    error = "cannot read " + input + ": " + reason();
+    return false;
+  }
+
+  Extent extent;
+  Tally first;
+  Plotter p = plotter(o, extent, first, 0);
+  if (!pass(in.get(), p)) {
+    error = "cannot read " + input + ": " + reason();
+    return false;
+  }
+  report.pages = pages_drawn(p);
+  if (report.pages == 0 || extent.box().empty()) {
+    error = input + " holds nothing drawable";
+    return false;
+  }
+  if (o.page > report.pages) {
+    error = input + " has " + std::to_string(report.pages) + (report.pages == 1 ? " page" : " pages") +
+            ", not " + std::to_string(o.page);
+    return false;
+  }
+  if (std::fseek(in.get(), 0, SEEK_SET) != 0) {
+    error = "cannot read " + input + " again: " + reason();
+    return false;
+  }
+
+  const Fit fit = fit_box(extent.box(), o.width, o.height);
+  Tally tally;
+  Writer writer(out, fit, tally);
+  writer.begin();
+  p = plotter(o, writer, tally, o.tolerance / fit.scale);
+  if (!pass(in.get(), p)) {
+    error = "cannot read " + input + ": " + reason();
+    return false;
+  }
+  writer.finish();
+  if (writer.failed() || std::fflush(out) != 0 || std::ferror(out)) {
+    error = "cannot write the prepared plot: " + reason();
+    return false;
+  }
+
+  if (!o.colors_path.empty()) {
+    std::array<Rgb, 9> pens = p.pen_color;
+    for (int pen = 1; pen <= 8; ++pen)
+      if (!p.pen_used[pen])
+        pens[pen] = pen_rgb(p, pen);
+    if (!write_whole(o.colors_path, color_file(pens), error))
+      return false;
+  }
+
+  for (const auto &[kind, count] : tally.dropped())
+    report.dropped.emplace_back(kind, count);
+  if (report.pages > 1)
+    report.dropped.emplace_back("further pages", report.pages - 1);
+  report.malformed = tally.places();
+  report.malformed_unlisted = tally.unlisted_places();
+  report.drawable = true;
+  return true;
+}
+
+}  // namespace prep

@@ -1,0 +1,21 @@
+// The label font the module picks for a window, and how wide it sets a text,
+// so that labels can be placed before the font is at hand.
+#pragma once
+
+#include <string_view>
+
+namespace prep {
+
+struct ScreenFont {
+  int pixels = 12;  // the font's pixel size
+
+  // The cap height, pixels.
+  double cap_height() const { return pixels * 0.718; }
+  // The width the font gives the text (ISO 8859-1 bytes), pixels.
+  double width(std::string_view text) const;
+};
+
+// The font the module loads for a window of this size.
+ScreenFont screen_font(int width, int height);
+
+}  // namespace prep

@@ -1,0 +1,297 @@
+// Arcs, circles, rectangles, wedges, polygons, curves and ticks:
+// CI AA AR AT RT EA ER RA RR EW WG PM EP FP BZ BR TL XT YT.
+#include <cmath>
+#include <vector>
+
+#include "commands.h"
+#include "drawing.h"
+#include "flatten.h"
+#include "tally.h"
+
+namespace prep {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180;
+
+// Chords for an arc of the radius in user units.
+int chords_for(const Plotter &p, double sweep, double user_radius)
+{
+  return arc_chords(sweep, user_radius * p.user.stretch(), p.tolerance);
+}
+
+// Draws a closed or open path given in user units, outside any polygon and
+// whatever the pen state; the pen stays where it is.
+void outline_user(Plotter &p, const std::vector<Vec> &pts)
+{
+  for (std::size_t i = 1; i < pts.size(); ++i)
+    draw_segment(p, to_plotter(p, pts[i - 1]), to_plotter(p, pts[i]));
+}
+
+void fill_dropped(Plotter &p)
+{
+  if (on_written_page(p))
+    p.tally->drop("fills");
+}
+
+void run_ci(Plotter &p, const Command &c)
+{
+  if (c.params.empty()) {
+    malformed(p, c, "CI without a radius");
+    return;
+  }
+  const double r = c.params[0];
+  const Vec centre_plotter = p.pos, centre = user_pos(p);
+  const double radius = std::fabs(r), start = r < 0 ? kPi : 0;
+  if (!std::isfinite(radius) || radius == 0)
+    return;
+  std::vector<Vec> pts;
+  arc_points(centre, radius, start, 2 * kPi, chords_for(p, 2 * kPi, radius), pts);
+  const bool down = p.down;
+  trace_to(p, to_plotter(p, pts.back()), false);
+  trace_user(p, pts, true);
+  trace_to(p, centre_plotter, false);
+  p.down = down;
+}
+
+// An arc about a centre in user units from the pen, drawn if the pen is down.
+void arc_about(Plotter &p, Vec centre, double sweep_degrees)
+{
+  const Vec from = user_pos(p);
+  const double radius = length(from - centre);
+  const double sweep = sweep_degrees * kDegree;
+  if (!std::isfinite(radius) || radius == 0 || !std::isfinite(sweep))
+    return;
+  std::vector<Vec> pts;
+  arc_points(centre, radius, std::atan2(from.y - centre.y, from.x - centre.x), sweep,
+             chords_for(p, sweep, radius), pts);
+  trace_user(p, pts, p.down);
+  p.label.cr_point = p.pos;
+}
+
+void run_aa(Plotter &p, const Command &c)
+{
+  if (c.params.size() < 3) {
+    malformed(p, c, "AA takes 3 or 4 numbers");
+    return;
+  }
+  arc_about(p, {c.params[0], c.params[1]}, c.params[2]);
+}
+
+void run_ar(Plotter &p, const Command &c)
+{
+  if (c.params.size() < 3) {
+    malformed(p, c, "AR takes 3 or 4 numbers");
+    return;
+  }
+  arc_about(p, user_pos(p) + Vec{c.params[0], c.params[1]}, c.params[2]);
+}
+
+double turn(double a)
+{
+  a = std::fmod(a, 2 * kPi);
+  return a < 0 ? a + 2 * kPi : a;
+}
+
+// The arc from the pen through `mid` to `end`, all in user units.
+void arc_through(Plotter &p, Vec mid, Vec end)
+{
+  const Vec s = user_pos(p);
+  Vec centre;
+  double sweep;
+  if (end.x == s.x && end.y == s.y) {
+    centre = (s + mid) * 0.5;
+    sweep = 2 * kPi;
+  } else {
+    const Vec b = mid - s, e = end - s;
+    const double det = 2 * (b.x * e.y - b.y * e.x);
+    const double scale = std::fmax(dot(b, b), dot(e, e));
+    if (!(std::fabs(det) > 1e-12 * scale)) {
+      trace_to(p, to_plotter(p, end), p.down);
+      return;
+    }
+    const double bb = dot(b, b), ee = dot(e, e);
+    centre = s + Vec{(e.y * bb - b.y * ee) / det, (b.x * ee - e.x * bb) / det};
+    const double a0 = std::atan2(s.y - centre.y, s.x - centre.x);
+    const double de = turn(std::atan2(end.y - centre.y, end.x - centre.x) - a0);
+    const double dm = turn(std::atan2(mid.y - centre.y, mid.x - centre.x) - a0);
+    sweep = dm < de ? de : de - 2 * kPi;
+  }
+  const double radius = length(s - centre);
+  if (!std::isfinite(radius) || radius == 0)
+    return;
+  std::vector<Vec> pts;
+  arc_points(centre, radius, std::atan2(s.y - centre.y, s.x - centre.x), sweep,
+             chords_for(p, sweep, radius), pts);
+  pts.back() = end;
+  trace_user(p, pts, p.down);
+  p.label.cr_point = p.pos;
+}
+
+void run_at(Plotter &p, const Command &c)
+{
+  if (c.params.size() < 4) {
+    malformed(p, c, "AT takes 4 or 5 numbers");
+    return;
+  }
+  arc_through(p, {c.params[0], c.params[1]}, {c.params[2], c.params[3]});
+}
+
+void run_rt(Plotter &p, const Command &c)
+{
+  if (c.params.size() < 4) {
+    malformed(p, c, "RT takes 4 or 5 numbers");
+    return;
+  }
+  const Vec s = user_pos(p);
+  arc_through(p, s + Vec{c.params[0], c.params[1]}, s + Vec{c.params[2], c.params[3]});
+}
+
+void rectangle(Plotter &p, const Command &c, bool relative, bool filled)
+{
+  if (c.params.size() < 2) {
+    malformed(p, c, "a rectangle takes 2 numbers");
+    return;
+  }
+  const Vec a = user_pos(p);
+  const Vec b = relative ? a + Vec{c.params[0], c.params[1]} : Vec{c.params[0], c.params[1]};
+  outline_user(p, {a, {b.x, a.y}, b, {a.x, b.y}, a});
+  if (filled)
+    fill_dropped(p);
+}
+
+void run_ea(Plotter &p, const Command &c) { rectangle(p, c, false, false); }
+void run_er(Plotter &p, const Command &c) { rectangle(p, c, true, false); }
+void run_ra(Plotter &p, const Command &c) { rectangle(p, c, false, true); }
+void run_rr(Plotter &p, const Command &c) { rectangle(p, c, true, true); }
+
+void wedge(Plotter &p, const Command &c, bool filled)
+{
+  if (c.params.size() < 3) {
+    malformed(p, c, "a wedge takes 3 or 4 numbers");
+    return;
+  }
+  const double r = c.params[0];
+  const double radius = std::fabs(r);
+  double start = std::fmod(c.params[1], 360.0) * kDegree + (r < 0 ? kPi : 0);
+  double sweep = c.params[2];
+  if (!std::isfinite(radius) || radius == 0 || !std::isfinite(start) || !std::isfinite(sweep))
+    return;
+  sweep = std::fmax(-360.0, std::fmin(360.0, sweep)) * kDegree;
+  const Vec centre = user_pos(p);
+  std::vector<Vec> pts;
+  const Vec first = centre + Vec{radius * std::cos(start), radius * std::sin(start)};
+  const bool full = std::fabs(sweep) >= 2 * kPi;
+  if (!full)
+    pts.push_back(centre);
+  pts.push_back(first);
+  arc_points(centre, radius, start, sweep, chords_for(p, sweep, radius), pts);
+  if (!full)
+    pts.push_back(centre);
+  outline_user(p, pts);
+  if (filled)
+    fill_dropped(p);
+}
+
+void run_ew(Plotter &p, const Command &c) { wedge(p, c, false); }
+void run_wg(Plotter &p, const Command &c) { wedge(p, c, true); }
+
+// Closes the subpolygon being built and starts the next one where it began.
+void close_subpolygon(Plotter &p)
+{
+  std::vector<PolygonVertex> &v = p.polygon;
+  std::size_t first = v.size();
+  while (first > 0 && !v[first - 1].starts)
+    --first;
+  if (first == 0)
+    return;
+  const Vec start = v[first - 1].p;
+  if (v.back().p.x != start.x || v.back().p.y != start.y)
+    v.push_back({start, true, false});
+  p.pos = start;
+}
+
+void run_pm(Plotter &p, const Command &c)
+{
+  const int mode = static_cast<int>(param(c, 0));
+  if (mode == 0) {
+    p.polygon.clear();
+    p.polygon_mode = true;
+    p.polygon.push_back({p.pos, false, true});
+  } else if (p.polygon_mode) {
+    close_subpolygon(p);
+    if (mode == 1)
+      p.polygon.push_back({p.pos, false, true});
+    else
+      p.polygon_mode = false;
+  }
+}
+
+void outline_polygon(Plotter &p, bool filled)
+{
+  const std::vector<PolygonVertex> &v = p.polygon;
+  for (std::size_t i = 1; i < v.size(); ++i)
+    if (!v[i].starts && (v[i].down || filled))
+      draw_segment(p, v[i - 1].p, v[i].p);
+  if (filled && v.size() > 1)
+    fill_dropped(p);
+}
+
+void run_ep(Plotter &p, const Command &) { outline_polygon(p, false); }
+void run_fp(Plotter &p, const Command &) { outline_polygon(p, true); }
+
+void bezier(Plotter &p, const Command &c, bool relative)
+{
+  const std::size_t n = c.params.size();
+  if (n % 6)
+    malformed(p, c, "a Bezier curve takes 6 numbers each");
+  std::vector<Vec> pts;
+  for (std::size_t i = 0; i + 5 < n; i += 6) {
+    const Vec s = user_pos(p);
+    Vec u[4] = {s, {c.params[i], c.params[i + 1]}, {c.params[i + 2], c.params[i + 3]},
+                {c.params[i + 4], c.params[i + 5]}};
+    if (relative)
+      for (int k = 1; k < 4; ++k)
+        u[k] = s + u[k];
+    Vec page[4];
+    for (int k = 0; k < 4; ++k)
+      page[k] = to_page(p, to_plotter(p, u[k]));
+    pts.clear();
+    bezier_points(u, bezier_chords(page, p.tolerance), pts);
+    trace_user(p, pts, p.down);
+  }
+  p.label.cr_point = p.pos;
+}
+
+void run_bz(Plotter &p, const Command &c) { bezier(p, c, false); }
+void run_br(Plotter &p, const Command &c) { bezier(p, c, true); }
+
+void run_tl(Plotter &p, const Command &c)
+{
+  p.tick_plus = param(c, 0, 0.5);
+  p.tick_minus = c.params.empty() ? 0.5 : param(c, 1, 0);
+}
+
+void tick(Plotter &p, bool vertical)
+{
+  const Vec span = p.p2 - p.p1;
+  const Vec unit = vertical ? Vec{0, std::fabs(span.y) / 100} : Vec{std::fabs(span.x) / 100, 0};
+  draw_segment(p, p.pos + unit * p.tick_plus, p.pos - unit * p.tick_minus);
+}
+
+void run_xt(Plotter &p, const Command &) { tick(p, true); }
+void run_yt(Plotter &p, const Command &) { tick(p, false); }
+
+constexpr CommandEntry kTable[] = {
+    {"CI", run_ci}, {"AA", run_aa}, {"AR", run_ar}, {"AT", run_at}, {"RT", run_rt},
+    {"EA", run_ea}, {"ER", run_er}, {"RA", run_ra}, {"RR", run_rr}, {"EW", run_ew},
+    {"WG", run_wg}, {"PM", run_pm}, {"EP", run_ep}, {"FP", run_fp}, {"BZ", run_bz},
+    {"BR", run_br}, {"TL", run_tl}, {"XT", run_xt}, {"YT", run_yt},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> shape_commands() { return kTable; }
+
+}  // namespace prep

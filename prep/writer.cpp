@@ -1,0 +1,210 @@
+#include "writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "geometry.h"
+#include "tally.h"
+
+namespace prep {
+
+namespace {
+
+constexpr int kPairsPerCommand = 16;
+constexpr std::size_t kFlushAt = 1 << 16;
+// The module keeps about 400 bytes of a label line; longer text is written
+// in pieces, each continuing where the module's pen stopped.
+constexpr std::size_t kLabelPiece = 200;
+
+bool printable(unsigned char b) { return b >= 0x20 && b != 0x7f && !(b >= 0x80 && b < 0xa0) && b != 0xff; }
+
+std::string clean(const std::string &text)
+{
+  std::string out;
+  for (const char ch : text)
+    if (printable(static_cast<unsigned char>(ch)))
+      out += ch;
+  return out;
+}
+
+}  // namespace
+
+Fit fit_box(const Box &box, int width, int height)
+{
+  Fit f;
+  f.width = width;
+  f.height = height;
+  if (box.empty())
+    return f;
+  const double margin = std::max(2, std::min(width, height) / 40);
+  const double w = std::max(1.0, width - 2 * margin), h = std::max(1.0, height - 2 * margin);
+  const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
+  double s = 1;
+  if (bw > 0 && bh > 0)
+    s = std::min(w / bw, h / bh);
+  else if (bw > 0)
+    s = w / bw;
+  else if (bh > 0)
+    s = h / bh;
+  if (!std::isfinite(s) || s <= 0)
+    s = 1;
+  f.scale = s;
+  f.centre = {box.x0 + bw / 2, box.y0 + bh / 2};
+  return f;
+}
+
+Writer::Writer(std::FILE *out, const Fit &fit, Tally &tally)
+    : file_(out), fit_(fit), tally_(tally), font_(screen_font(fit.width, fit.height))
+{
+}
+
+Writer::Point Writer::units(Vec pixel) const
+{
+  auto one = [](double v) {
+    const double u = std::round(v * kUnitsPerPixel);
+    if (!(u > -2e9))
+      return -2000000000;
+    if (!(u < 2e9))
+      return 2000000000;
+    return static_cast<int>(u);
+  };
+  return {one(pixel.x), one(pixel.y)};
+}
+
+void Writer::put(const char *s) { out_ += s; }
+
+void Writer::put_point(Point p)
+{
+  char buf[16];
+  out_.append(buf, std::to_chars(buf, buf + sizeof buf, p.x).ptr);
+  out_ += ',';
+  out_.append(buf, std::to_chars(buf, buf + sizeof buf, p.y).ptr);
+}
+
+void Writer::flush()
+{
+  if (!out_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size())
+    failed_ = true;
+  out_.clear();
+}
+
+void Writer::begin()
+{
+  const int half = kUnitsPerPixel / 2;
+  put("IN;\nSC");
+  put(std::to_string(-half) + "," + std::to_string(fit_.width * kUnitsPerPixel - half) + "," +
+      std::to_string(-half) + "," + std::to_string(fit_.height * kUnitsPerPixel - half) + ";\n");
+}
+
+void Writer::end_list()
+{
+  if (in_list_)
+    put(";\n");
+  in_list_ = false;
+  pairs_ = 0;
+}
+
+void Writer::settle_pen()
+{
+  if (want_pen_ != pen_) {
+    end_list();
+    put("SP" + std::to_string(want_pen_) + ";\n");
+    pen_ = want_pen_;
+  }
+  if (want_type_ != type_) {
+    end_list();
+    put(want_type_ < 0 ? std::string("LT;\n") : "LT" + std::to_string(want_type_) + ";\n");
+    type_ = want_type_;
+  }
+}
+
+void Writer::segment(Vec from, Vec to)
+{
+  settle_pen();
+  const Point a = units(fit_.pixel(from)), b = units(fit_.pixel(to));
+  bool moved = false;
+  if (!known_ || !(a == at_)) {
+    end_list();
+    put("PU");
+    put_point(a);
+    put(";\n");
+    at_ = a;
+    known_ = true;
+    moved = true;
+  }
+  if (b == at_ && !moved)
+    return;
+  if (!in_list_) {
+    put("PD");
+    in_list_ = true;
+  } else {
+    put(",");
+  }
+  put_point(b);
+  at_ = b;
+  if (++pairs_ >= kPairsPerCommand)
+    end_list();
+  if (out_.size() >= kFlushAt)
+    flush();
+}
+
+void Writer::write_label(Vec baseline_left, const std::string &text)
+{
+  end_list();
+  put("PU");
+  put_point(units(baseline_left));
+  put(";\n");
+  for (std::size_t i = 0; i < text.size(); i += kLabelPiece) {
+    put("LB");
+    out_.append(text, i, kLabelPiece);
+    put("\n");
+  }
+  known_ = false;
+}
+
+void Writer::label(const LabelLine &line)
+{
+  settle_pen();
+  const std::string text = clean(line.text);
+  const CharFrame &f = line.frame;
+  const double n = line.text.empty() ? 1.0 : static_cast<double>(line.text.size());
+  const double run_length = length(f.advance);
+  const Vec dir = run_length > 0 ? f.advance * (1 / run_length) : Vec{1, 0};
+  const bool level = dir.x > 0.985 && f.height.y > 0;
+  const double cap = font_.cap_height(), wide = font_.width(text);
+  Vec left;
+  if (level) {
+    left = fit_.pixel(line.anchor) - Vec{line.fx * wide, line.fy * cap};
+  } else {
+    tally_.drop("label directions");
+    const Vec centre = f.origin + (f.advance * (n - 1) + f.width) * 0.5 + f.height * 0.5;
+    left = fit_.pixel(centre) - Vec{wide / 2, cap / 2};
+  }
+  const double plot_cap = length(f.height) * fit_.scale;
+  if (plot_cap < cap * 0.75 || plot_cap > cap * 1.33)
+    tally_.drop("label sizes");
+  if (!text.empty())
+    write_label(left, text);
+  for (const TextRun &r : line.over) {
+    const std::string over = clean(r.text);
+    if (over.empty())
+      continue;
+    double shift;
+    if (r.column >= 0 && static_cast<std::size_t>(r.column) <= line.text.size())
+      shift = font_.width(clean(line.text.substr(0, r.column)));
+    else
+      shift = r.column * font_.width("n");
+    write_label(left + Vec{shift, 0}, over);
+  }
+  if (out_.size() >= kFlushAt)
+    flush();
+}
+
+void Writer::finish()
+{
+  end_list();
+  flush();
+}
+
+}  // namespace prep

@@ -1,0 +1,88 @@
+// The second pass's sink: writes the plot in the dialect the module reads.
+//
+//   IN;                        reset
+//   SC-8,12792,-8,8312;        the window, 16 units a pixel (here 800x520),
+//                              shifted half a pixel so the module's
+//                              truncation rounds to the nearest pixel
+//   SP1;  LT;  LT2;            pen 1 to 8, solid or a dash type 0 to 6
+//   PU120,340;                 every move absolute
+//   PD200,340,200,400;         at most 16 pairs a command
+//   PU96,80;                   a label: its own position, then LB, the text
+//   LBtext                     and a newline
+//
+// Every command ends in ';', the same drawing always gives the same bytes.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "extent.h"
+#include "screen_font.h"
+#include "sink.h"
+
+namespace prep {
+
+class Tally;
+
+// Output units a pixel.
+constexpr int kUnitsPerPixel = 16;
+
+// How page units map to the window's pixels (y up from the bottom edge).
+struct Fit {
+  int width = 800, height = 520;
+  double scale = 1;  // pixels per page unit
+  Vec centre;        // page units at the window's centre
+
+  Vec pixel(Vec page) const
+  {
+    return {(page.x - centre.x) * scale + width / 2.0, (page.y - centre.y) * scale + height / 2.0};
+  }
+};
+
+// The fit that centres the box in the window and fills it, inside a margin.
+Fit fit_box(const Box &box, int width, int height);
+
+class Writer : public Sink {
+ public:
+  Writer(std::FILE *out, const Fit &fit, Tally &tally);
+
+  void begin();
+  void finish();
+  bool failed() const { return failed_; }
+
+  void pen(int pen) override { want_pen_ = pen; }
+  void line_type(int type) override { want_type_ = type; }
+  void segment(Vec from, Vec to) override;
+  void label(const LabelLine &line) override;
+
+ private:
+  struct Point {
+    int x = 0, y = 0;
+    bool operator==(const Point &) const = default;
+  };
+
+  Point units(Vec pixel) const;
+  void put(const char *s);
+  void put(const std::string &s) { out_ += s; }
+  void put_point(Point p);
+  void end_list();
+  void settle_pen();
+  void write_label(Vec baseline_left, const std::string &text);
+  void flush();
+
+  std::FILE *file_;
+  Fit fit_;
+  Tally &tally_;
+  ScreenFont font_;
+  std::string out_;
+  bool failed_ = false;
+
+  int want_pen_ = 1, pen_ = -1;
+  int want_type_ = -1, type_ = -2;
+  bool known_ = false;  // the module's pen is at `at_`
+  Point at_;
+  bool in_list_ = false;  // a PD list is open
+  int pairs_ = 0;
+};
+
+}  // namespace prep
