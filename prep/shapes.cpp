@@ -148,15 +148,21 @@ void run_rt(Plotter &p, const Command &c)
   arc_through(p, s + Vec{c.params[0], c.params[1]}, s + Vec{c.params[2], c.params[3]});
 }
 
+// A rectangle outline from the pen to each corner given; the pen stays.
 void rectangle(Plotter &p, const Command &c, bool relative, bool filled)
 {
-  if (c.params.size() < 2) {
-    malformed(p, c, "a rectangle takes 2 numbers");
-    return;
+  const std::size_t n = c.params.size();
+  if (n < 2 || n % 2) {
+    malformed(p, c, "a rectangle takes pairs of numbers");
+    if (n < 2)
+      return;
   }
   const Vec a = user_pos(p);
-  const Vec b = relative ? a + Vec{c.params[0], c.params[1]} : Vec{c.params[0], c.params[1]};
-  outline_user(p, {a, {b.x, a.y}, b, {a.x, b.y}, a});
+  for (std::size_t i = 0; i + 1 < n; i += 2) {
+    const Vec corner{c.params[i], c.params[i + 1]};
+    const Vec b = relative ? a + corner : corner;
+    outline_user(p, {a, {b.x, a.y}, b, {a.x, b.y}, a});
+  }
   if (filled)
     fill_dropped(p);
 }
