@@ -121,8 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const Numeric &n : numeric) {
         text += n.name;
         for (std::size_t i = 0; i < n.params.size(); ++i) {
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "%s%.17g", i ? "," : "", n.params[i]);
+            // Fixed notation: HP-GL numbers have no exponent.
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%s%.14f", i ? "," : "", n.params[i]);
             text += buf;
         }
         text += ";";
