@@ -279,6 +279,12 @@ bool PclFilter::plot_follows() const
 // One line of a PJL job header; false when the next line is not one.
 bool PclFilter::job_line()
 {
+    std::size_t blanks = 0;  // blank lines and blanks before a job line are part of the header
+    for (int c; blanks < ByteInput::kLookahead - 4 &&
+                ((c = in_.peek(blanks)) == '\r' || c == '\n' || c == ' ' || c == '\t');)
+        ++blanks;
+    if (in_.peek(blanks) == '@')
+        in_.skip(blanks);
     if (!(in_.peek(0) == '@' && in_.peek(1) == 'P' && in_.peek(2) == 'J' && in_.peek(3) == 'L'))
         return false;
     const std::uint64_t at = in_.offset();

@@ -141,6 +141,8 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
         {"UEL and PJL header, HP-GL entered",
          "\x1b%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = HPGL2\r\nIN;SP1;\x1b%-12345X@PJL EOJ\n\x1b%-12345X",
          "<reset>IN;SP1;<reset><reset>", 0},
+        {"blank lines in the PJL header", "\x1b%-12345X\r\n@PJL JOB\r\n\r\n  @PJL ENTER LANGUAGE=HPGL2\nIN;",
+         "<reset>IN;", 0},
         {"PJL entering PCL", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\nText\x1b%1BIN;", "<reset><B1>IN;", 0},
         {"PJL without ENTER: the data after it", "\x1b%-12345X@PJL\n@PJL SET RESOLUTION=600\nIN;",
          "<reset>IN;", 0},
