@@ -77,6 +77,7 @@ struct Reader::State {
     bool number(double &value);
     void quoted(Command &c);
     void append(Command &c, int byte, bool &overflow);
+    void cut(const Command &c, bool overflow);
     void parameters(Command &c);
     void label(Command &c);
     void terminator_command(Command &c);
@@ -134,12 +135,17 @@ bool Reader::State::number(double &value)
 
 void Reader::State::append(Command &c, int byte, bool &overflow)
 {
-    if (c.text.size() < kMaxText) {
+    if (c.text.size() < kMaxText)
         c.text.push_back(static_cast<char>(byte));
-    } else if (!overflow) {
+    else
         overflow = true;
+}
+
+// Once a text has ended: says so if it was cut.
+void Reader::State::cut(const Command &c, bool overflow)
+{
+    if (overflow)
         report(c.offset, "text longer than " + std::to_string(kMaxText) + " bytes: the rest dropped");
-    }
 }
 
 // "text" inside a parameter list (CO, BP, MG).
@@ -151,12 +157,13 @@ void Reader::State::quoted(Command &c)
     for (;;) {
         const int b = filter.peek();
         if (b == kEnd || b == kEvent) {
+            cut(c, overflow);
             report(c.offset, "quoted text not closed");
             return;
         }
         filter.get();
         if (b == '"')
-            return;
+            return cut(c, overflow);
         append(c, b, overflow);
     }
 }
@@ -222,6 +229,7 @@ void Reader::State::label(Command &c)
             continue;
         }
         if (b == kEnd || b == kEvent) {
+            cut(c, overflow);
             report(c.offset, "label not terminated");
             return;
         }
@@ -229,12 +237,12 @@ void Reader::State::label(Command &c)
         if (b == terminator && !(b == '\n' && !printed)) {
             if (printed && b != kEtx)
                 append(c, b, overflow);
-            return;
+            return cut(c, overflow);
         }
         if (b == '\n' && (lines_end_labels || terminator == '\n')) {
             if (!c.text.empty() && c.text.back() == '\r')
                 c.text.pop_back();
-            return;
+            return cut(c, overflow);
         }
         append(c, b, overflow);
     }
@@ -294,9 +302,10 @@ void Reader::State::comment(Command &c)
     while ((b = filter.peek()) != kEnd && b != kEvent && b != '\r' && b != '\n') {
         filter.get();
         if (b == ';')
-            return;
+            break;
         append(c, b, overflow);
     }
+    cut(c, overflow);
 }
 
 // PE: encoded data up to ';'.

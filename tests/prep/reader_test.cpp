@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,3 +235,80 @@ TEST(ReaderBounds, OtherListsAndTextsAreCut)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;  // the reader's input block
+
+// `n` bytes of commands that read as PU; each.
+std::string filler(std::size_t n)
+{
+    std::string s;
+    while (s.size() + 3 <= n)
+        s += "PU;";
+    s.append(n - s.size(), ' ');
+    return s;
+}
+
+int count_of(const Reading &r, const char *name)
+{
+    int n = 0;
+    for (const prep::Command &c : r.list)
+        n += std::strcmp(c.name, name) == 0;
+    return n;
+}
+
+}  // namespace
+
+// Escape sequences, PJL lines and mnemonics read the same wherever a block
+// of input ends inside them.
+TEST(ReaderInput, SequencesAcrossTheEndOfABlock)
+{
+    const std::string tail = "\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\n\x1b.I81;;17:DT#,0;LBab#\x1b" "E\x1b*b3WPA;\x1b%1BSP2;";
+    for (std::size_t shift = 0; shift <= tail.size() + 2; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::size_t head = kBlock - tail.size() + shift;
+        const Reading r = read_bytes(filler(head) + tail);
+        EXPECT_TRUE(r.malformed.empty());
+        const std::string last = "PU;<reset>DT0\"#\";LB\"ab#\";<reset><B1>SP2;";
+        ASSERT_GE(r.commands.size(), last.size());
+        EXPECT_EQ(r.commands.substr(r.commands.size() - last.size()), last);
+        EXPECT_EQ(count_of(r, "PU"), static_cast<int>(head / 3));
+    }
+}
+
+// A label running to the end of a file that ends its labels at line ends is
+// read again from its start, also when that start has left the buffer.
+TEST(ReaderInput, LabelsReadAgainFromFarBack)
+{
+    std::string bytes = "PA1,1;LBfirst\n";
+    for (int i = 0; i < 14000; ++i)
+        bytes += "PU" + std::to_string(i) + ",1;\n";
+    bytes += "LBlast\n";
+    ASSERT_GT(bytes.size(), 2 * kBlock);
+    const Reading r = read_bytes(bytes);
+    ASSERT_EQ(count_of(r, "LB"), 2);
+    EXPECT_EQ(r.list[1].text, "first");
+    EXPECT_EQ(r.list.back().text, "last");
+    EXPECT_EQ(count_of(r, "PU"), 14000);
+    ASSERT_EQ(r.malformed.size(), 1u);
+    EXPECT_EQ(r.malformed[0].first, 6u);
+}
+
+// From a pipe, which can't be read again, such a label is what it is.
+TEST(ReaderInput, LabelToTheEndOfAPipe)
+{
+    const std::string bytes = "PA1,1;LBfirst\nPU2,2;\nLBlast\n";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fds[1]);
+    std::FILE *f = fdopen(fds[0], "rb");
+    ASSERT_NE(f, nullptr);
+    const Reading r = preptest::read_stream(f);
+    std::fclose(f);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.commands, "PA1,1;LB\"first\nPU2,2;\nLBlast\n\";");
+    ASSERT_EQ(r.malformed.size(), 1u);
+    EXPECT_EQ(r.malformed[0].second, "label not terminated");
+}
