@@ -2,6 +2,7 @@
 
 #include "pcl.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -230,8 +231,8 @@ bool PclFilter::parameterized(int kind, std::uint64_t at)
                 scale /= 10;
             }
         }
-        if (negative)
-            value = -value;
+        // PCL values run from -32767 to 65535.
+        value = negative ? -std::min(value, 32767.0) : std::min(value, 65535.0);
         c = in_.peek();
         const bool more = c >= 96 && c <= 126;
         if (!more && !(c >= 64 && c <= 94)) {

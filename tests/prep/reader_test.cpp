@@ -130,6 +130,7 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
         {"PCL reset and HP-GL/2 mode switches", "\x1b" "E\x1b%0BIN;PA1,1;\x1b%0A\x1b" "E",
          "<reset><B0>IN;PA1,1;<A0><reset>", 0},
         {"stand-alone plotter mode", "\x1b%-1BBPIN;", "<B-1>BP;IN;", 0},
+        {"PCL values clamped to their range", "\x1b%99999999999A\x1b%-99999B", "<A65535><B-32767>", 0},
         {"ESC%B is ESC%0B", "\x1b%BSP1;", "<B0>SP1;", 0},
         {"PCL text and setup before HP-GL/2 are dropped", "\x1b" "E\x1b&l1X\x1b&l1OHello PA1,1;\x1b%1BSP1;",
          "<reset><B1>SP1;", 0},
