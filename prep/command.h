@@ -36,6 +36,10 @@ struct Command {
   std::string text;               // LB/BL: the label without its terminator (kept when
                                   // the DT mode prints it); SM: the symbol character;
                                   // DT: the terminator character
+                                  // Labels keep every byte as read: CR, LF, BS, other
+                                  // control bytes, 8-bit bytes. "DT;" and "SM;" (or SM
+                                  // and a byte that does not print) come without text.
+                                  // CO, and quoted text in a list (BP, MG): the text.
   std::vector<PolylineStep> steps;  // PE
   std::uint64_t offset = 0;       // byte offset in the input of the mnemonic's first byte
   bool continued = false;         // the parameters (PA PR PU PD BZ BR) or steps (PE) go on
