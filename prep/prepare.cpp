@@ -82,13 +82,13 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
     return false;
   }
   report.pages = pages_drawn(p);
-  if (report.pages == 0 || extent.box().empty()) {
-    error = input + " holds nothing drawable";
-    return false;
-  }
-  if (o.page > report.pages) {
+  if (report.pages > 0 && o.page > report.pages) {
     error = input + " has " + std::to_string(report.pages) + (report.pages == 1 ? " page" : " pages") +
             ", not " + std::to_string(o.page);
+    return false;
+  }
+  if (report.pages == 0 || extent.box().empty()) {
+    error = input + " holds nothing drawable";
     return false;
   }
   if (std::fseek(in.get(), 0, SEEK_SET) != 0) {

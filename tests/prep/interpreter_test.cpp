@@ -1,0 +1,543 @@
+// The preparer's interpreter, driven by hand-built commands: where pen
+// motion, scaling, shapes, labels, pens and pages put their drawing, in
+// page plotter units (the default frame is 10000 x 7200, P1 at the origin).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sink_recorder.h"
+
+namespace {
+
+using prep::Command;
+using prep::PolylineStep;
+using prep::Vec;
+using preptest::cmd;
+using preptest::Plot;
+using preptest::text_cmd;
+using Lines = std::vector<std::string>;
+
+struct MotionCase {
+  const char *what;
+  std::vector<Command> commands;
+  Lines segments;
+};
+
+void check(const MotionCase &k)
+{
+  SCOPED_TRACE(k.what);
+  Plot plot;
+  for (const Command &c : k.commands)
+    prep::run(plot.p, c);
+  EXPECT_EQ(plot.sink.lines(), k.segments);
+}
+
+TEST(PenMotion, AbsoluteRelativeUpDown)
+{
+  const MotionCase cases[] = {
+      {"PD draws from the pen, each pair from the last",
+       {cmd("PD", {100, 200, 300, 400})},
+       {"(0.0,0.0)-(100.0,200.0)", "(100.0,200.0)-(300.0,400.0)"}},
+      {"PR makes pairs increments",
+       {cmd("PA", {100, 100}), cmd("PR"), cmd("PD", {10, 0, 0, 10})},
+       {"(100.0,100.0)-(110.0,100.0)", "(110.0,100.0)-(110.0,110.0)"}},
+      {"PU moves without drawing; PD alone lowers the pen",
+       {cmd("PU", {50, 50}), cmd("PD"), cmd("PA", {60, 50})},
+       {"(50.0,50.0)-(60.0,50.0)"}},
+      {"a lone last number is dropped",
+       {cmd("PD", {10, 20, 30})},
+       {"(0.0,0.0)-(10.0,20.0)"}},
+      {"a zero-length move with the pen down is a dot",
+       {cmd("PU", {7, 7}), cmd("PD", {7, 7})},
+       {"(7.0,7.0)-(7.0,7.0)"}},
+  };
+  for (const MotionCase &k : cases)
+    check(k);
+}
+
+TEST(PenMotion, EncodedPolylineSteps)
+{
+  Command pe = cmd("PE");
+  pe.steps = {{PolylineStep::PenUp},
+              {PolylineStep::Point, true, 0, 1000, 1000},
+              {PolylineStep::Point, false, 0, 500, 0},
+              {PolylineStep::SelectPen, false, 3},
+              {PolylineStep::Point, false, 0, 0, 500}};
+  Plot plot;
+  plot.run({pe, cmd("PA", {1500, 2000})});
+  EXPECT_EQ(plot.sink.calls, (Lines{"pen 1", "type -1", "(1000.0,1000.0)-(1500.0,1000.0)", "pen 3",
+                                   "(1500.0,1000.0)-(1500.0,1500.0)", "(1500.0,1500.0)-(1500.0,2000.0)"}))
+      << "the pen stays down after a drawn step, and PA after PE is absolute";
+}
+
+TEST(Scaling, EveryFormOfScAndIp)
+{
+  const Command box = cmd("PD", {100, 100});
+  const MotionCase cases[] = {
+      {"SC fills P1 to P2 on each axis",
+       {cmd("SC", {0, 100, 0, 100}), box},
+       {"(0.0,0.0)-(10000.0,7200.0)"}},
+      {"type 0 given explicitly", {cmd("SC", {0, 100, 0, 100, 0}), box}, {"(0.0,0.0)-(10000.0,7200.0)"}},
+      {"isotropic: one factor, the spare width split in the middle",
+       {cmd("PU", {0, 0}), cmd("SC", {0, 100, 0, 100, 1}), cmd("PU", {0, 0}), box},
+       {"(1400.0,0.0)-(8600.0,7200.0)"}},
+      {"isotropic placed left",
+       {cmd("SC", {0, 100, 0, 100, 1, 0, 0}), cmd("PU", {0, 0}), box},
+       {"(0.0,0.0)-(7200.0,7200.0)"}},
+      {"point factors: the minimum on P1, plotter units per user unit",
+       {cmd("SC", {10, 2, 20, 3, 2}), cmd("PU", {10, 20}), cmd("PD", {15, 30})},
+       {"(0.0,0.0)-(10.0,30.0)"}},
+      {"mirrored x range",
+       {cmd("SC", {100, 0, 0, 100}), cmd("PU", {100, 0}), cmd("PD", {0, 0})},
+       {"(0.0,0.0)-(10000.0,0.0)"}},
+      {"IP with two numbers moves P1, P2 follows",
+       {cmd("IP", {1000, 1000}), cmd("SC", {0, 100, 0, 100}), cmd("PU", {0, 0}), box},
+       {"(1000.0,1000.0)-(11000.0,8200.0)"}},
+      {"a later IP changes the size of a user unit",
+       {cmd("SC", {0, 100, 0, 100}), cmd("IP", {0, 0, 1000, 2000}), cmd("PU", {0, 0}), box},
+       {"(0.0,0.0)-(1000.0,2000.0)"}},
+      {"IR in percent of the frame",
+       {cmd("IR", {10, 10, 20, 20}), cmd("SC", {0, 1, 0, 1}), cmd("PU", {0, 0}), cmd("PD", {1, 1})},
+       {"(1000.0,720.0)-(2000.0,1440.0)"}},
+      {"SC; turns scaling off",
+       {cmd("SC", {0, 100, 0, 100}), cmd("SC"), cmd("PU", {0, 0}), box},
+       {"(0.0,0.0)-(100.0,100.0)"}},
+      {"a zero range is refused and the scaling kept",
+       {cmd("SC", {0, 100, 0, 100}), cmd("SC", {5, 5, 0, 100}), cmd("PU", {0, 0}), box},
+       {"(0.0,0.0)-(10000.0,7200.0)"}},
+      {"the pen keeps its place in plotter units across SC",
+       {cmd("PU", {500, 500}), cmd("SC", {0, 100, 0, 100}), cmd("PR"), cmd("PD", {1, 0})},
+       {"(500.0,500.0)-(600.0,500.0)"}},
+      {"RO 90 turns the page: x runs up from the lower right corner",
+       {cmd("RO", {90}), cmd("PU", {0, 0}), cmd("PD", {100, 0, 100, 50})},
+       {"(10000.0,0.0)-(10000.0,100.0)", "(10000.0,100.0)-(9950.0,100.0)"}},
+      {"RO 180",
+       {cmd("RO", {180}), cmd("PU", {0, 0}), cmd("PD", {100, 0})},
+       {"(10000.0,7200.0)-(9900.0,7200.0)"}},
+  };
+  for (const MotionCase &k : cases)
+    check(k);
+}
+
+TEST(Scaling, MalformedScIsReported)
+{
+  Plot plot;
+  Command sc = cmd("SC", {0, 1, 2});
+  sc.offset = 42;
+  plot.run({sc});
+  ASSERT_EQ(plot.tally.places().size(), 1u);
+  EXPECT_EQ(plot.tally.places()[0].first, 42u);
+}
+
+double distance(Vec a, Vec b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+double to_segment(Vec p, Vec a, Vec b)
+{
+  const Vec d = b - a;
+  const double len2 = prep::dot(d, d);
+  const double t = len2 > 0 ? std::fmax(0.0, std::fmin(1.0, prep::dot(p - a, d) / len2)) : 0;
+  return distance(p, a + d * t);
+}
+
+TEST(Shapes, CircleWithinTheChordTolerance)
+{
+  // Radius 100, tolerance 1: chords of 2 acos(0.99) = 0.2831 rad, so 23.
+  for (bool down : {false, true}) {
+    SCOPED_TRACE(down ? "pen down" : "pen up");
+    Plot plot(prep::TextMode::Labels, 1);
+    plot.run({cmd("PU", {1000, 1000})});
+    if (down)
+      plot.run({cmd("PD")});
+    plot.run({cmd("CI", {100})});
+    const auto &s = plot.sink.segments;
+    ASSERT_EQ(s.size(), 23u);
+    EXPECT_EQ(preptest::point(s.front().first), "(1100.0,1000.0)");
+    EXPECT_EQ(preptest::point(s.back().second), "(1100.0,1000.0)");
+    for (const auto &[a, b] : s) {
+      EXPECT_NEAR(distance(a, {1000, 1000}), 100, 1e-9);
+      EXPECT_LE(100 - distance((a + b) * 0.5, {1000, 1000}), 1.0);
+    }
+    // Back at the centre, in the pen state it had.
+    plot.run({cmd("PA", {1010, 1000})});
+    EXPECT_EQ(plot.sink.segments.size(), down ? 24u : 23u);
+    if (down) {
+      EXPECT_EQ(preptest::point(plot.sink.segments.back().first), "(1000.0,1000.0)");
+    }
+  }
+}
+
+TEST(Shapes, NegativeRadiusStartsAtHalfTurn)
+{
+  Plot plot;
+  plot.run({cmd("PU", {1000, 1000}), cmd("CI", {-100})});
+  EXPECT_EQ(preptest::point(plot.sink.segments.front().first), "(900.0,1000.0)");
+}
+
+TEST(Shapes, ArcsEndWhereTheyShould)
+{
+  struct ArcCase {
+    const char *what;
+    std::vector<Command> commands;
+    const char *end;      // the pen after the arc
+    Vec centre;
+    double radius;
+    std::size_t drawn;    // 0 when the pen is up
+  };
+  const ArcCase cases[] = {
+      {"AA a quarter turn counter-clockwise",
+       {cmd("PU", {1100, 1000}), cmd("PD"), cmd("AA", {1000, 1000, 90})}, "(1000.0,1100.0)", {1000, 1000}, 100, 1},
+      {"AA clockwise", {cmd("PU", {1100, 1000}), cmd("PD"), cmd("AA", {1000, 1000, -90})}, "(1000.0,900.0)",
+       {1000, 1000}, 100, 1},
+      {"AR with the centre relative to the pen",
+       {cmd("PU", {1100, 1000}), cmd("PD"), cmd("AR", {-100, 0, 180})}, "(900.0,1000.0)", {1000, 1000}, 100, 1},
+      {"AA with the pen up is a move", {cmd("PU", {1100, 1000}), cmd("AA", {1000, 1000, 90})}, "(1000.0,1100.0)",
+       {1000, 1000}, 100, 0},
+      {"AT through three points, clockwise over the top",
+       {cmd("PU", {0, 0}), cmd("PD"), cmd("AT", {100, 100, 200, 0})}, "(200.0,0.0)", {100, 0}, 100, 1},
+      {"RT relative to the pen", {cmd("PU", {0, 0}), cmd("PD"), cmd("RT", {100, -100, 200, 0})}, "(200.0,0.0)",
+       {100, 0}, 100, 1},
+  };
+  for (const ArcCase &k : cases) {
+    SCOPED_TRACE(k.what);
+    Plot plot;
+    for (const Command &c : k.commands)
+      prep::run(plot.p, c);
+    EXPECT_EQ(preptest::point(plot.p.pos), k.end);
+    if (k.drawn == 0) {
+      EXPECT_TRUE(plot.sink.segments.empty());
+      continue;
+    }
+    ASSERT_GE(plot.sink.segments.size(), 4u);
+    for (const auto &[a, b] : plot.sink.segments)
+      EXPECT_NEAR(distance(b, k.centre), k.radius, 1e-6);
+  }
+  // The three-point arc goes through its middle point's side.
+  Plot plot;
+  plot.run({cmd("PU", {0, 0}), cmd("PD"), cmd("AT", {100, 100, 200, 0})});
+  for (const auto &[a, b] : plot.sink.segments)
+    EXPECT_GE(b.y, -1e-9);
+}
+
+TEST(Shapes, CollinearAtIsALine)
+{
+  Plot plot;
+  plot.run({cmd("PD"), cmd("AT", {50, 50, 100, 100})});
+  EXPECT_EQ(plot.sink.lines(), (Lines{"(0.0,0.0)-(100.0,100.0)"}));
+}
+
+TEST(Shapes, RectanglesAndWedgesAsOutlines)
+{
+  const Lines rect = {"(100.0,100.0)-(300.0,100.0)", "(300.0,100.0)-(300.0,200.0)",
+                      "(300.0,200.0)-(100.0,200.0)", "(100.0,200.0)-(100.0,100.0)"};
+  struct Case {
+    const char *what;
+    Command shape;
+    long fills;
+  } cases[] = {
+      {"EA", cmd("EA", {300, 200}), 0},
+      {"ER", cmd("ER", {200, 100}), 0},
+      {"RA", cmd("RA", {300, 200}), 1},
+      {"RR", cmd("RR", {200, 100}), 1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Plot plot;
+    plot.run({cmd("PU", {100, 100}), k.shape, cmd("PD", {100, 150})});
+    Lines want = rect;
+    want.push_back("(100.0,100.0)-(100.0,150.0)");  // the pen stayed, and is down again
+    EXPECT_EQ(plot.sink.lines(), want);
+    EXPECT_EQ(plot.dropped("fills"), k.fills);
+  }
+}
+
+TEST(Shapes, WedgeRadiiAndArc)
+{
+  Plot plot;
+  plot.run({cmd("PU", {1000, 1000}), cmd("EW", {100, 0, 90})});
+  const auto &s = plot.sink.segments;
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(preptest::point(s.front().first) + "-" + preptest::point(s.front().second),
+            "(1000.0,1000.0)-(1100.0,1000.0)");
+  EXPECT_EQ(preptest::point(s.back().first) + "-" + preptest::point(s.back().second),
+            "(1000.0,1100.0)-(1000.0,1000.0)");
+  EXPECT_EQ(preptest::point(plot.p.pos), "(1000.0,1000.0)");
+  EXPECT_EQ(plot.dropped("fills"), 0);
+  plot.run({cmd("WG", {100, 0, 90})});
+  EXPECT_EQ(plot.dropped("fills"), 1);
+}
+
+TEST(Shapes, PolygonBufferDrawnByEdgeOrFill)
+{
+  const std::vector<Command> polygon = {cmd("PU", {0, 0}), cmd("PM", {0}), cmd("PD", {100, 0, 100, 100}),
+                                        cmd("PU", {50, 100}), cmd("PM", {2})};
+  {
+    Plot plot;
+    for (const Command &c : polygon)
+      prep::run(plot.p, c);
+    EXPECT_TRUE(plot.sink.segments.empty()) << "nothing is drawn while the polygon is built";
+    plot.run({cmd("EP")});
+    EXPECT_EQ(plot.sink.lines(), (Lines{"(0.0,0.0)-(100.0,0.0)", "(100.0,0.0)-(100.0,100.0)",
+                                        "(50.0,100.0)-(0.0,0.0)"}))
+        << "pen-up edges are not edged; the closing edge is";
+  }
+  {
+    Plot plot;
+    for (const Command &c : polygon)
+      prep::run(plot.p, c);
+    plot.run({cmd("FP")});
+    EXPECT_EQ(plot.sink.lines(), (Lines{"(0.0,0.0)-(100.0,0.0)", "(100.0,0.0)-(100.0,100.0)",
+                                        "(100.0,100.0)-(50.0,100.0)", "(50.0,100.0)-(0.0,0.0)"}))
+        << "a fill's outline runs round every edge";
+    EXPECT_EQ(plot.dropped("fills"), 1);
+  }
+}
+
+TEST(Shapes, BezierThroughItsMiddleWithinTolerance)
+{
+  Plot plot(prep::TextMode::Labels, 0.5);
+  plot.run({cmd("PD"), cmd("BZ", {0, 100, 100, 100, 100, 0})});
+  EXPECT_EQ(preptest::point(plot.p.pos), "(100.0,0.0)");
+  // Points of the curve lie within the tolerance of the chords: B(1/2) =
+  // (50, 75), B(1/4) = (15.625, 56.25).
+  for (const Vec on : {Vec{50, 75}, Vec{15.625, 56.25}}) {
+    double nearest = 1e9;
+    for (const auto &[a, b] : plot.sink.segments)
+      nearest = std::min(nearest, to_segment(on, a, b));
+    EXPECT_LE(nearest, 0.5 + 1e-9);
+  }
+  EXPECT_GE(plot.sink.segments.size(), 5u);
+}
+
+TEST(Shapes, TicksOfTheFrame)
+{
+  // 0.5 % of the 7200 and 10000 plotter units between P1 and P2.
+  Plot plot;
+  plot.run({cmd("PU", {500, 500}), cmd("XT"), cmd("YT"), cmd("TL", {1, 0}), cmd("XT")});
+  EXPECT_EQ(plot.sink.lines(), (Lines{"(500.0,536.0)-(500.0,464.0)", "(550.0,500.0)-(450.0,500.0)",
+                                      "(500.0,572.0)-(500.0,500.0)"}));
+}
+
+// Labels: default size 0.187 x 0.269 cm = 74.8 x 107.6 plotter units, cells
+// 1.5 widths apart (112.2), lines two heights (215.2).
+TEST(Labels, OriginsPlaceTheBlock)
+{
+  struct Case {
+    int lo;
+    double fx, fy;
+    const char *origin;  // of the first cell, for the text "AB": 187 long, 107.6 high
+  } cases[] = {
+      {1, 0, 0, "(1000.0,1000.0)"},     {2, 0, 0.5, "(1000.0,946.2)"},  {3, 0, 1, "(1000.0,892.4)"},
+      {5, 0.5, 0.5, "(906.5,946.2)"},   {9, 1, 1, "(813.0,892.4)"},     {7, 1, 0, "(813.0,1000.0)"},
+      {11, 0, 0, "(1037.4,1053.8)"},    {15, 0.5, 0.5, "(906.5,946.2)"}, {21, 0, 0, "(1000.0,1000.0)"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE("LO" + std::to_string(k.lo));
+    Plot plot;
+    plot.run({cmd("PA", {1000, 1000}), cmd("LO", {static_cast<double>(k.lo)}), text_cmd("LB", "AB")});
+    ASSERT_EQ(plot.sink.labels.size(), 1u);
+    const prep::LabelLine &l = plot.sink.labels[0];
+    EXPECT_EQ(l.text, "AB");
+    EXPECT_EQ(l.fx, k.fx);
+    EXPECT_EQ(l.fy, k.fy);
+    EXPECT_EQ(preptest::point(l.frame.origin), k.origin);
+    EXPECT_EQ(preptest::point(l.frame.advance), "(112.2,0.0)");
+    EXPECT_EQ(preptest::point(l.frame.height), "(0.0,107.6)");
+  }
+}
+
+TEST(Labels, LineBreaksBackspacesAndControlBytes)
+{
+  struct Case {
+    const char *what;
+    std::string text;
+    Lines labels;  // text at anchor
+    std::vector<std::vector<prep::TextRun>> over;
+  } cases[] = {
+      {"CR LF: the next line one line down at the carriage-return point", "AB\r\nCD",
+       {"label AB at (1000.0,1000.0)", "label CD at (1000.0,784.8)"}, {{}, {}}},
+      {"LF alone keeps the column", "AB\nCD", {"label AB at (1000.0,1000.0)", "label CD at (1224.4,784.8)"},
+       {{}, {}}},
+      {"CR alone writes over the line's start", "AB\rC", {"label AB at (1000.0,1000.0)", "label C at (1000.0,1000.0)"},
+       {{}, {}}},
+      {"a backspace overstrikes the last cell", "10\b/ dB", {"label 10 dB at (1000.0,1000.0)"}, {{{1, "/"}}}},
+      {"other control bytes are dropped", std::string("A\x07\x1b" "B\x03", 5), {"label AB at (1000.0,1000.0)"},
+       {{}}},
+      {"an empty label draws nothing", "", {}, {}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Plot plot;
+    plot.run({cmd("PA", {1000, 1000}), text_cmd("LB", k.text)});
+    Lines got;
+    for (const std::string &c : plot.sink.calls)
+      if (c.rfind("label ", 0) == 0)
+        got.push_back(c);
+    EXPECT_EQ(got, k.labels);
+    ASSERT_EQ(plot.sink.labels.size(), k.over.size());
+    for (std::size_t i = 0; i < k.over.size(); ++i) {
+      ASSERT_EQ(plot.sink.labels[i].over.size(), k.over[i].size());
+      for (std::size_t j = 0; j < k.over[i].size(); ++j) {
+        EXPECT_EQ(plot.sink.labels[i].over[j].column, k.over[i][j].column);
+        EXPECT_EQ(plot.sink.labels[i].over[j].text, k.over[i][j].text);
+      }
+    }
+  }
+}
+
+TEST(Labels, PenAfterTheLabel)
+{
+  // LO1 goes on after the last cell, LO4 comes back to where it was.
+  for (int lo : {1, 4}) {
+    SCOPED_TRACE(lo);
+    Plot plot;
+    plot.run({cmd("PA", {1000, 1000}), cmd("LO", {static_cast<double>(lo)}), text_cmd("LB", "AB"),
+              cmd("PD", {2000, 1000})});
+    EXPECT_EQ(plot.sink.lines(), Lines{(lo == 1 ? "(1224.4,1000.0)" : std::string("(1000.0,1000.0)")) +
+                                       "-(2000.0,1000.0)"});
+  }
+}
+
+TEST(Labels, SizeDirectionSlantAndSpacing)
+{
+  Plot plot;
+  plot.run({cmd("PA", {1000, 1000}), cmd("SI", {1, 2}), cmd("DI", {0, 1}), cmd("SL", {0.5}),
+            cmd("ES", {1, 0}), text_cmd("LB", "A")});
+  ASSERT_EQ(plot.sink.labels.size(), 1u);
+  const prep::CharFrame &f = plot.sink.labels[0].frame;
+  EXPECT_EQ(preptest::point(f.width), "(0.0,400.0)");
+  EXPECT_EQ(preptest::point(f.advance), "(0.0,1200.0)");
+  EXPECT_EQ(preptest::point(f.height), "(-800.0,400.0)");
+  // SR: percent of P2 - P1.
+  Plot rel;
+  rel.run({cmd("SR", {1, 2}), text_cmd("LB", "A")});
+  EXPECT_EQ(preptest::point(rel.sink.labels[0].frame.width), "(100.0,0.0)");
+  EXPECT_EQ(preptest::point(rel.sink.labels[0].frame.height), "(0.0,144.0)");
+}
+
+TEST(Labels, CharacterPlotMovesByCellsAndLines)
+{
+  Plot plot;
+  plot.run({cmd("PA", {1000, 1000}), cmd("CP", {2, 1}), cmd("PD", {0, 0})});
+  EXPECT_EQ(plot.sink.lines(), Lines{"(1224.4,1215.2)-(0.0,0.0)"});
+}
+
+TEST(Labels, StrokesModeDrawsInsideTheCells)
+{
+  Plot plot(prep::TextMode::Strokes);
+  plot.run({cmd("PA", {1000, 1000}), text_cmd("LB", "HI")});
+  EXPECT_TRUE(plot.sink.labels.empty());
+  ASSERT_GE(plot.sink.segments.size(), 3u);
+  for (const auto &[a, b] : plot.sink.segments)
+    for (Vec v : {a, b}) {
+      EXPECT_GE(v.x, 1000 - 20);
+      EXPECT_LE(v.x, 1000 + 112.2 + 74.8 + 20);
+      EXPECT_GE(v.y, 1000 - 40);
+      EXPECT_LE(v.y, 1000 + 107.6 + 20);
+    }
+}
+
+TEST(Labels, UserCharacterStrokes)
+{
+  // A grid unit is a quarter of the width (18.7) and an eighth of the height (13.45).
+  Plot plot;
+  plot.run({cmd("PU", {1000, 1000}), cmd("UC", {4, 0, 99, 0, 8, -99, 4, 0}), cmd("PD", {0, 0})});
+  EXPECT_EQ(plot.sink.lines(), (Lines{"(1074.8,1000.0)-(1074.8,1107.6)", "(1112.2,1000.0)-(0.0,0.0)"}));
+}
+
+TEST(Labels, SymbolAtEveryVertex)
+{
+  Plot plot;
+  plot.run({text_cmd("SM", "*"), cmd("PU", {1000, 1000, 2000, 2000})});
+  ASSERT_FALSE(plot.sink.segments.empty());
+  bool near_first = false, near_second = false;
+  for (const auto &[a, b] : plot.sink.segments) {
+    near_first |= distance(a, {1000, 1000}) < 80;
+    near_second |= distance(a, {2000, 2000}) < 80;
+  }
+  EXPECT_TRUE(near_first);
+  EXPECT_TRUE(near_second);
+}
+
+TEST(Pens, NumbersBeyondEightAndPenZero)
+{
+  Plot plot;
+  plot.run({cmd("SP", {12}), cmd("PD", {10, 10}), cmd("SP", {0}), cmd("PD", {20, 20}), cmd("SP", {8}),
+            cmd("PD", {30, 30})});
+  EXPECT_EQ(plot.sink.calls, (Lines{"pen 4", "type -1", "(0.0,0.0)-(10.0,10.0)", "pen 8",
+                                   "(20.0,20.0)-(30.0,30.0)"}));
+  EXPECT_EQ(plot.dropped("pens beyond 8 (mapped)"), 1);
+}
+
+TEST(Pens, NothingButPenZeroDrawsNothing)
+{
+  Plot plot;
+  plot.run({cmd("SP", {0}), cmd("PD", {10, 10}), text_cmd("LB", "x")});
+  EXPECT_TRUE(plot.sink.calls.empty());
+  EXPECT_EQ(prep::pages_drawn(plot.p), 0);
+}
+
+TEST(Pens, LineTypesMapped)
+{
+  struct Case {
+    Command lt;
+    int type;
+    const char *dropped;
+  } cases[] = {
+      {cmd("LT"), -1, nullptr},
+      {cmd("LT", {0}), 0, nullptr},
+      {cmd("LT", {3}), 3, nullptr},
+      {cmd("LT", {-4}), 4, nullptr},
+      {cmd("LT", {8}), 6, "line types (nearest kept)"},
+      {cmd("LT", {2, 5}), 2, "line type lengths"},
+      {cmd("LT", {2, 0}), 5, nullptr},  // a length of 0 makes the command void
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(preptest::point({static_cast<double>(k.type), 0}));
+    Plot plot;
+    plot.run({cmd("LT", {5}), k.lt, cmd("PD", {1, 1})});
+    EXPECT_EQ(plot.p.line_type, k.type);
+    if (k.dropped) {
+      EXPECT_EQ(plot.dropped(k.dropped), 1);
+    }
+  }
+  Plot plot;
+  plot.run({cmd("LT", {3}), cmd("LT"), cmd("LT", {99})});
+  EXPECT_EQ(plot.p.line_type, 3) << "LT99 brings back the type saved by LT;";
+}
+
+TEST(Pens, WidthsAndAttributesReported)
+{
+  Plot plot;
+  plot.run({cmd("PW", {0.5}), cmd("PW"), cmd("LA", {1, 4}), cmd("PD", {1, 1})});
+  EXPECT_EQ(plot.dropped("line widths"), 1);
+  EXPECT_EQ(plot.dropped("line ends and joins"), 1);
+}
+
+TEST(Pages, PgSeparatesDrawnPages)
+{
+  const std::vector<Command> plot_cmds = {cmd("PG"), cmd("PD", {10, 10}), cmd("PG"), cmd("PG"),
+                                          cmd("PD", {20, 20}), cmd("PG")};
+  for (int page : {1, 2}) {
+    SCOPED_TRACE(page);
+    Plot plot(prep::TextMode::Labels, 1, page);
+    for (const Command &c : plot_cmds)
+      prep::run(plot.p, c);
+    EXPECT_EQ(prep::pages_drawn(plot.p), 2) << "a page break with nothing drawn before it makes no page";
+    EXPECT_EQ(plot.sink.lines(), Lines{page == 1 ? "(0.0,0.0)-(10.0,10.0)" : "(10.0,10.0)-(20.0,20.0)"});
+  }
+}
+
+TEST(Reset, InRestoresTheFrameAndLabelState)
+{
+  Plot plot;
+  plot.run({cmd("SC", {0, 1, 0, 1}), cmd("RO", {90}), cmd("LT", {2}), cmd("SI", {3, 3}), cmd("IN"),
+            cmd("PD", {100, 0}), text_cmd("LB", "A")});
+  EXPECT_EQ(plot.p.line_type, -1);
+  EXPECT_EQ(plot.sink.lines(), Lines{"(0.0,0.0)-(100.0,0.0)"});
+  EXPECT_EQ(preptest::point(plot.sink.labels.at(0).frame.width), "(74.8,0.0)");
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// What the preparer writes, read by the module itself (its lexer and
+// interpreter, drawing into the recording drawing library): no syntax
+// error, and the pass runs to the end, so that every segment and every
+// label written is drawn, labels with exactly their text.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "embedded.h"
+#include "prepare.h"
+#include "recording_drawlib.h"
+#include "xenv.h"
+
+namespace {
+
+struct Written {
+  long segments = 0;                // pairs of the PD commands
+  std::vector<std::string> labels;  // the LB lines' text
+};
+
+// Reads the prepared plot the simple way its lines allow.
+Written parse(const std::string &out)
+{
+  Written w;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("LB", 0) == 0)
+      w.labels.push_back(line.substr(2));
+    else if (line.rfind("PD", 0) == 0)
+      w.segments += (std::count(line.begin(), line.end(), ',') + 1) / 2;
+  }
+  return w;
+}
+
+std::string slurp(const std::string &path)
+{
+  std::FILE *f = std::fopen(path.c_str(), "rb");
+  std::string s;
+  if (!f)
+    return s;
+  char buf[1 << 14];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+void check_read_whole(const std::string &input, prep::TextMode mode)
+{
+  prep::Options o;
+  o.text = mode;
+  const std::string out_path = xenv::write_file("");
+  std::FILE *out = std::fopen(out_path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  prep::Report report;
+  std::string error;
+  const bool ok = prep::prepare(input, out, o, report, error);
+  std::fclose(out);
+  ASSERT_TRUE(ok) << error;
+  const std::string written = slurp(out_path);
+  const Written w = parse(written);
+
+  EmbeddedPlot plot(out_path, o.width, o.height);
+  const std::string messages = plot.render();
+  EXPECT_EQ(messages.find("Syntax error"), std::string::npos) << messages;
+  EXPECT_EQ(messages, "");
+  EXPECT_EQ(static_cast<long>(recording::calls_of(PdCall::DrawLine).size()), w.segments);
+  std::vector<std::string> drawn;
+  for (const PdCall &c : recording::calls_of(PdCall::DrawText))
+    drawn.push_back(c.text);
+  EXPECT_EQ(drawn, w.labels);
+}
+
+struct Fixture {
+  const char *what;
+  std::string plot;
+};
+
+TEST(ModuleReadsPreparedPlots, Constructs)
+{
+  std::string long_label = "LB";
+  for (int i = 0; i < 60; ++i)
+    long_label += "label text ";
+  long_label += "\x03";
+  const Fixture fixtures[] = {
+      {"lines, pens and dash types", "IN;SP3;LT2;PA-100,-100;PD100,100,-50,80;SP12;LT-6,3;PR5,5;PD10,0;LT;"},
+      {"labels holding what ends the module's commands and numbers",
+       "IN;PA0,0;PD100,100;PA10,10;LBa;b,c PD1,2 IN SC;\x03PA50,50;LB1.5E3 -- x\x03"},
+      {"labels with line breaks, backspaces and control bytes",
+       "IN;PA0,0;PD1000,1000;PA100,500;LBone\r\ntwo\x08/\x01\x7f\r\n\x03"},
+      {"Latin-1 bytes and the byte the module reads as its end", "IN;PD10,10;LB\xe9t\xe9 \xff\xfe\x03PD20,20;"},
+      {"a label longer than the module's token text", "IN;PD10,10;PA0,0;" + long_label},
+      {"circles, arcs, wedges, curves, polygons",
+       "IN;PA500,500;CI100;PD;AA500,500,120;AR-50,0,-90;AT600,600,700,500;EW80,30,200;WG50,0,90;"
+       "RA700,700;ER-40,-40;BZ0,100,100,100,100,0;PM0;PD900,900,950,900;PM2;FP;EP;"},
+      {"symbols and user characters", "IN;SM*;PA100,100,200,300;SM;UC99,4,8,-99,2,0;"},
+      {"labels as strokes and symbols in a rotated frame", "IN;RO90;IP;SC0,10,0,10,1;PA5,5;DI1,1;LBtilted\x03"},
+      {"PCL wrapped", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b" "E"},
+  };
+  for (const Fixture &f : fixtures)
+    for (const prep::TextMode mode : {prep::TextMode::Labels, prep::TextMode::Strokes}) {
+      SCOPED_TRACE(std::string(f.what) + (mode == prep::TextMode::Labels ? ", labels" : ", strokes"));
+      check_read_whole(xenv::write_file(f.plot), mode);
+    }
+}
+
+TEST(ModuleReadsPreparedPlots, EveryCorpusFile)
+{
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(HPGL_CORPUS_DIR, ec))
+    if (e.is_regular_file() && e.path().filename() != "MANIFEST.md")
+      files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty()) << "no plots in " << HPGL_CORPUS_DIR;
+  for (const std::string &f : files)
+    for (const prep::TextMode mode : {prep::TextMode::Labels, prep::TextMode::Strokes}) {
+      SCOPED_TRACE(f + (mode == prep::TextMode::Labels ? ", labels" : ", strokes"));
+      check_read_whole(f, mode);
+    }
+}
+
+}  // namespace
