@@ -3,6 +3,7 @@
 #include "printer.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -12,12 +13,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-constexpr double kMarginPt = 36.0;  // half an inch on every side
+constexpr double kMarginPt = 36.0;          // half an inch on every side
+constexpr double kPointsPerPixel = 72.0 / 96.0;  // a window pixel on paper
+constexpr long kSegmentsPerStroke = 65536;
+constexpr std::size_t kGlyphsPerShow = 65536;
 
 std::string lower(std::string s)
 {
@@ -63,6 +69,65 @@ std::string latin1_to_utf8(const char *text, int n)
     return out;
 }
 
+// Liang and Barsky's clipping of the segment from (x1, y1) to (x2, y2)
+// against r: the parameters t0 <= t1 of the part inside, false when none
+// is. Doubles hold every int pixel coordinate and their differences
+// exactly.
+bool clip_segment(double x1, double y1, double x2, double y2, const double r[4], double *t0, double *t1)
+{
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - r[0], r[2] - x1, y1 - r[1], r[3] - y1};
+    double a = 0.0, b = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > b)
+                return false;
+            a = std::max(a, t);
+        } else {
+            if (t < a)
+                return false;
+            b = std::min(b, t);
+        }
+    }
+    *t0 = a;
+    *t1 = b;
+    return true;
+}
+
+// The metrics of the glyph the X font has for an 8-bit character, null
+// when it has none: the character lies outside the font's range or all its
+// metrics are zero.
+const XCharStruct *x_glyph(const XFontStruct *fs, unsigned c)
+{
+    if (fs->min_byte1 != 0 || c < fs->min_char_or_byte2 || c > fs->max_char_or_byte2)
+        return nullptr;
+    if (!fs->per_char)
+        return &fs->max_bounds;
+    const XCharStruct *cs = &fs->per_char[c - fs->min_char_or_byte2];
+    if (cs->width == 0 && cs->lbearing == 0 && cs->rbearing == 0 && cs->ascent == 0 && cs->descent == 0)
+        return nullptr;
+    return cs;
+}
+
+// What the server draws for the character: its own glyph, else the font's
+// default character (null when that is missing too, and nothing is drawn).
+const XCharStruct *x_drawn_glyph(const XFontStruct *fs, unsigned c, bool *is_default)
+{
+    *is_default = false;
+    if (const XCharStruct *cs = x_glyph(fs, c))
+        return cs;
+    *is_default = true;
+    return fs->default_char <= 0xff ? x_glyph(fs, fs->default_char) : nullptr;
+}
+
+
 }  // namespace
 
 bool print_format_of(const std::string &path, PrintFormat *format)
@@ -76,6 +141,8 @@ bool print_format_of(const std::string &path, PrintFormat *format)
         *format = PrintFormat::pdf;
     else if (ext == "ps")
         *format = PrintFormat::ps;
+    else if (ext == "eps")
+        *format = PrintFormat::eps;
     else if (ext == "svg")
         *format = PrintFormat::svg;
     else if (ext == "png")
@@ -101,9 +168,14 @@ bool paper_named(const std::string &name, PaperSize *paper)
     return true;
 }
 
+bool one_page_per_file(PrintFormat format)
+{
+    return format == PrintFormat::eps || format == PrintFormat::svg || format == PrintFormat::png;
+}
+
 std::string page_file(const std::string &path, PrintFormat format, int page)
 {
-    if (page == 0 || format == PrintFormat::pdf || format == PrintFormat::ps)
+    if (page == 0 || !one_page_per_file(format))
         return path;
     const std::size_t dot = path.rfind('.');
     return path.substr(0, dot) + "-" + std::to_string(page + 1) + path.substr(dot);
@@ -135,6 +207,8 @@ CairoPrinter::~CairoPrinter()
     for (auto &[id, f] : fonts_) {
         if (f.face)
             cairo_font_face_destroy(f.face);
+        if (f.missing.mask)
+            cairo_surface_destroy(f.missing.mask);
         if (f.info)
             XFreeFontInfo(nullptr, f.info, 1);
     }
@@ -146,6 +220,7 @@ CairoPrinter::~CairoPrinter()
             XFreeGC(dpy_, gc_);
         XCloseDisplay(dpy_);
     }
+    // outputs_ goes last: whatever was not committed is removed.
 }
 
 void CairoPrinter::set_failure(const std::string &text)
@@ -154,93 +229,149 @@ void CairoPrinter::set_failure(const std::string &text)
         error_ = text;
 }
 
-bool CairoPrinter::open_surface(int page)
+// Cairo's failure, told as the file's: the output's own error (which names
+// the system's reason), else, for a write that failed in cairo's own
+// temporary files, the reason the failed call left in errno.
+void CairoPrinter::set_cairo_failure(cairo_status_t status, const std::string &what)
 {
-    const std::string file = page_file(path_, format_, page);
+    const int system_error = errno;
+    const std::string file = page_file(path_, format_, page_);
+    if (!outputs_.empty() && !outputs_.back()->ok())
+        set_failure(outputs_.back()->error());
+    else if (status == CAIRO_STATUS_WRITE_ERROR && system_error)
+        set_failure("cannot write " + file + ": " + std::strerror(system_error));
+    else
+        set_failure("cannot " + what + " page " + std::to_string(page_ + 1) + " of " + file + ": " +
+                    cairo_status_to_string(status));
+}
+
+bool CairoPrinter::check_cairo(const char *what)
+{
+    const cairo_status_t status = cr_ ? cairo_status(cr_) : CAIRO_STATUS_SUCCESS;
+    if (status == CAIRO_STATUS_SUCCESS)
+        return true;
+    set_cairo_failure(status, what);
+    return false;
+}
+
+bool CairoPrinter::check_surface()
+{
+    const cairo_status_t status = cairo_surface_status(surface_);
+    if (status == CAIRO_STATUS_SUCCESS && (outputs_.empty() || outputs_.back()->ok()))
+        return true;
+    set_cairo_failure(status == CAIRO_STATUS_SUCCESS ? CAIRO_STATUS_WRITE_ERROR : status, "write");
+    return false;
+}
+
+bool CairoPrinter::open_surface(double width_pt, double height_pt)
+{
+    auto out = std::make_unique<OutputFile>();
+    if (!out->open(page_file(path_, format_, page_))) {
+        set_failure(out->error());
+        return false;
+    }
+    OutputFile *o = out.get();
+    outputs_.push_back(std::move(out));
     switch (format_) {
     case PrintFormat::pdf:
-        surface_ = cairo_pdf_surface_create(file.c_str(), paper_.width_pt, paper_.height_pt);
+        surface_ = cairo_pdf_surface_create_for_stream(OutputFile::cairo_write, o, width_pt, height_pt);
         break;
     case PrintFormat::ps:
-        surface_ = cairo_ps_surface_create(file.c_str(), paper_.width_pt, paper_.height_pt);
+    case PrintFormat::eps:
+        surface_ = cairo_ps_surface_create_for_stream(OutputFile::cairo_write, o, width_pt, height_pt);
+        if (format_ == PrintFormat::eps)
+            cairo_ps_surface_set_eps(surface_, 1);
         break;
     case PrintFormat::svg:
-        surface_ = cairo_svg_surface_create(file.c_str(), paper_.width_pt, paper_.height_pt);
+        surface_ = cairo_svg_surface_create_for_stream(OutputFile::cairo_write, o, width_pt, height_pt);
         break;
     case PrintFormat::png:
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                              static_cast<int>(std::lround(paper_.width_pt * dpi_ / 72.0)),
-                                              static_cast<int>(std::lround(paper_.height_pt * dpi_ / 72.0)));
+                                              static_cast<int>(std::lround(width_pt * dpi_ / 72.0)),
+                                              static_cast<int>(std::lround(height_pt * dpi_ / 72.0)));
         break;
     }
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-        set_failure("cannot write " + file + ": " + cairo_status_to_string(cairo_surface_status(surface_)));
+        set_cairo_failure(cairo_surface_status(surface_), "make");
         cairo_surface_destroy(surface_);
         surface_ = nullptr;
         return false;
     }
+    if (format_ != PrintFormat::png)
+        cairo_surface_set_fallback_resolution(surface_, dpi_, dpi_);
     return true;
 }
 
 bool CairoPrinter::begin_page(int width, int height, unsigned short *x_offset, unsigned short *y_offset)
 {
-    if (!dpy_ || !error_.empty())
+    if (!dpy_ || !error_.empty() || cr_)
         return false;
-    const bool per_page_file = format_ == PrintFormat::png || format_ == PrintFormat::svg;
-    if (!surface_ || per_page_file) {
-        if (surface_) {
-            cairo_surface_destroy(surface_);
-            surface_ = nullptr;
-        }
-        if (!open_surface(page_))
+    // The window at 96 pixels per inch, scaled down to the printable area
+    // when it is larger; an EPS page is the window itself.
+    const double plot_w = std::max(width, 1) * kPointsPerPixel;
+    const double plot_h = std::max(height, 1) * kPointsPerPixel;
+    const bool eps = format_ == PrintFormat::eps;
+    const double page_w = eps ? plot_w : paper_.width_pt, page_h = eps ? plot_h : paper_.height_pt;
+    const double fit = eps ? 1.0
+                           : std::min({1.0, (paper_.width_pt - 2 * kMarginPt) / plot_w,
+                                       (paper_.height_pt - 2 * kMarginPt) / plot_h});
+    const double left_pt = eps ? 0.0 : (paper_.width_pt - plot_w * fit) / 2;
+    const double top_pt = eps ? 0.0 : kMarginPt;
+
+    if (!surface_ || one_page_per_file(format_)) {
+        if (!open_surface(page_w, page_h))
             return false;
     }
-    // Surface units per point: points on the vector surfaces, pixels at
-    // the printer resolution on the image surface.
-    const double unit = format_ == PrintFormat::png ? dpi_ / 72.0 : 1.0;
-    const double plot_w = std::max(width, 1) * 72.0 / dpi_;
-    const double plot_h = std::max(height, 1) * 72.0 / dpi_;
-    const double fit = std::min({1.0, (paper_.width_pt - 2 * kMarginPt) / plot_w,
-                                 (paper_.height_pt - 2 * kMarginPt) / plot_h});
-    const double scale = 72.0 / dpi_ * fit * unit;  // surface units per device pixel
-    const double left = (paper_.width_pt - plot_w * fit) / 2 * unit;
-    const double top = kMarginPt * unit;
-    *x_offset = static_cast<unsigned short>(std::clamp(std::lround(left / scale), 0L, 65535L));
-    *y_offset = static_cast<unsigned short>(std::clamp(std::lround(top / scale), 0L, 65535L));
+    const double pixel_pt = kPointsPerPixel * fit;  // points per device pixel
+    const double unit = format_ == PrintFormat::png ? dpi_ / 72.0 : 1.0;  // surface units per point
+    const long xo = std::clamp(std::lround(left_pt / pixel_pt), 0L, 65535L);
+    const long yo = std::clamp(std::lround(top_pt / pixel_pt), 0L, 65535L);
+    *x_offset = static_cast<unsigned short>(xo);
+    *y_offset = static_cast<unsigned short>(yo);
 
     cr_ = cairo_create(surface_);
     if (format_ == PrintFormat::png) {
         cairo_set_source_rgb(cr_, 1, 1, 1);
         cairo_paint(cr_);
     }
-    cairo_scale(cr_, scale, scale);
+    cairo_scale(cr_, pixel_pt * unit, pixel_pt * unit);
+    window_ = {static_cast<double>(xo), static_cast<double>(yo), static_cast<double>(xo) + std::max(width, 0),
+               static_cast<double>(yo) + std::max(height, 0)};
+    // Segments run between pixel centres: what lies outside the centres
+    // of the window's pixels draws no pixel of the window.
+    reach_ = {window_.x0 + 0.5, window_.y0 + 0.5, window_.x1 - 0.5, window_.y1 - 0.5};
+    cairo_rectangle(cr_, window_.x0, window_.y0, window_.x1 - window_.x0, window_.y1 - window_.y0);
+    cairo_clip(cr_);
     cairo_set_line_width(cr_, 1.0);
-    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-    return true;
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr_, 1.5);
+    batch_open_ = false;
+    path_joins_ = false;
+    return check_cairo("start");
 }
 
 bool CairoPrinter::end_page()
 {
     if (!cr_)
         return false;
+    flush();
     cairo_show_page(cr_);
-    const cairo_status_t status = cairo_status(cr_);
+    check_cairo("draw");
     cairo_destroy(cr_);
     cr_ = nullptr;
-    const std::string file = page_file(path_, format_, page_);
-    if (status != CAIRO_STATUS_SUCCESS)
-        set_failure("cannot draw page " + std::to_string(page_ + 1) + ": " + cairo_status_to_string(status));
-    if (format_ == PrintFormat::png && error_.empty()) {
-        const cairo_status_t s = cairo_surface_write_to_png(surface_, file.c_str());
-        if (s != CAIRO_STATUS_SUCCESS)
-            set_failure("cannot write " + file + ": " + cairo_status_to_string(s));
-    }
-    if (format_ == PrintFormat::svg || format_ == PrintFormat::png) {
+    if (one_page_per_file(format_)) {
+        OutputFile &out = *outputs_.back();
+        if (format_ == PrintFormat::png && error_.empty()) {
+            const cairo_status_t s = cairo_surface_write_to_png_stream(surface_, OutputFile::cairo_write, &out);
+            if (s != CAIRO_STATUS_SUCCESS)
+                set_cairo_failure(s, "write");
+        }
         cairo_surface_finish(surface_);
-        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
-            set_failure("cannot write " + file + ": " + cairo_status_to_string(cairo_surface_status(surface_)));
+        check_surface();
         cairo_surface_destroy(surface_);
         surface_ = nullptr;
+        if (error_.empty() && !out.close())
+            set_failure(out.error());
     }
     ++page_;
     return error_.empty();
@@ -252,10 +383,21 @@ bool CairoPrinter::finish()
         end_page();
     if (surface_) {
         cairo_surface_finish(surface_);
-        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
-            set_failure("cannot write " + path_ + ": " + cairo_status_to_string(cairo_surface_status(surface_)));
+        check_surface();
         cairo_surface_destroy(surface_);
         surface_ = nullptr;
+    }
+    if (outputs_.empty())
+        set_failure("nothing was printed to " + path_);
+    // Every file is closed before any is put in place, so that a failure
+    // of one leaves none of the job's files behind.
+    for (auto &out : outputs_)
+        if (error_.empty() && !out->close())
+            set_failure(out->error());
+    for (auto &out : outputs_) {
+        if (error_.empty() && !out->commit())
+            set_failure(out->error());
+        out->discard();
     }
     return error_.empty();
 }
@@ -349,7 +491,81 @@ XFontStruct *CairoPrinter::query_font(XID font)
         f.face = cairo_ft_font_face_create_for_pattern(match);
         FcPatternDestroy(match);
     }
+    prepare_glyphs(f);
+    prepare_missing_glyph(f);
     return f.info;
+}
+
+// The outline glyph of every character the X font has a glyph for.
+void CairoPrinter::prepare_glyphs(LoadedFont &f)
+{
+    if (!f.face)
+        return;
+    cairo_matrix_t size, identity;
+    cairo_matrix_init_scale(&size, f.pixel_size, f.pixel_size);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_scaled_font_t *scaled = cairo_scaled_font_create(f.face, &size, &identity, options);
+    cairo_font_options_destroy(options);
+    if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
+        for (unsigned c = 0x21; c < 256; ++c) {
+            if (!x_glyph(f.info, c) || (c >= 0x7f && c < 0xa0))
+                continue;
+            const char ch[1] = {static_cast<char>(c)};
+            const std::string utf8 = latin1_to_utf8(ch, 1);
+            cairo_glyph_t *glyphs = nullptr;
+            int count = 0;
+            if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
+                                                 &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+                count == 1)
+                f.glyph[c] = glyphs[0].index;
+            cairo_glyph_free(glyphs);
+        }
+    }
+    cairo_scaled_font_destroy(scaled);
+}
+
+// The font's default character, drawn by the server into a bitmap and
+// kept as a mask of one device pixel per bit.
+void CairoPrinter::prepare_missing_glyph(LoadedFont &f)
+{
+    if (f.info->default_char > 0xff)
+        return;
+    const XCharStruct *cs = x_glyph(f.info, f.info->default_char);
+    if (!cs)
+        return;
+    const int w = cs->rbearing - cs->lbearing, h = cs->ascent + cs->descent;
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
+        return;
+    const Window root = DefaultRootWindow(dpy_);
+    const Pixmap bits = XCreatePixmap(dpy_, root, static_cast<unsigned>(w), static_cast<unsigned>(h), 1);
+    XGCValues values{};
+    values.foreground = 0;
+    values.font = f.info->fid;
+    const GC gc = XCreateGC(dpy_, bits, GCForeground | GCFont, &values);
+    XFillRectangle(dpy_, bits, gc, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XSetForeground(dpy_, gc, 1);
+    const char ch = static_cast<char>(f.info->default_char);
+    XDrawString(dpy_, bits, gc, -cs->lbearing, cs->ascent, &ch, 1);
+    XImage *image = XGetImage(dpy_, bits, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 1, XYPixmap);
+    XFreeGC(dpy_, gc);
+    XFreePixmap(dpy_, bits);
+    if (!image)
+        return;
+    cairo_surface_t *mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(mask);
+        unsigned char *data = cairo_image_surface_get_data(mask);
+        const int stride = cairo_image_surface_get_stride(mask);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                data[y * stride + x] = XGetPixel(image, x, y) ? 0xff : 0;
+        cairo_surface_mark_dirty(mask);
+        f.missing = {mask, cs->lbearing, -cs->ascent};
+    } else {
+        cairo_surface_destroy(mask);
+    }
+    XDestroyImage(image);
 }
 
 void CairoPrinter::set_foreground(GC gc, unsigned long pixel)
@@ -377,20 +593,91 @@ void CairoPrinter::change_gc(GC gc, unsigned long mask, const XGCValues &values)
 
 void CairoPrinter::set_dashes(GC gc, int, const char *dash_list, int n)
 {
+    // As the server does, a list with a zero length in it is refused and
+    // the GC keeps its dashes.
     std::vector<double> dashes;
-    for (int i = 0; i < n; ++i)
-        dashes.push_back(static_cast<unsigned char>(dash_list[i]));
+    for (int i = 0; i < n; ++i) {
+        const auto d = static_cast<unsigned char>(dash_list[i]);
+        if (d == 0)
+            return;
+        dashes.push_back(d);
+    }
     if (!dashes.empty())
         pen(gc).dashes = std::move(dashes);
 }
 
-void CairoPrinter::apply_pen(const Pen &p)
+void CairoPrinter::start_batch(const Pen &p, Font font)
 {
+    if (batch_open_ && p == batch_pen_ && (font == 0 || font == batch_font_ || (glyphs_.empty() && masks_.empty()))) {
+        if (font)
+            batch_font_ = font;
+        return;
+    }
+    flush();
+    batch_open_ = true;
+    batch_pen_ = p;
+    if (font)
+        batch_font_ = font;
+}
+
+void CairoPrinter::flush_strokes(double dash_offset)
+{
+    if (!cr_ || batch_segments_ == 0)
+        return;
+    const Pen &p = batch_pen_;
     cairo_set_source_rgb(cr_, p.red, p.green, p.blue);
-    if (p.dashed)
-        cairo_set_dash(cr_, p.dashes.data(), static_cast<int>(p.dashes.size()), 0);
-    else
+    // Solid lines go on from segment to segment; their square caps cover
+    // the end pixels as the server's thin lines do. Each dashed segment is
+    // a subpath of its own, so that its dashes start anew as they do at
+    // every line on the screen, and has its ends in the path: butt caps.
+    if (p.dashed) {
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+        cairo_set_dash(cr_, p.dashes.data(), static_cast<int>(p.dashes.size()), dash_offset);
+    } else {
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
         cairo_set_dash(cr_, nullptr, 0, 0);
+    }
+    cairo_stroke(cr_);
+    batch_segments_ = 0;
+    path_joins_ = false;
+}
+
+void CairoPrinter::flush()
+{
+    if (!cr_ || !batch_open_)
+        return;
+    flush_strokes();
+    const Pen &p = batch_pen_;
+    cairo_set_source_rgb(cr_, p.red, p.green, p.blue);
+    if (!dots_.empty()) {
+        // A line of no length covers its one pixel.
+        cairo_new_path(cr_);
+        for (std::size_t i = 0; i < dots_.size(); i += 2)
+            cairo_rectangle(cr_, dots_[i], dots_[i + 1], 1, 1);
+        cairo_fill(cr_);
+    }
+    auto font = fonts_.find(batch_font_);
+    if (!glyphs_.empty() && font != fonts_.end() && font->second.face) {
+        cairo_set_font_face(cr_, font->second.face);
+        cairo_set_font_size(cr_, font->second.pixel_size);
+        cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+    }
+    if (!masks_.empty() && font != fonts_.end() && font->second.missing.mask) {
+        const Bitmap &b = font->second.missing;
+        cairo_pattern_t *pattern = cairo_pattern_create_for_surface(b.mask);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        for (std::size_t i = 0; i < masks_.size(); i += 2) {
+            cairo_matrix_t m;
+            cairo_matrix_init_translate(&m, -(masks_[i] + b.left), -(masks_[i + 1] + b.top));
+            cairo_pattern_set_matrix(pattern, &m);
+            cairo_mask(cr_, pattern);
+        }
+        cairo_pattern_destroy(pattern);
+    }
+    dots_.clear();
+    glyphs_.clear();
+    masks_.clear();
+    check_cairo("draw");
 }
 
 void CairoPrinter::draw_line(Drawable, GC gc, int x1, int y1, int x2, int y2)
@@ -398,22 +685,50 @@ void CairoPrinter::draw_line(Drawable, GC gc, int x1, int y1, int x2, int y2)
     if (!cr_)
         return;
     const Pen &p = pen(gc);
-    apply_pen(p);
+    start_batch(p, 0);
     if (x1 == x2 && y1 == y2) {
-        // A line of no length covers its one pixel, as on the screen.
-        cairo_rectangle(cr_, x1, y1, 1, 1);
-        cairo_fill(cr_);
+        if (x1 >= window_.x0 && x1 < window_.x1 && y1 >= window_.y0 && y1 < window_.y1) {
+            dots_.push_back(x1);
+            dots_.push_back(y1);
+        }
+        path_joins_ = false;
         return;
     }
-    // The screen's one-pixel lines cover the pixels of both end points; a
-    // stroke along the pixel centres, lengthened by half a pixel at each
-    // end, covers the same ones and lets dashes start on a pixel edge.
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double len = std::hypot(dx, dy);
-    const double ux = dx / len * 0.5, uy = dy / len * 0.5;
-    cairo_move_to(cr_, x1 + 0.5 - ux, y1 + 0.5 - uy);
-    cairo_line_to(cr_, x2 + 0.5 + ux, y2 + 0.5 + uy);
-    cairo_stroke(cr_);
+    // The line runs between the centres of its end pixels; only the part
+    // over the window's pixels is kept.
+    const double ax = x1 + 0.5, ay = y1 + 0.5, bx = x2 + 0.5, by = y2 + 0.5;
+    const double reach[4] = {reach_.x0, reach_.y0, reach_.x1, reach_.y1};
+    double t0 = 0, t1 = 1;
+    if (!clip_segment(ax, ay, bx, by, reach, &t0, &t1)) {
+        path_joins_ = false;
+        return;
+    }
+    const double dx = bx - ax, dy = by - ay;
+    if (!p.dashed) {
+        if (!(path_joins_ && t0 == 0.0 && x1 == last_x_ && y1 == last_y_))
+            cairo_move_to(cr_, ax + t0 * dx, ay + t0 * dy);
+        cairo_line_to(cr_, ax + t1 * dx, ay + t1 * dy);
+        path_joins_ = t1 == 1.0;
+        last_x_ = x2;
+        last_y_ = y2;
+        ++batch_segments_;
+    } else {
+        // A dashed segment covers half a pixel beyond each end centre, its
+        // dashes starting at the first pixel's edge. One whose start is
+        // cut away is stroked alone, its dashes offset by the length cut.
+        const double len = std::hypot(dx, dy);
+        const double ux = dx / len * 0.5, uy = dy / len * 0.5;
+        if (t0 > 0.0)
+            flush_strokes();
+        cairo_move_to(cr_, ax + t0 * dx - ux, ay + t0 * dy - uy);
+        cairo_line_to(cr_, ax + t1 * dx + ux, ay + t1 * dy + uy);
+        ++batch_segments_;
+        if (t0 > 0.0)
+            flush_strokes(t0 * len);
+        path_joins_ = false;
+    }
+    if (batch_segments_ >= kSegmentsPerStroke)
+        flush_strokes();
 }
 
 void CairoPrinter::draw_text(Drawable, GC gc, int x, int y, const XTextItem *items, int nitems)
@@ -421,31 +736,39 @@ void CairoPrinter::draw_text(Drawable, GC gc, int x, int y, const XTextItem *ite
     if (!cr_)
         return;
     const Pen &p = pen(gc);
-    cairo_set_source_rgb(cr_, p.red, p.green, p.blue);
     double pen_x = x;
     for (int i = 0; i < nitems; ++i) {
         const XTextItem &item = items[i];
         pen_x += item.delta;
         auto it = fonts_.find(item.font);
-        if (it == fonts_.end() || !it->second.face || !item.chars || item.nchars <= 0)
+        if (it == fonts_.end() || !it->second.info || !item.chars || item.nchars <= 0)
             continue;
-        const LoadedFont &f = it->second;
-        cairo_set_font_face(cr_, f.face);
-        cairo_set_font_size(cr_, f.pixel_size);
-        const std::string text = latin1_to_utf8(item.chars, item.nchars);
-        // The module measured the label with the X font and goes on from
-        // its end, so the outline text is fitted to that width: the page
-        // then has the screen's layout, whatever the two faces' widths.
-        const int x_width = XTextWidth(f.info, item.chars, item.nchars);
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr_, text.c_str(), &extents);
-        cairo_save(cr_);
-        cairo_translate(cr_, pen_x, y);
-        if (x_width > 0 && extents.x_advance > 0)
-            cairo_scale(cr_, x_width / extents.x_advance, 1.0);
-        cairo_move_to(cr_, 0, 0);
-        cairo_show_text(cr_, text.c_str());
-        cairo_restore(cr_);
-        pen_x += x_width;
+        LoadedFont &f = it->second;
+        start_batch(p, item.font);
+        // Each character goes where the X font puts it, so the page has
+        // the screen's layout whatever the outline font's widths; only
+        // what can reach the window is kept.
+        const XFontStruct *fs = f.info;
+        const bool rows_visible =
+            y - fs->max_bounds.ascent < window_.y1 && y + fs->max_bounds.descent > window_.y0;
+        for (int k = 0; k < item.nchars; ++k) {
+            const auto c = static_cast<unsigned char>(item.chars[k]);
+            bool is_default = false;
+            const XCharStruct *cs = x_drawn_glyph(fs, c, &is_default);
+            if (!cs)
+                continue;
+            if (rows_visible && pen_x + cs->rbearing > window_.x0 && pen_x + cs->lbearing < window_.x1) {
+                if (is_default) {
+                    masks_.push_back(pen_x);
+                    masks_.push_back(y);
+                } else if (f.glyph[c]) {
+                    glyphs_.push_back({f.glyph[c], pen_x, static_cast<double>(y)});
+                }
+            }
+            pen_x += cs->width;
+        }
+        if (glyphs_.size() >= kGlyphsPerShow || masks_.size() >= kGlyphsPerShow)
+            flush();
     }
+    path_joins_ = false;
 }

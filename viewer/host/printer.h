@@ -1,32 +1,43 @@
 // The viewer's printer: a second connection to the X server, registered
 // with the drawing library as a printer display, whose drawing goes to a
-// cairo surface (PDF, PostScript, SVG or PNG) one page per embedded window.
+// cairo surface (PDF, PostScript, EPS, SVG or PNG) one page per embedded
+// window.
+//
+// A page shows what the window shows: the window's rectangle is printed at
+// 96 pixels per inch (scaled down when it does not fit inside the margins)
+// and everything is clipped to it, so what the X server would clip away on
+// the screen is not printed either. The resolution (dpi) is that of PNG
+// pages and of whatever the vector formats must rasterise; it never changes
+// the printed size. Segments are clipped before they reach cairo, and
+// segments of one pen and line type go out as one path, so the work and
+// the memory of a page follow what is on it.
 //
 // Fonts are loaded on the printer connection so that the module measures
-// labels with the same X metrics as on the screen; the text itself is drawn
-// with the outline font fontconfig matches to the X font's family and pixel
-// size. Colours are the screen pixels, turned back into their colour through
-// the screen's default colormap.
+// labels with the same X metrics as on the screen; each character is drawn
+// where the X font puts it, with the outline font fontconfig matches to the
+// X font's family and pixel size. A byte the X font has no glyph for is
+// drawn as the X server draws it, with the font's default character taken
+// from the server. Colours are the screen pixels, turned back into their
+// colour through the screen's default colormap.
 #ifndef HPGL_HOST_PRINTER_H
 #define HPGL_HOST_PRINTER_H
 
 #include <X11/Xlib.h>
+#include <cairo.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "drawlib_host.h"
+#include "output_file.h"
 
-struct _cairo;
-struct _cairo_surface;
-struct _cairo_font_face;
-
-enum class PrintFormat { pdf, ps, svg, png };
+enum class PrintFormat { pdf, ps, eps, svg, png };
 
 // The format named by the file's extension (case-insensitive); false when
-// the extension is none of .pdf, .ps, .svg, .png.
+// the extension is none of .pdf, .ps, .eps, .svg, .png.
 bool print_format_of(const std::string &path, PrintFormat *format);
 
 struct PaperSize {
@@ -37,10 +48,12 @@ struct PaperSize {
 // any other name.
 bool paper_named(const std::string &name, PaperSize *paper);
 
+// True for the formats that hold one page per file: EPS, SVG, PNG.
+bool one_page_per_file(PrintFormat format);
+
 // Where page n (0-based) of a job goes: the output path itself for the
-// first page and for every page of a PDF or PostScript file; further PNG and
-// SVG pages, which hold one page per file, get "-2", "-3", ... before the
-// extension.
+// first page and for every page of a PDF or PostScript file; further EPS,
+// PNG and SVG pages get "-2", "-3", ... before the extension.
 std::string page_file(const std::string &path, PrintFormat format, int page);
 
 class CairoPrinter : public PrintDevice {
@@ -60,12 +73,12 @@ public:
 
     // Starts a page for a plot of width x height device pixels; sets the
     // offsets at which the module must draw so that the plot lands inside
-    // the page margins, scaled down when it is larger than the printable
-    // area.
+    // the page margins (an EPS page is the plot alone).
     bool begin_page(int width, int height, unsigned short *x_offset, unsigned short *y_offset);
     bool end_page();
-    // Finishes the output; false, with error() set, when it could not be
-    // written.
+    // Finishes the output and puts every file in place; false, with
+    // error() set, when anything could not be written, in which case no
+    // output file is left behind and existing ones stay as they were.
     bool finish();
 
     Font load_font(const char *name) override;
@@ -81,17 +94,37 @@ private:
         double red = 0, green = 0, blue = 0;
         bool dashed = false;
         std::vector<double> dashes{4.0, 4.0};
+        bool operator==(const Pen &) const = default;
+    };
+    // The font's default character as the server draws it, as a mask.
+    struct Bitmap {
+        cairo_surface_t *mask = nullptr;
+        int left = 0, top = 0;  // of the mask, from the glyph's origin
     };
     struct LoadedFont {
         XFontStruct *info = nullptr;
-        _cairo_font_face *face = nullptr;
+        cairo_font_face_t *face = nullptr;
         double pixel_size = 0;
+        bool prepared = false;
+        std::array<unsigned long, 256> glyph{};  // outline glyph per byte, 0: none
+        Bitmap missing;
+    };
+    struct Rect {
+        double x0, y0, x1, y1;
     };
 
     Pen &pen(GC gc);
-    bool open_surface(int page);
+    bool open_surface(double width_pt, double height_pt);
     void set_failure(const std::string &text);
-    void apply_pen(const Pen &p);
+    void prepare_glyphs(LoadedFont &f);
+    void prepare_missing_glyph(LoadedFont &f);
+    // Draws what has been collected for the current pen and font.
+    void flush();
+    void flush_strokes(double dash_offset = 0);
+    void start_batch(const Pen &p, Font font);
+    void set_cairo_failure(cairo_status_t status, const std::string &what);
+    bool check_cairo(const char *what);
+    bool check_surface();
 
     Display *dpy_ = nullptr;
     GC gc_ = nullptr;
@@ -100,13 +133,31 @@ private:
     PaperSize paper_;
     int dpi_;
     int page_ = 0;
-    _cairo_surface *surface_ = nullptr;
-    _cairo *cr_ = nullptr;
+    cairo_surface_t *surface_ = nullptr;
+    cairo_t *cr_ = nullptr;
     std::string error_;
+    std::vector<std::unique_ptr<OutputFile>> outputs_;
     std::map<GC, Pen> pens_;
     std::map<std::string, Font> fonts_by_name_;
     std::map<Font, LoadedFont> fonts_;
     std::map<unsigned long, XColor> colours_;
+
+    // The window's rectangle on the page, in device pixels, which cairo
+    // clips to, and the rectangle of its pixel centres, which segments are
+    // clipped to before.
+    Rect window_{0, 0, 0, 0};
+    Rect reach_{0, 0, 0, 0};
+
+    // What is collected for one pen (and one font), drawn by flush().
+    bool batch_open_ = false;
+    Pen batch_pen_;
+    Font batch_font_ = 0;
+    long batch_segments_ = 0;
+    bool path_joins_ = false;  // the next segment may go on from the last
+    int last_x_ = 0, last_y_ = 0;
+    std::vector<double> dots_;                   // x, y of lines of no length
+    std::vector<double> masks_;                  // x, y of default characters
+    std::vector<cairo_glyph_t> glyphs_;          // outline glyphs of labels
 };
 
 #endif

@@ -1,0 +1,494 @@
+// Printing end to end: hpglview prints as a user prints, the pages are read
+// back by real readers and compared with what the window shows; output
+// that can't be written is reported and leaves nothing half-written.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "run.h"
+#include "xenv.h"
+
+namespace {
+
+constexpr int kRed = 4, kBlue = 1;
+
+// A window of 400 x 260 pixels printed on A4 at 96 pixels per inch lies
+// centred across the page and half an inch from its top: the page is
+// 794 x 1123 pixels, the window's left edge at (595.276 pt - 300 pt) / 2
+// = 147.6 pt, 197 pixels; its top at 36 pt, 48 pixels.
+constexpr int kW = 400, kH = 260;
+constexpr int kLeft = 197, kTop = 48;
+
+// A red horizontal and a blue vertical line, as in the viewer's tests.
+const char kCross[] = "IN;\nLT;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
+
+std::string temp(const std::string &name)
+{
+    return xenv::temp_dir() + "/" + name;
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> files_in(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh directory of its own for a test's output files.
+std::string fresh_dir(const std::string &name)
+{
+    const std::string dir = temp(name);
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+// PostScript and EPS pages rendered by ghostscript, an EPS page cropped to
+// its bounding box.
+Image rasterise_ps(const std::string &path, bool eps)
+{
+    static int serial = 0;
+    const std::string png = temp("gs" + std::to_string(++serial) + ".png");
+    std::vector<std::string> argv{"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96",
+                                  "-dFirstPage=1", "-dLastPage=1"};
+    if (eps)
+        argv.push_back("-dEPSCrop");
+    argv.push_back("-sOutputFile=" + png);
+    argv.push_back(path);
+    const Outcome r = run_program(argv);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return read_png(png);
+}
+
+Image page_image(const std::string &format, const std::string &path)
+{
+    if (format == "png")
+        return read_png(path);
+    if (format == "pdf")
+        return rasterise_pdf(path, 1, 96);
+    return rasterise_ps(path, format == "eps");
+}
+
+// The part of an image at (x, y) of the given size; paper beyond its edges.
+Image cut(const Image &page, int x, int y, int w, int h)
+{
+    Image out;
+    out.width = w;
+    out.height = h;
+    for (int v = 0; v < h; ++v)
+        for (int u = 0; u < w; ++u) {
+            const int px = x + u, py = y + v;
+            out.pixels.push_back(px >= 0 && py >= 0 && px < page.width && py < page.height ? page.at(px, py)
+                                                                                          : Rgb{255, 255, 255});
+        }
+    return out;
+}
+
+// Pixels whose ink class differs between two images of one size, with
+// the first few of them for the failure message.
+int differences(const Image &a, const Image &b, std::string *where)
+{
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (ink_class(a.at(x, y)) != ink_class(b.at(x, y)) && ++n <= 12)
+                *where += " (" + std::to_string(x) + "," + std::to_string(y) + "): " +
+                          std::to_string(ink_class(a.at(x, y))) + " " + std::to_string(ink_class(b.at(x, y)));
+    return n;
+}
+
+Image snapshot(const std::string &plot, const std::string &name)
+{
+    const std::string png = temp(name + "-screen.png");
+    const Outcome r = hpglview({"--size", "400x260", "--snapshot", png, plot});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return read_png(png);
+}
+
+Image printed_window(const std::string &plot, const std::string &name)
+{
+    const std::string png = temp(name + "-page.png");
+    const Outcome r = hpglview({"--size", "400x260", "--print", png, plot});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Image page = read_png(png);
+    EXPECT_EQ(page.width, 794);
+    EXPECT_EQ(any_ink_box(cut(page, kLeft, kTop, kW, kH)).count, any_ink_box(page).count)
+        << name << ": ink outside the window's rectangle";
+    return cut(page, kLeft, kTop, kW, kH);
+}
+
+// Lines far outside the window, with ends at and beyond the int limits of
+// device coordinates: SC makes a plot unit 260 pixels on both axes. What
+// reaches the window is drawn across it, in every format, and nothing runs
+// into the margins.
+const char kFarLines[] =
+    "IN;SP1;SC0,1,0,1;\n"
+    "PU-3000000,0.5;PD3000000,0.5;\n"    // row 130, from x = -7.8e8 to 7.8e8
+    "PU-9000000,0.25;PD9000000,0.25;\n"  // row 195, ends clamped to the int limits
+    "PU-3000000,0;PD3000000,0;\n"        // row 260: just below the window
+    "SP3;PU0.5,-3000000;PD0.5,3000000;\n";  // column 130, top to bottom
+
+class EveryFormat : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryFormat, FarLinesAreClippedToTheWindow)
+{
+    const std::string &format = GetParam();
+    const std::string plot = xenv::write_file("far.hpgl", kFarLines);
+    const std::string out = temp("far." + format);
+    const Outcome r = hpglview({"--size", "400x260", "--print", out, plot});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Image page = page_image(format, out);
+    ASSERT_FALSE(page.pixels.empty());
+    // An EPS page is the window alone.
+    const int left = format == "eps" ? 0 : kLeft, top = format == "eps" ? 0 : kTop;
+    if (format == "eps") {
+        EXPECT_EQ(page.width, kW);
+        EXPECT_EQ(page.height, kH);
+    }
+    // Ghostscript paints every pixel a shape touches, so a line of one
+    // pixel may come out two pixels wide.
+    const int slack = format == "ps" || format == "eps" ? 1 : 0;
+    const Box all = any_ink_box(page);
+    EXPECT_GE(all.x0, left);
+    EXPECT_LE(all.x1, left + kW - 1 + slack);
+    EXPECT_GE(all.y0, top);
+    EXPECT_LE(all.y1, top + kH - 1 + slack) << "the line at y = height is not printed";
+    const Box red = ink_box(page, kRed), blue = ink_box(page, kBlue);
+    ASSERT_FALSE(red.empty());
+    ASSERT_FALSE(blue.empty());
+    EXPECT_NEAR(red.x0, left, slack);
+    EXPECT_NEAR(red.x1, left + kW - 1, slack);
+    EXPECT_NEAR(red.y0, top + 130, slack);
+    EXPECT_NEAR(red.y1, top + 195, slack);
+    EXPECT_GE(red.count, 2 * kW - 2) << "both red rows, across the window";
+    EXPECT_NEAR(blue.x0, left + 130, slack);
+    EXPECT_NEAR(blue.x1, left + 130, slack);
+    EXPECT_NEAR(blue.y0, top, slack);
+    EXPECT_NEAR(blue.y1, top + kH - 1, slack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::Values("pdf", "ps", "eps", "png"),
+                         [](const auto &info) { return info.param; });
+
+TEST(Svg, FarLinesAreClippedToTheWindow)
+{
+    const std::string plot = xenv::write_file("far-svg.hpgl", kFarLines);
+    const std::string svg = temp("far.svg");
+    const Outcome r = hpglview({"--size", "400x260", "--print", svg, plot});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = slurp(svg);
+    // Every point of every stroke lies within the window, in device
+    // pixels from the page's corner (cairo writes the scale apart).
+    const std::regex path_re("<path style=\"[^\"]*stroke:rgb[^\"]*\" d=\"([^\"]*)\"");
+    const std::regex number_re("-?[0-9.]+");
+    int strokes = 0, numbers = 0;
+    for (auto p = std::sregex_iterator(text.begin(), text.end(), path_re); p != std::sregex_iterator(); ++p) {
+        ++strokes;
+        const std::string d = (*p)[1];
+        int i = 0;
+        for (auto n = std::sregex_iterator(d.begin(), d.end(), number_re); n != std::sregex_iterator(); ++n, ++i) {
+            const double v = std::stod(n->str());
+            const double low = i % 2 ? kTop : kLeft, high = i % 2 ? kTop + kH : kLeft + kW;
+            EXPECT_GE(v, low) << d;
+            EXPECT_LE(v, high) << d;
+            ++numbers;
+        }
+    }
+    EXPECT_EQ(strokes, 2) << "one path per pen";
+    EXPECT_GE(numbers, 12);
+    EXPECT_NE(text.find("<clipPath"), std::string::npos) << "clipped to the window";
+}
+
+// What the page shows of the window is what the screen shows, pixel for
+// pixel, for lines that leave the window or lie on its far edges, dashed
+// lines that start far to the left or above, and bytes the label font has
+// no glyph for.
+struct Same {
+    const char *name;
+    const char *plot;
+};
+
+class PageAndScreen : public ::testing::TestWithParam<Same> {};
+
+TEST_P(PageAndScreen, ShowTheSamePixels)
+{
+    const Same &c = GetParam();
+    const std::string plot = xenv::write_file(std::string(c.name) + ".hpgl", c.plot);
+    const Image screen = snapshot(plot, c.name);
+    const Image page = printed_window(plot, c.name);
+    ASSERT_EQ(screen.width, kW);
+    EXPECT_FALSE(any_ink_box(screen).empty());
+    std::string where;
+    EXPECT_EQ(differences(screen, page, &where), 0) << c.name << ", pixel: screen page" << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plots, PageAndScreen,
+    ::testing::Values(
+        Same{"leaving", "IN;SP1;PU16500,10000;PD60000,10000;PU16500,10000;PD16500,-9000;"
+                        "SP3;PU20000,12000;PD-20000,12000;PU20000,12000;PD20000,40000;\n"},
+        // x = width and y = height are just outside the window; x = 0 and
+        // the top row inside.
+        Same{"edges", "IN;SP1;PU33000,0;PD33000,21450;PU0,0;PD33000,0;SP3;PU0,21450;PD33000,21450;"
+                      "PU0,0;PD0,21450;\n"},
+        // One plotter unit a pixel: the dashes start 20005 and 20003
+        // pixels outside the window.
+        Same{"dashed", "IN;SP1;SC0,400,0,260;LT2;PU-20005,100;PD20000,100;LT4;PU150,20263;PD150,-20000;"
+                       "LT6;PU20000,50;PD-20000,50;LT;\n"},
+        // Bytes the label font has no glyph for: its default character.
+        Same{"controls", "IN;SP1;PU3300,10000;LB\x01\x02\x1f\x7f\x81\x9f\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PrintedPage, LongLabelEndsAtTheWindowsEdge)
+{
+    const std::string plot = xenv::write_file(
+        "long.hpgl", "IN;SP1;PA30000,10000;\nLBMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\n");
+    const Image page = printed_window(plot, "long");
+    const Box red = ink_box(page, kRed);
+    ASSERT_FALSE(red.empty());
+    EXPECT_GE(red.x1, kW - 2) << "the label runs to the window's right edge";
+}
+
+// --dpi is the resolution: the printed plot keeps the size of the window
+// at 96 pixels per inch.
+TEST(Dpi, SetsTheResolutionNotTheSize)
+{
+    const std::string plot = xenv::write_file("dpi.hpgl", kCross);
+    double inches[2] = {0, 0};
+    const int dpis[2] = {96, 300};
+    for (int i = 0; i < 2; ++i) {
+        const std::string png = temp("dpi" + std::to_string(dpis[i]) + ".png");
+        const Outcome r = hpglview({"--size", "400x260", "--dpi", std::to_string(dpis[i]), "--print", png, plot});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Image page = read_png(png);
+        EXPECT_EQ(page.width, i == 0 ? 794 : 2480) << "A4 at the resolution";
+        const Box red = ink_box(page, kRed);
+        ASSERT_FALSE(red.empty());
+        inches[i] = (red.x1 - red.x0 + 1) / static_cast<double>(dpis[i]);
+        if (i == 1) {
+            EXPECT_GE(red.y1 - red.y0, 2) << "a window pixel is three page pixels thick";
+        }
+    }
+    EXPECT_NEAR(inches[0], 321.0 / 96, 0.5 / 96);
+    EXPECT_NEAR(inches[1], inches[0], 1.0 / 96);
+}
+
+TEST(Eps, OnePagePerFileWithItsBoundingBox)
+{
+    const std::string a = xenv::write_file("eps1.hpgl", kCross);
+    const std::string b = xenv::write_file("eps2.hpgl", "IN;SP3;PA0,10000;PD33000,10000;\n");
+    const std::string dir = fresh_dir("eps");
+    const Outcome r = hpglview({"--size", "400x260", "--print", dir + "/plot.eps", a, b});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"plot-2.eps", "plot.eps"}));
+    for (const std::string name : {"plot.eps", "plot-2.eps"}) {
+        const std::string text = slurp(dir + "/" + name);
+        EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u) << name;
+        int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+        const std::size_t at = text.find("%%BoundingBox: ");
+        ASSERT_NE(at, std::string::npos) << name;
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4);
+        // Inside the window of 300 x 195 points, around the plot's ink.
+        EXPECT_GE(x0, 0);
+        EXPECT_GE(y0, 0);
+        EXPECT_LE(x1, 300);
+        EXPECT_LE(y1, 195);
+        EXPECT_GT(x1 - x0, 200) << name;
+        EXPECT_EQ(text.find("%%Pages: 2"), std::string::npos) << name;
+    }
+    EXPECT_FALSE(ink_box(rasterise_ps(dir + "/plot.eps", true), kRed).empty());
+    EXPECT_FALSE(ink_box(rasterise_ps(dir + "/plot-2.eps", true), kBlue).empty());
+}
+
+// Connected segments of one pen and line type go out as one path.
+TEST(Svg, ConnectedSegmentsAreOnePath)
+{
+    std::string plot = "IN;SP1;PA1000,1000;PD";
+    for (int i = 1; i <= 100; ++i) {
+        plot += std::to_string(1000 + i * 300) + "," + std::to_string(1000 + (i % 2) * 5000);
+        plot += i < 100 ? "," : ";\n";
+    }
+    plot += "SP3;LT2;PU1000,15000;PD5000,15000,9000,15000;LT;\n";
+    const std::string svg = temp("path.svg");
+    const Outcome r = hpglview({"--size", "400x260", "--print", svg, xenv::write_file("path.hpgl", plot)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = slurp(svg);
+    const std::regex path_re("<path style=\"([^\"]*stroke:rgb[^\"]*)\" d=\"([^\"]*)\"");
+    std::vector<std::pair<std::string, std::string>> paths;
+    for (auto p = std::sregex_iterator(text.begin(), text.end(), path_re); p != std::sregex_iterator(); ++p)
+        paths.emplace_back((*p)[1], (*p)[2]);
+    ASSERT_EQ(paths.size(), 2u) << text.substr(0, 3000);
+    const auto count = [](const std::string &d, char op) { return std::count(d.begin(), d.end(), op); };
+    EXPECT_NE(paths[0].first.find("stroke:rgb(100%,0%,0%)"), std::string::npos);
+    EXPECT_EQ(count(paths[0].second, 'M'), 1) << "one line through the hundred points";
+    EXPECT_EQ(count(paths[0].second, 'L'), 100);
+    // Each dashed segment starts its dashes anew, as each line does on
+    // the screen: a subpath per segment.
+    EXPECT_NE(paths[1].first.find("stroke-dasharray:8,8"), std::string::npos) << paths[1].first;
+    EXPECT_EQ(count(paths[1].second, 'M'), 2);
+    EXPECT_EQ(count(paths[1].second, 'L'), 2);
+}
+
+// --- output that can't be written ----------------------------------------
+
+// Runs hpglview with its output files limited to `limit` bytes (0: no
+// limit); the process does not start until start() and is reaped by
+// finish(), so that several can run at once.
+struct Job {
+    pid_t pid = -1;
+    std::string out, err;
+    Outcome outcome;
+
+    void start(const std::vector<std::string> &args, rlim_t limit = 0)
+    {
+        static int serial = 0;
+        const std::string base = temp("job" + std::to_string(++serial));
+        out = base + ".out";
+        err = base + ".err";
+        pid = fork();
+        if (pid == 0) {
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            setenv("HOME", xenv::temp_dir().c_str(), 1);
+            if (!std::getenv("ASAN_OPTIONS"))
+                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            if (limit) {
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit l{limit, limit};
+                setrlimit(RLIMIT_FSIZE, &l);
+            }
+            std::vector<char *> argv{const_cast<char *>(HPGLVIEW_PATH)};
+            for (const std::string &a : args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    const Outcome &finish()
+    {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.out = slurp(out);
+        outcome.err = slurp(err);
+        return outcome;
+    }
+};
+
+// A plot of a few thousand lines, so that its print is a few hundred
+// kilobytes in any format.
+std::string busy_plot()
+{
+    std::string text = "IN;SP1;";
+    for (int i = 0; i < 4000; ++i)
+        text += "PA" + std::to_string(i * 7 % 33000) + "," + std::to_string(i * 13 % 21450) + ";PD" +
+                std::to_string(i * 11 % 33000) + "," + std::to_string(i * 17 % 21450) + ";\n";
+    return xenv::write_file("busy.hpgl", text);
+}
+
+class Unwritable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Unwritable, FullDeviceIsAFailureNamingTheFileAndTheReason)
+{
+    const std::string out = temp("full." + GetParam());
+    unlink(out.c_str());
+    ASSERT_EQ(symlink("/dev/full", out.c_str()), 0);
+    const Outcome r = hpglview({"--size", "400x260", "--print", out, busy_plot()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("printed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "hpglview: cannot write " + out + ": No space left on device\n");
+}
+
+TEST_P(Unwritable, FailureHalfwayLeavesTheOldFileAndNoOther)
+{
+    const std::string dir = fresh_dir("limit-" + GetParam());
+    const std::string out = dir + "/plot." + GetParam();
+    { std::ofstream(out) << "the old print"; }
+    Job job;
+    job.start({"--size", "400x260", "--print", out, busy_plot()}, 6000);
+    const Outcome &r = job.finish();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "hpglview: cannot write " + out + ": File too large\n");
+    EXPECT_EQ(slurp(out), "the old print");
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"plot." + GetParam()}) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Unwritable, ::testing::Values("pdf", "ps", "eps", "svg", "png"),
+                         [](const auto &info) { return info.param; });
+
+TEST(Output, MissingDirectoryIsNamedWithTheReason)
+{
+    const std::string out = temp("no-such-dir/plot.pdf");
+    const Outcome r = hpglview({"--size", "400x260", "--print", out, xenv::write_file("c.hpgl", kCross)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: cannot write " + out + ": No such file or directory\n");
+}
+
+TEST(Output, ConcurrentPrintsToOneNameLeaveOneWholeFile)
+{
+    const std::string dir = fresh_dir("concurrent");
+    const std::string out = dir + "/plot.ps";
+    const std::string plot = busy_plot();
+    Job jobs[4];
+    for (Job &j : jobs)
+        j.start({"--size", "400x260", "--print", out, plot});
+    for (Job &j : jobs) {
+        const Outcome &r = j.finish();
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"plot.ps"});
+    const std::string text = slurp(out);
+    int ends = 0;
+    for (std::size_t at = text.find("%%EOF"); at != std::string::npos; at = text.find("%%EOF", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(ink_box(rasterise_ps(out, false), kRed).empty());
+}
+
+TEST(Output, LinkedFileIsReplacedAndTheLinkKept)
+{
+    const std::string dir = fresh_dir("linked");
+    const std::string real = dir + "/real.pdf", link = dir + "/link.pdf";
+    { std::ofstream(real) << "old"; }
+    ASSERT_EQ(symlink("real.pdf", link.c_str()), 0);
+    const Outcome r = hpglview({"--size", "400x260", "--print", link, xenv::write_file("l.hpgl", kCross)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(slurp(real).rfind("%PDF-", 0), 0u);
+    EXPECT_FALSE(ink_box(rasterise_pdf(link, 1, 96), kRed).empty());
+}
+
+}  // namespace

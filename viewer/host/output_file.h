@@ -1,0 +1,60 @@
+// An output file that is either whole or absent. The bytes go to a
+// temporary file in the target's directory, which replaces the target
+// (by rename) only when every byte is written and the file is closed
+// without an error; a failure, a crash or a kill before that leaves the
+// target as it was. Two writers of the same target never interleave: the
+// last to finish wins, whole.
+//
+// A target that already exists and is no regular file (a device such as
+// /dev/stdout, a named pipe) can't be replaced: it is written directly.
+// A symbolic link is followed, so the link stays and its file is replaced.
+#ifndef HPGL_HOST_OUTPUT_FILE_H
+#define HPGL_HOST_OUTPUT_FILE_H
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();  // discards what was not committed
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // Starts the output to path; false, with error() set, when no
+    // temporary file can be made there.
+    bool open(const std::string &path);
+    // Appends bytes; false once anything failed (the first failure is
+    // kept in error()).
+    bool write(const void *data, std::size_t size);
+    // Flushes and closes the temporary file, keeping it aside; commit()
+    // then puts it in place. False, with error() set, on any failure.
+    bool close();
+    // Closes if needed and renames the file over the target.
+    bool commit();
+    // Removes the temporary file; the target stays as it was.
+    void discard();
+
+    bool ok() const { return error_.empty(); }
+    const std::string &error() const { return error_; }
+    const std::string &path() const { return path_; }
+
+    // A cairo write function (cairo_write_func_t) for an OutputFile passed
+    // as the closure.
+    static cairo_status_t cairo_write(void *closure, const unsigned char *data, unsigned int length);
+
+private:
+    void fail(int errno_value);
+
+    std::string path_;     // the target as named
+    std::string final_;    // the file the rename replaces
+    std::string temp_;     // empty when writing directly
+    std::FILE *file_ = nullptr;
+    bool closed_ = false;
+    std::string error_;
+};
+
+#endif
