@@ -237,13 +237,15 @@ TEST_P(PrintPdf, ShowsThePlotAsTheScreenDoes)
     const Box sred = ink_box(screen, kRed), sblue = ink_box(screen, kBlue);
     ASSERT_FALSE(red.empty());
     ASSERT_FALSE(blue.empty());
-    // At the printer's resolution a device pixel is a pixel of the page.
-    EXPECT_EQ(red.x1 - red.x0, sred.x1 - sred.x0);
-    EXPECT_EQ(red.y1 - red.y0, 0) << "a one-pixel line";
-    EXPECT_EQ(blue.x1 - blue.x0, 0) << "a one-pixel line";
-    EXPECT_EQ(blue.y1 - blue.y0, sblue.y1 - sblue.y0);
-    EXPECT_EQ(blue.x0 - red.x0, sblue.x0 - sred.x0);
-    EXPECT_EQ(red.y0 - blue.y0, sred.y0 - sblue.y0);
+    // The window is printed at 96 pixels per inch, whatever the
+    // resolution: at 192 a pixel of the window is two of the page.
+    const int k = c.dpi / 96;
+    EXPECT_EQ(red.x1 - red.x0 + 1, k * (sred.x1 - sred.x0 + 1));
+    EXPECT_EQ(red.y1 - red.y0 + 1, k) << "a one-pixel line";
+    EXPECT_EQ(blue.x1 - blue.x0 + 1, k) << "a one-pixel line";
+    EXPECT_EQ(blue.y1 - blue.y0 + 1, k * (sblue.y1 - sblue.y0 + 1));
+    EXPECT_EQ(blue.x0 - red.x0, k * (sblue.x0 - sred.x0));
+    EXPECT_EQ(red.y0 - blue.y0, k * (sred.y0 - sblue.y0));
     // Inside the half-inch margins.
     const Box all = any_ink_box(page);
     const int margin = c.dpi / 2;
@@ -322,7 +324,8 @@ TEST(Print, SvgHoldsTheStrokes)
     const Outcome r = hpglview({"--size", "400x260", "--print", svg, plot});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(svg);
-    // Cairo writes each stroke as a path with its style and one segment.
+    // Cairo writes each stroke as a path with its style; here each has one
+    // segment.
     struct Stroke {
         std::string style;
         double x1, y1, x2, y2;
@@ -344,12 +347,17 @@ TEST(Print, SvgHoldsTheStrokes)
     ASSERT_EQ(strokes.size(), 2u) << text.substr(0, 2000);
     const Stroke &red = strokes[0], &green = strokes[1];
     EXPECT_NE(red.style.find("stroke:rgb(100%,0%,0%)"), std::string::npos) << red.style;
+    // Both lines reach past the window (x = 400 and y = 260 are outside
+    // it) and are cut at its last pixels: the solid one between the first
+    // and last pixel centres, with square caps covering those pixels, the
+    // dashed one with its half pixel at each end in the path.
     EXPECT_EQ(red.y1, red.y2) << "horizontal";
-    EXPECT_NEAR(red.x2 - red.x1, 401, 0.01) << "the width of the window and one pixel";
+    EXPECT_NEAR(red.x2 - red.x1, 399, 0.01) << "from the first pixel's centre to the last one's";
+    EXPECT_NE(red.style.find("stroke-linecap:square"), std::string::npos) << red.style;
     EXPECT_EQ(red.style.find("dasharray"), std::string::npos) << red.style;
     EXPECT_NE(green.style.find("stroke:rgb(0%,100%,0%)"), std::string::npos) << green.style;
     EXPECT_EQ(green.x1, green.x2) << "vertical";
-    EXPECT_NEAR(std::abs(green.y2 - green.y1), 261, 0.01) << "the height of the window and one pixel";
+    EXPECT_NEAR(std::abs(green.y2 - green.y1), 260, 0.01) << "the height of the window";
     EXPECT_NE(green.style.find("stroke-dasharray:8,8"), std::string::npos) << green.style;
 }
 
@@ -464,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadUse{"option without value", {"@plot", "--size"}, "--size needs a value"},
         BadUse{"size without x", {"--size", "800", "@plot"}, "--size"},
         BadUse{"zero size", {"--size", "0x520", "@plot"}, "--size"},
-        BadUse{"print format", {"--print", "out.txt", "@plot"}, ".pdf, .ps, .svg or .png"},
+        BadUse{"print format", {"--print", "out.txt", "@plot"}, ".pdf, .ps, .eps, .svg or .png"},
         BadUse{"paper", {"--paper", "b5", "--print", "@out", "@plot"}, "a4, letter, a3 or legal"},
         BadUse{"dpi", {"--dpi", "0", "--print", "@out", "@plot"}, "--dpi"},
         BadUse{"snapshot format", {"--snapshot", "out.jpg", "@plot"}, ".png"},

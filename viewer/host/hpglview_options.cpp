@@ -180,9 +180,11 @@ void check_options(Options &o)
             usage_error("--print wants a file ending in " + print_format_names(".", " or ") + ", or --format, not \"" +
                         o.print + "\"");
     }
-    const bool one_page_per_file = o.print_format == PrintFormat::png || o.print_format == PrintFormat::svg;
-    if (o.print == "-" && one_page_per_file && o.author_data.size() > 1)
-        usage_error("standard output holds one page of " + std::string(o.print_format == PrintFormat::png ? "PNG" : "SVG") +
+    if (o.print == "-" && one_page_per_file(o.print_format) && o.author_data.size() > 1)
+        usage_error("standard output holds one page of " +
+                    std::string(o.print_format == PrintFormat::png   ? "PNG"
+                                : o.print_format == PrintFormat::svg ? "SVG"
+                                                                     : "EPS") +
                     ", and there are " + std::to_string(o.author_data.size()) + " plots; print into a file");
     if (o.print == "-" && o.snapshot == "-")
         usage_error("--print - and --snapshot - can't both be standard output");
