@@ -1,0 +1,174 @@
+// The hpglprep program: its exit status and messages, the output written
+// whole or not at all, standard input, the report and the colour file.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string dir()
+{
+  static const std::string d = [] {
+    char tmpl[] = "/tmp/hpglprep_test.XXXXXX";
+    const char *p = mkdtemp(tmpl);
+    return std::string(p ? p : "/tmp");
+  }();
+  return d;
+}
+
+std::string write(const std::string &name, const std::string &content)
+{
+  const std::string path = dir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+std::string slurp(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool exists(const std::string &path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the shell command line with the program's path first; standard
+// input from `input` (a file) unless the line sets its own.
+Result run(const std::string &args, const std::string &input = "/dev/null")
+{
+  static int n = 0;
+  const std::string out = dir() + "/stdout" + std::to_string(++n), err = dir() + "/stderr" + std::to_string(n);
+  const std::string line = std::string("'") + HPGLPREP + "' " + args + " <'" + input + "' >'" + out + "' 2>'" + err + "'";
+  Result r;
+  const int s = std::system(line.c_str());
+  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
+
+int lines(const std::string &s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+const std::string kPlot = "IN;SP1;PU0,0;PD1000,0,1000,500;RA10,10;";
+
+TEST(Hpglprep, BadUsageIsStatusTwoWithOneLine)
+{
+  const std::string plot = write("plot.hpgl", kPlot);
+  for (const std::string &args : std::vector<std::string>{"--bogus", "--size 0x5 " + plot, "--size 800", "--tolerance 0 " + plot,
+                                 "--text words " + plot, "--page 0 " + plot, "-o", plot + " " + plot,
+                                 "--report=yes " + plot}) {
+    SCOPED_TRACE(args);
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("hpglprep: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Hpglprep, UnreadableOrUndrawableIsStatusOne)
+{
+  const std::string empty = write("nothing.hpgl", "IN;SP1;PU5,5;");
+  for (const std::string &args : {dir() + "/missing.hpgl", empty, dir()}) {
+    SCOPED_TRACE(args);
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Hpglprep, OutputWholeOrNotAtAll)
+{
+  const std::string plot = write("plot.hpgl", kPlot), empty = write("nothing.hpgl", "IN;");
+  const std::string out = dir() + "/out.hpgl";
+  Result r = run("-o '" + out + "' '" + plot + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string whole = slurp(out);
+  EXPECT_EQ(whole.rfind("IN;\nSC", 0), 0u);
+  EXPECT_EQ(whole, run("'" + plot + "'").out) << "-o writes what standard output gets";
+
+  // A failed run leaves an earlier output as it was, and no other file.
+  r = run("-o '" + out + "' '" + empty + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(slurp(out), whole);
+  const std::string fresh = dir() + "/never.hpgl";
+  r = run("-o '" + fresh + "' '" + empty + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(exists(fresh));
+  r = run("-o '" + dir() + "/no/such/dir/out.hpgl' '" + plot + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lines(r.err), 1) << r.err;
+}
+
+TEST(Hpglprep, StandardInputFromAFileOrAPipe)
+{
+  const std::string plot = write("plot.hpgl", kPlot);
+  const std::string want = run("'" + plot + "'").out;
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(run("", plot).out, want);
+  EXPECT_EQ(run("-", plot).out, want);
+  const std::string out = dir() + "/piped";
+  const std::string line = "cat '" + plot + "' | '" + HPGLPREP + "' - >'" + out + "' 2>/dev/null";
+  EXPECT_EQ(std::system(line.c_str()), 0);
+  EXPECT_EQ(slurp(out), want);
+}
+
+TEST(Hpglprep, SummaryOrFullReport)
+{
+  const std::string plot = write("plot.hpgl", kPlot + "PG;PD5,5;PD1;");
+  Result r = run("'" + plot + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "hpglprep: " + plot +
+                       ": page 1 of 2 written; not kept: fills 1, further pages 1; 1 malformed place\n");
+  r = run("--report --page 2 '" + plot + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "page 2 of 2 written\nnot kept: further pages: 1\nmalformed at byte 48: PD: an odd number of coordinates\n");
+}
+
+TEST(Hpglprep, ColourFileBesideThePlot)
+{
+  const std::string plot = write("plot.hpgl", "IN;PC2,0,0,200;SP2;PD5,5;");
+  const std::string colours = dir() + "/colours";
+  const Result r = run("--colors '" + colours + "' '" + plot + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(colours), "1 black\n2 blue\n3 green\n4 yellow\n5 blue\n6 magenta\n7 cyan\n8 white\n");
+}
+
+TEST(Hpglprep, HelpAndVersion)
+{
+  Result r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: hpglprep [options] [FILE|-]\n", 0), 0u);
+  for (const char *option : {"-o OUT", "--size WxH", "--tolerance PX", "--text labels|strokes", "--page N",
+                             "--colors FILE", "--report", "--version"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  r = run("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("hpglprep ", 0), 0u);
+  EXPECT_EQ(lines(r.out), 1);
+}
+
+}  // namespace
