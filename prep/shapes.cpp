@@ -204,6 +204,9 @@ void run_ew(Plotter &p, const Command &c) { wedge(p, c, false); }
 void run_wg(Plotter &p, const Command &c) { wedge(p, c, true); }
 
 // Closes the subpolygon being built and starts the next one where it began.
+// The closing edge is drawn with the pen as it is at the closing: a plot
+// that lifts the pen before PM1 or PM2 keeps its path open for EP, as
+// drivers rely on to outline open paths.
 void close_subpolygon(Plotter &p)
 {
   std::vector<PolygonVertex> &v = p.polygon;
@@ -214,7 +217,7 @@ void close_subpolygon(Plotter &p)
     return;
   const Vec start = v[first - 1].p;
   if (v.back().p.x != start.x || v.back().p.y != start.y)
-    v.push_back({start, true, false});
+    v.push_back({start, p.down, false});
   p.pos = start;
 }
 

@@ -279,9 +279,8 @@ TEST(Shapes, PolygonBufferDrawnByEdgeOrFill)
       prep::run(plot.p, c);
     EXPECT_TRUE(plot.sink.segments.empty()) << "nothing is drawn while the polygon is built";
     plot.run({cmd("EP")});
-    EXPECT_EQ(plot.sink.lines(), (Lines{"(0.0,0.0)-(100.0,0.0)", "(100.0,0.0)-(100.0,100.0)",
-                                        "(50.0,100.0)-(0.0,0.0)"}))
-        << "pen-up edges are not edged; the closing edge is";
+    EXPECT_EQ(plot.sink.lines(), (Lines{"(0.0,0.0)-(100.0,0.0)", "(100.0,0.0)-(100.0,100.0)"}))
+        << "pen-up edges are not edged, nor the closing edge of a subpolygon closed with the pen up";
   }
   {
     Plot plot;
