@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -158,16 +159,61 @@ TEST(HostileSource, UnreadableFileIsReportedAndNoPassBegins)
     EXPECT_TRUE(recording::calls().empty());
 }
 
-TEST(HostileSource, DirectoryReadsAsAnEmptySource)
+// A plot file that is no regular file is one that can't be opened: no
+// pass begins, and the next pass says so again. A pipe with a writer that
+// has sent a plot and stays, or a device that never ends, would otherwise
+// be read (or waited for) by the pass.
+struct SpecialSource {
+    const char *name;
+    std::string (*make)();   // the path; called again before each further pass
+};
+
+// A named pipe whose writer, this process, keeps its end open and sends
+// another plot at every call; the pipe is removed with the temporary
+// directory. The plot ends in a character where a command belongs, which
+// stops a pass that reads it, so that one that wrongly does still comes
+// to an end.
+std::string pipe_with_a_writer()
 {
-    // A directory opens as a stream whose first read fails, and a read
-    // error is the end of input: the pass runs and draws nothing.
-    EmbeddedPlot w(xenv::temp_dir());
-    EXPECT_EQ(w.render(), "");
-    ASSERT_EQ(recording::calls().size(), 3u);
-    EXPECT_EQ(recording::calls()[0].kind, PdCall::IsPrinter);
-    EXPECT_EQ(recording::calls()[1].kind, PdCall::LoadFont);
-    EXPECT_EQ(recording::calls()[2].kind, PdCall::QueryFont);
+    const std::string path = xenv::temp_dir() + "/pipe.hpgl";
+    if (mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST)
+        return "";
+    static int writer = -1;
+    if (writer < 0)
+        writer = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const std::string plot = "PA0,0;PD33000,21450;x";
+    if (writer < 0 || write(writer, plot.data(), plot.size()) != static_cast<ssize_t>(plot.size()))
+        return "";
+    return path;
 }
+
+const SpecialSource kSpecialSources[] = {
+    {"Directory", [] { return xenv::temp_dir(); }},
+    {"PipeWithAWriter", pipe_with_a_writer},
+    {"EndlessDevice", [] { return std::string("/dev/zero"); }},
+};
+
+void PrintTo(const SpecialSource &s, std::ostream *os) { *os << s.name; }
+
+class HostileSourceKind : public ::testing::TestWithParam<SpecialSource> {};
+
+TEST_P(HostileSourceKind, IsAFileThatCantBeOpened)
+{
+    const std::string path = GetParam().make();
+    ASSERT_FALSE(path.empty());
+    EmbeddedPlot w(path);
+    ASSERT_NE(w.record(), nullptr);
+    const std::string message = "Could not open file \"" + path + "\" for read access.\n";
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass > 0) {
+            ASSERT_EQ(GetParam().make(), path);
+        }
+        EXPECT_EQ(w.render(), message) << "pass " << pass;
+        EXPECT_TRUE(recording::calls().empty()) << "pass " << pass;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileSourceKind, ::testing::ValuesIn(kSpecialSources),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

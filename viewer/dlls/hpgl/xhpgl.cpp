@@ -150,12 +150,13 @@ void skip_word(FILE *f, int c)
         ungetc(c, f);
 }
 
-// Opens the colour file for reading. Only a regular file is read: a
-// device or a pipe named there would keep the creation waiting or
-// reading for ever.
-FILE *open_color_file(const std::string &path)
+// Opens a file the module reads, the colour file or a plot file, as a
+// stdio stream. Only a regular file is read: a device or a pipe named
+// there would keep the caller waiting in the open or reading for ever,
+// so it is a file that can't be opened, and so is a directory.
+FILE *open_regular_file(const char *path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat st;
@@ -174,7 +175,7 @@ FILE *open_color_file(const std::string &path)
 // the file.
 void read_color_file(PlotInstance *pi, const std::string &path)
 {
-    FILE *f = open_color_file(path);
+    FILE *f = open_regular_file(path.c_str());
     if (!f)
         return;
     for (;;) {
@@ -367,7 +368,7 @@ bool open_source(PlotInstance *pi, EmbedData *data)
             return false;
         }
     } else {
-        pi->fp = std::fopen(pi->file_name, "r");
+        pi->fp = open_regular_file(pi->file_name);
         if (!pi->fp) {
             std::fprintf(stderr, "Could not open file \"%s\" for read access.\n", pi->file_name);
             return false;
