@@ -489,6 +489,31 @@ TEST(Lexer, TokenizerNumbersAndSplit)
 // ---------------------------------------------------------------------
 // Limits: long labels and token texts, and numbers out of range.
 
+
+// Reals at FLT_MAX (3.40282347e38), at 3.4028235e38, at the double just
+// below halfway to 2^128 and at halfway, and at 3.4028236e38: the first
+// three narrow to FLT_MAX, the last two to an infinity; of either sign.
+Row near_limit_row(bool negative)
+{
+    const std::string sign = negative ? "-" : "";
+    const float s = negative ? -1.0f : 1.0f;
+    const std::pair<const char *, float> reals[] = {
+        {"340282346638528859811704183484516925440.", FLT_MAX},
+        {"340282350000000000000000000000000000000.", FLT_MAX},
+        {"340282356779733623858607532500980858880.", FLT_MAX},
+        {"340282356779733661637539395458142568448.", HUGE_VALF},
+        {"340282360000000000000000000000000000000.", HUGE_VALF},
+    };
+    Row row{negative ? "negative reals next to the float limit" : "reals next to the float limit", "", {}};
+    for (const auto &[text, value] : reals) {
+        row.input += sign + text + ",";
+        row.expect.push_back(real(s * value, sign + text));
+        row.expect.push_back(tok(TOK_COMMA, ","));
+    }
+    row.expect.push_back(end(",\xFF"));
+    return row;
+}
+
 TEST(Lexer, Limits)
 {
     const std::string long_line = text_run(5000);
@@ -524,14 +549,17 @@ TEST(Lexer, Limits)
           tok(TOK_COMMA, ","), integer(INT_MIN, "-2147483648"), tok(TOK_COMMA, ","),
           integer(INT_MIN, "-2147483649"), tok(TOK_COMMA, ","), integer(INT_MAX, "99999999999999999999"),
           tok(TOK_COMMA, ","), integer(INT_MIN, "-99999999999999999999"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"reals at and beyond the float range",
-         big40 + ",-" + big40 + ",340282346638528859811704183484516925440.,340282350000000000000000000000000000000.,"
-                 ".0000000000000000000000000000000000000000000000000000000000001;",
+        {"reals beyond the float range, and one too small for it",
+         big40 + ",-" + big40 + ",.0000000000000000000000000000000000000000000000000000000000001;",
          {real(HUGE_VALF, big40), tok(TOK_COMMA, ","), real(-HUGE_VALF, "-" + big40), tok(TOK_COMMA, ","),
-          real(FLT_MAX, "340282346638528859811704183484516925440."), tok(TOK_COMMA, ","),
-          real(HUGE_VALF, "340282350000000000000000000000000000000."), tok(TOK_COMMA, ","),
           real(0.0f, ".0000000000000000000000000000000000000000000000000000000000001"), tok(TOK_SEMI, ";"),
           end(";\xFF")}},
+        // Narrowing to float rounds to nearest: a real that rounds to
+        // FLT_MAX is FLT_MAX, and only one that rounds beyond the float
+        // range is an infinity. Halfway between FLT_MAX and 2^128
+        // (0x1.ffffffp127) rounds to even, which is beyond.
+        near_limit_row(false),
+        near_limit_row(true),
         {"5,000 blanks before a token", "LBcanary\n" + std::string(5000, ' ') + "LT",
          {lb("canary", "LBcanary\n"), tok(TOK_LT, "LT"), end("LT\xFF")}, "canary"},
         {"a skipped command of 5,000 bytes", "LBcanary\nCI" + long_line + ";LT",

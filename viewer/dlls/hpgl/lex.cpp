@@ -233,17 +233,27 @@ int convert_int(const char *text)
     return static_cast<int>(value);
 }
 
-// Decimal real in double precision, narrowed to float; beyond the float
-// range it becomes an infinity of the same sign. Plots always write '.'
-// for the decimal point, whatever locale the viewer runs in.
+// Halfway between FLT_MAX and 2^128: a double from here on rounds beyond
+// the float range (the halfway point itself rounds to even, 2^128), one
+// below it rounds to FLT_MAX.
+constexpr double kFloatOverflow = 0x1.ffffffp127;
+
+// Decimal real in double precision, narrowed to float with rounding to
+// nearest: what rounds beyond the float range becomes an infinity of the
+// same sign. Plots always write '.' for the decimal point, whatever
+// locale the viewer runs in.
 float convert_real(const char *text)
 {
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
     const double d = c_locale ? strtod_l(text, nullptr, c_locale) : std::strtod(text, nullptr);
-    if (d > FLT_MAX)
+    if (d >= kFloatOverflow)
         return HUGE_VALF;
-    if (d < -FLT_MAX)
+    if (d <= -kFloatOverflow)
         return -HUGE_VALF;
+    if (d > FLT_MAX)
+        return FLT_MAX;
+    if (d < -FLT_MAX)
+        return -FLT_MAX;
     return static_cast<float>(d);
 }
 
