@@ -204,20 +204,39 @@ TEST(Screen, EveryCommandOnTheScreen)
     EXPECT_EQ(count_pixels(image, kWhite), 400 * 260 - 101 - 400 - 200 - 104 - yellow - 6);
 }
 
+// Xlib's own error handler, which ends the process at the first X error,
+// in place of the tests' counting one until the end of the scope: as in a
+// viewer that installs none.
+class DefaultErrorHandler {
+public:
+    DefaultErrorHandler() : counting_(XSetErrorHandler(nullptr)) {}
+    ~DefaultErrorHandler() { XSetErrorHandler(counting_); }
+    DefaultErrorHandler(const DefaultErrorHandler &) = delete;
+    DefaultErrorHandler &operator=(const DefaultErrorHandler &) = delete;
+
+private:
+    XErrorHandler counting_;
+};
+
 TEST(Screen, MissingLabelFontDrawsNothing)
 {
     const std::string font = "-nobody-nofont-medium-r-normal--12-120-*-*-*-*-iso8859-1";
     EmbeddedPlot w(xenv::write_file(kCross) + ";;" + font, 400, 260);
     const std::string message = "Could not load font " + font + "\n";
-    const std::string err = w.show();
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.size() % message.size(), 0u);
-    EXPECT_EQ(err.substr(0, message.size()), message);
-    // The screen library asked the server for a font it does not have.
-    EXPECT_GT(xenv::take_x_errors(), 0);
-
-    EXPECT_EQ(w.render(), message);
-    xenv::take_x_errors();
+    Display *dpy = XtDisplay(w.window.form);
+    {
+        // The screen library answers 0 for the font the server does not
+        // have, and the module gives its message: no X error, so a viewer
+        // without an error handler goes on.
+        DefaultErrorHandler no_handler;
+        const std::string err = w.show();
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(err.size() % message.size(), 0u);
+        EXPECT_EQ(err.substr(0, message.size()), message);
+        EXPECT_EQ(w.render(), message);
+        XSync(dpy, False);
+    }
+    EXPECT_EQ(xenv::take_x_errors(), 0);
     Image image = grab(w.canvas());
     ASSERT_TRUE(image);
     for (int x : {0, 57, 200, 399})

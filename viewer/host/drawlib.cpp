@@ -40,10 +40,18 @@ int PdIsPrinter(Display *dpy)
     return printer_of(dpy) != nullptr;
 }
 
+// 0 for a font the server does not have: asking it to open one gives an
+// X error (BadName) that would end a process without an error handler.
 Font PdLoadFont(Display *dpy, const char *name)
 {
     if (PrintDevice *p = printer_of(dpy))
         return p->load_font(name);
+    int count = 0;
+    char **names = XListFonts(dpy, name, 1, &count);
+    if (names)
+        XFreeFontNames(names);
+    if (count == 0)
+        return 0;
     return XLoadFont(dpy, name);
 }
 
