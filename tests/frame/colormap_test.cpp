@@ -35,6 +35,7 @@ protected:
     }
     void TearDown() override
     {
+        recording::set_forward_to_x(false);
         if (!held_.empty())
             XFreeColors(filler_, cmap_, held_.data(), static_cast<int>(held_.size()), 0);
         XCloseDisplay(filler_);
@@ -68,6 +69,17 @@ protected:
             got.insert(pixel);
         }
         return got;
+    }
+    // A test that leaves a destroyed plot's pen as the foreground of the
+    // shared GC gives the cell the module kept for it back through the
+    // module's connection, and draws in black again, so that the next
+    // test finds the colormap as this one did.
+    void give_back_kept(unsigned long pixel)
+    {
+        const int scr = DefaultScreen(dpy_);
+        XSetForeground(dpy_, DefaultGC(dpy_, scr), BlackPixel(dpy_, scr));
+        XFreeColors(dpy_, cmap_, &pixel, 1, 0);
+        XSync(dpy_, False);
     }
     int x_errors()
     {
@@ -161,16 +173,75 @@ TEST_F(Depth8, DestroyGivesThePenCellsBack)
     EXPECT_EQ(pi->pens[9].pixel, WhitePixel(dpy_, DefaultScreen(dpy_)));
     EXPECT_TRUE(take(1).empty());
 
+    // The pass sets the GC's foreground on the server too.
+    recording::set_forward_to_x(true);
+    p.show();
     p.render();
     const auto fg = recording::calls_of(PdCall::SetForeground);
     ASSERT_EQ(fg.size(), 1u);
     EXPECT_EQ(fg[0].value, pi->pens[1].pixel);
     EXPECT_EQ(fg[0].dpy, dpy_);
 
+    // Destroy gives back every cell but the one the shared GC draws in.
+    const unsigned long in_gc = pi->pens[1].pixel;
     p.destroy();
     EXPECT_EQ(p.record(), nullptr);
-    EXPECT_EQ(take(8), freed);
+    std::set<unsigned long> given_back = freed;
+    given_back.erase(in_gc);
+    EXPECT_EQ(take(8), given_back);
     EXPECT_EQ(x_errors(), 0);
+    give_back_kept(in_gc);
+}
+
+// A destroyed plot's last pen stays the colour the shared GC draws in:
+// another client filling the free cells, and colouring them its own way,
+// does not get that cell, so a later plot that selects no pen draws in
+// the colour of the last SP.
+TEST_F(Depth8, DestroyKeepsTheCellTheSharedGcDrawsIn)
+{
+    EmbeddedPlot b(deferred, xenv::write_file("PA0,0;PD33000,21450;") + ";", 1000, 650, dpy_);
+    EmbeddedPlot a(deferred, xenv::write_file("SP1;") + ";" + xenv::write_file("1 turquoise"), 1000, 650, dpy_);
+    ASSERT_EQ(b.create(), "");
+    ASSERT_EQ(a.create(), "");
+    ASSERT_NE(a.record(), nullptr);
+    const XColor turquoise = a.record()->pens[1];
+    // The passes draw on the server, and set the shared GC there.
+    recording::set_forward_to_x(true);
+    b.show();
+    a.show();
+    a.render();
+    a.destroy();
+
+    XSync(dpy_, False);
+    fill();
+    ASSERT_FALSE(held_.empty());
+    for (const unsigned long pixel : held_) {
+        XColor other{};
+        other.pixel = pixel;
+        other.red = 4096, other.green = 8192, other.blue = 12288;
+        other.flags = DoRed | DoGreen | DoBlue;
+        XStoreColor(filler_, cmap_, &other);
+    }
+    XSync(filler_, False);
+    EXPECT_EQ(std::count(held_.begin(), held_.end(), turquoise.pixel), 0);
+
+    b.render();
+    EXPECT_TRUE(recording::calls_of(PdCall::SetForeground).empty());
+    const auto lines = recording::calls_of(PdCall::DrawLine);
+    ASSERT_EQ(lines.size(), 1u);
+    const GC gc = DefaultGC(dpy_, DefaultScreen(dpy_));
+    EXPECT_EQ(lines[0].gc, gc);
+    XGCValues v;
+    ASSERT_TRUE(XGetGCValues(dpy_, gc, GCForeground, &v));
+    EXPECT_EQ(v.foreground, turquoise.pixel);
+    XColor shown{};
+    shown.pixel = v.foreground;
+    XQueryColor(dpy_, cmap_, &shown);
+    EXPECT_EQ(shown.red, turquoise.red);
+    EXPECT_EQ(shown.green, turquoise.green);
+    EXPECT_EQ(shown.blue, turquoise.blue);
+    EXPECT_EQ(x_errors(), 0);
+    give_back_kept(turquoise.pixel);
 }
 
 }  // namespace

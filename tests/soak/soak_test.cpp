@@ -127,11 +127,13 @@ TEST(Soak, CreateDestroyCyclesStayFlat)
         cycle();
     const int cells_before = free_colour_cells(dpy);
     {
-        // The count sees the record's pens while it lives.
+        // The count sees the record's pens while it lives. Pen 4's cell
+        // (orange), which the plot's last SP leaves in the shared GC, is
+        // kept at every destroy, so the record takes the other six anew.
         w.create();
         const int cells_held = free_colour_cells(dpy);
         w.destroy();
-        ASSERT_EQ(cells_held, cells_before - 7);
+        ASSERT_EQ(cells_held, cells_before - 6);
     }
     const size_t heap_before = resources::heap_in_use();
     const auto server_before = resources::server(dpy, ours);

@@ -406,14 +406,16 @@ TEST(Plot, MissingFileIsReportedBeforeAnythingIsDrawn)
     EXPECT_FALSE(exists(png));
 }
 
-TEST(Plot, MissingLabelFontIsTheModulesMessageAndXErrorsAreSurvived)
+// The drawing library learns from the server that the font is missing
+// and says so to the module without an X error.
+TEST(Plot, MissingLabelFontIsTheModulesMessageWithoutAnXError)
 {
     const std::string plot = xenv::write_file("font.hpgl", kCross);
     const std::string png = path_in_temp("font.png");
     const Outcome r = hpglview({"--size", "200x130", "--snapshot", png, plot + ";;-nobody-nofont-medium-r-*"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Could not load font -nobody-nofont-medium-r-*\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("hpglview: X error:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("hpglview: X error:"), std::string::npos) << r.err;
     EXPECT_TRUE(exists(png));
 }
 

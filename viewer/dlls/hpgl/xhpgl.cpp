@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "baggage.h"
@@ -198,15 +199,20 @@ void read_color_file(PlotInstance *pi, const std::string &path)
     std::fclose(f);
 }
 
-void free_pen_colors(PlotInstance *pi, int count)
+// Gives back the cells of the first count pens, less one allocation of
+// the pixel `keep` if a pen holds it.
+void free_pen_colors(PlotInstance *pi, int count, std::optional<unsigned long> keep = std::nullopt)
 {
-    if (count <= 0)
-        return;
     unsigned long pixels[kPenCount];
-    for (int i = 0; i < count; ++i)
-        pixels[i] = pi->pens[i].pixel;
-    XFreeColors(pi->display, XDefaultColormap(pi->display, XDefaultScreen(pi->display)),
-                pixels, count, 0);
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (keep && pi->pens[i].pixel == *keep)
+            keep.reset();
+        else
+            pixels[n++] = pi->pens[i].pixel;
+    }
+    if (n > 0)
+        XFreeColors(pi->display, XDefaultColormap(pi->display, XDefaultScreen(pi->display)), pixels, n, 0);
 }
 
 // Allocates the ten pens, pen 0 first; false after the first that can't
@@ -451,8 +457,16 @@ void destroy(Widget w)
     if (!pi)
         return;
     XtVaSetValues(w, XmNuserData, nullptr, nullptr);
-    if (pi->is_color)
-        free_pen_colors(pi, kPenCount);
+    if (pi->is_color) {
+        // The screen's default GC outlives the record and may still draw
+        // in one of its pens: that cell is kept, so that no other client
+        // can take it and change the colour a later plot draws in.
+        XGCValues gcv;
+        std::optional<unsigned long> in_use;
+        if (XGetGCValues(pi->display, pi->default_gc, GCForeground, &gcv))
+            in_use = gcv.foreground;
+        free_pen_colors(pi, kPenCount, in_use);
+    }
     FreeInstance(pi);
 }
 
