@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a given time:
 #   fuzz/run.sh TARGET SECONDS [libFuzzer options...]
-# TARGET is plot, colors, author, helpfile or prep_reader. Builds the fuzz tree
+# TARGET is plot, colors, author, helpfile, prep_reader or prep. Builds the fuzz tree
 # (clang-14; $HPGL_FUZZ_BUILD, default build-fuzz) if needed, seeds the
 # working corpus from the examples, the real-world plots in
 # ../shared/corpus and the inputs kept in fuzz/corpus/TARGET, and runs
@@ -15,8 +15,8 @@ target=${1:?usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]}
 seconds=${2:?usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]}
 shift 2
 case $target in
-  plot|colors|author|helpfile|prep_reader) ;;
-  *) echo "fuzz/run.sh: unknown target '$target' (plot, colors, author, helpfile, prep_reader)" >&2; exit 2 ;;
+  plot|colors|author|helpfile|prep_reader|prep) ;;
+  *) echo "fuzz/run.sh: unknown target '$target' (plot, colors, author, helpfile, prep_reader, prep)" >&2; exit 2 ;;
 esac
 
 build=${HPGL_FUZZ_BUILD:-build-fuzz}
@@ -31,6 +31,7 @@ work=$build/corpus/$target
 artifacts=$build/artifacts/$target
 mkdir -p "$work" "$artifacts"
 shared=$root/../shared/corpus
+[[ -d $shared ]] || shared=$root/../../shared/corpus  # from a worktree beside the clone
 
 plots() { # every seed plot file
   ls "$root"/examples/*.hpgl "$root"/examples/helpfile/*.hpgl 2>/dev/null || true
@@ -48,6 +49,16 @@ case $target in
     for f in $(plots); do
       b=$(basename "$f")
       for s in 0 1; do
+        { printf "\\x0$s"; head -c 32768 "$f"; } | seed "$s-$b"
+      done
+    done
+    ;;
+  prep)
+    # The leading byte picks the options: bit 0 labels as strokes, bit 1
+    # the second page, bit 2 a tall window.
+    for f in $(plots); do
+      b=$(basename "$f")
+      for s in 0 1 6; do
         { printf "\\x0$s"; head -c 32768 "$f"; } | seed "$s-$b"
       done
     done
