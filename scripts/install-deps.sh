@@ -12,6 +12,7 @@ packages=(
   poppler-utils ghostscript
   libhersheyfont-dev hershey-fonts-data hp2xx man-db
   clang-14 libclang-rt-14-dev
+  g++-multilib
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(hp2xx python3)

@@ -13,6 +13,16 @@ start_xvfb() { # depth -> sets XVFB_DISPLAY to the display number
   local n
   read -r -t 20 n <"$fifo" || { echo "Xvfb (depth $depth) did not start" >&2; rm -f "$fifo"; return 1; }
   rm -f "$fifo"
+  # The number comes before the server may take clients: wait until a
+  # client's connection is accepted and answered.
+  local pid=${XVFB_PIDS[-1]} start=$SECONDS
+  until xdpyinfo -display ":$n" >/dev/null 2>&1; do
+    if ! kill -0 "$pid" 2>/dev/null || ((SECONDS - start > 30)); then
+      echo "Xvfb (depth $depth) on :$n does not accept clients" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
   XVFB_DISPLAY=$n
 }
 
