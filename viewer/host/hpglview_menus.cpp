@@ -21,8 +21,6 @@ namespace hpglview {
 
 namespace {
 
-constexpr double kZoomStep = 1.25;
-
 Viewer &viewer_of(XtPointer client)
 {
     return *static_cast<Viewer *>(client);
@@ -86,13 +84,13 @@ void on_quit(Widget, XtPointer client, XtPointer)
 void on_zoom_in(Widget, XtPointer client, XtPointer)
 {
     Viewer &v = viewer_of(client);
-    set_zoom(v, v.zoom * kZoomStep);
+    zoom_in(v);
 }
 
 void on_zoom_out(Widget, XtPointer client, XtPointer)
 {
     Viewer &v = viewer_of(client);
-    set_zoom(v, v.zoom / kZoomStep);
+    zoom_out(v);
 }
 
 void on_fit(Widget, XtPointer client, XtPointer)

@@ -29,39 +29,72 @@ void count_expose(Widget, XtPointer client, XtPointer call)
         ++static_cast<Plot *>(client)->exposes;
 }
 
-// The wheel and the scrolling keys, anywhere over the plots.
-void on_view_input(Widget, XtPointer client, XEvent *event, Boolean *)
+constexpr double kZoomStep = 1.25;
+
+// The zoom keys as the plots get them: Ctrl++ is Ctrl+Shift+= on most
+// keyboards, which the menu's accelerator for Ctrl+plus does not take.
+bool zoom_key(Viewer &v, KeySym key)
+{
+    switch (key) {
+    case XK_plus: case XK_equal: case XK_KP_Add: zoom_in(v); return true;
+    case XK_minus: case XK_KP_Subtract: zoom_out(v); return true;
+    case XK_0: case XK_KP_0: case XK_KP_Insert: set_zoom(v, fit_zoom(v)); return true;
+    default: return false;
+    }
+}
+
+bool scroll_key(Viewer &v, KeySym key)
+{
+    switch (key) {
+    case XK_Up: case XK_KP_Up: scroll_view(v, Scroll::line_up); return true;
+    case XK_Down: case XK_KP_Down: scroll_view(v, Scroll::line_down); return true;
+    case XK_Left: case XK_KP_Left: scroll_view(v, Scroll::line_left); return true;
+    case XK_Right: case XK_KP_Right: scroll_view(v, Scroll::line_right); return true;
+    case XK_Page_Up: case XK_KP_Page_Up: scroll_view(v, Scroll::page_up); return true;
+    case XK_Page_Down: case XK_KP_Page_Down: case XK_space: scroll_view(v, Scroll::page_down); return true;
+    case XK_Home: case XK_KP_Home: scroll_view(v, Scroll::home); return true;
+    case XK_End: case XK_KP_End: scroll_view(v, Scroll::end); return true;
+    default: return false;
+    }
+}
+
+bool wheel(Viewer &v, const XButtonEvent &e)
+{
+    const bool sideways = e.state & ShiftMask;
+    switch (e.button) {
+    case Button4: scroll_view(v, sideways ? Scroll::line_left : Scroll::line_up); return true;
+    case Button5: scroll_view(v, sideways ? Scroll::line_right : Scroll::line_down); return true;
+    case 6: scroll_view(v, Scroll::line_left); return true;
+    case 7: scroll_view(v, Scroll::line_right); return true;
+    default: return false;
+    }
+}
+
+// The wheel, the scrolling keys and the zoom keys, anywhere over the
+// plots. What is handled here goes no further: the arrow keys do not also
+// move the keyboard focus from plot to plot.
+void on_view_input(Widget, XtPointer client, XEvent *event, Boolean *go_on)
 {
     Viewer &v = *static_cast<Viewer *>(client);
+    bool handled = false;
     if (event->type == ButtonPress) {
-        const bool sideways = event->xbutton.state & ShiftMask;
-        switch (event->xbutton.button) {
-        case Button4: scroll_view(v, sideways ? Scroll::line_left : Scroll::line_up); break;
-        case Button5: scroll_view(v, sideways ? Scroll::line_right : Scroll::line_down); break;
-        case 6: scroll_view(v, Scroll::line_left); break;
-        case 7: scroll_view(v, Scroll::line_right); break;
-        default: break;
-        }
-        return;
+        handled = wheel(v, event->xbutton);
+    } else if (event->type == KeyPress) {
+        const KeySym key = XLookupKeysym(&event->xkey, 0);
+        const KeySym shifted = XLookupKeysym(&event->xkey, 1);
+        const unsigned state = event->xkey.state & (ControlMask | Mod1Mask);
+        if (state == ControlMask)
+            handled = zoom_key(v, key) || zoom_key(v, shifted);
+        else if (state == 0)
+            handled = scroll_key(v, key);
     }
-    if (event->type != KeyPress || (event->xkey.state & (ControlMask | Mod1Mask)))
-        return;
-    switch (XLookupKeysym(&event->xkey, 0)) {
-    case XK_Up: case XK_KP_Up: scroll_view(v, Scroll::line_up); break;
-    case XK_Down: case XK_KP_Down: scroll_view(v, Scroll::line_down); break;
-    case XK_Left: case XK_KP_Left: scroll_view(v, Scroll::line_left); break;
-    case XK_Right: case XK_KP_Right: scroll_view(v, Scroll::line_right); break;
-    case XK_Page_Up: case XK_KP_Page_Up: scroll_view(v, Scroll::page_up); break;
-    case XK_Page_Down: case XK_KP_Page_Down: case XK_space: scroll_view(v, Scroll::page_down); break;
-    case XK_Home: case XK_KP_Home: scroll_view(v, Scroll::home); break;
-    case XK_End: case XK_KP_End: scroll_view(v, Scroll::end); break;
-    default: break;
-    }
+    if (handled)
+        *go_on = False;
 }
 
 void take_view_input(Viewer &v, Widget w)
 {
-    XtAddEventHandler(w, ButtonPressMask | KeyPressMask, False, on_view_input, &v);
+    XtInsertEventHandler(w, ButtonPressMask | KeyPressMask, False, on_view_input, &v, XtListHead);
 }
 
 // Moves a scroll bar by delta, or to its start or end, and lets the view
@@ -212,6 +245,16 @@ void set_zoom(Viewer &v, double zoom)
         return;
     v.zoom = zoom;
     recreate_plots(v);
+}
+
+void zoom_in(Viewer &v)
+{
+    set_zoom(v, v.zoom * kZoomStep);
+}
+
+void zoom_out(Viewer &v)
+{
+    set_zoom(v, v.zoom / kZoomStep);
 }
 
 double fit_zoom(const Viewer &v)

@@ -32,6 +32,10 @@ void recreate_plots(Viewer &v);
 // and re-creates the windows at the new size when it changed.
 void set_zoom(Viewer &v, double zoom);
 
+// One step in or out.
+void zoom_in(Viewer &v);
+void zoom_out(Viewer &v);
+
 // The zoom at which one window fills the view.
 double fit_zoom(const Viewer &v);
 

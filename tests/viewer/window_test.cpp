@@ -1,0 +1,246 @@
+// The viewer's window driven through the toolkit on the test server: its
+// menu items and their accelerators, Open, Reload and Zoom, scrolling with
+// the wheel and the keys, and the window title.
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <Xm/FileSB.h>
+#include <Xm/MessageB.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+
+#include "embedded.h"
+#include "hpglview_window.h"
+#include "running_viewer.h"
+#include "xenv.h"
+
+namespace {
+
+constexpr unsigned long kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff;  // pens 1 to 3, 24-bit server
+
+// A red horizontal line and a blue vertical one.
+const char kCross[] = "IN;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
+// A green diagonal.
+const char kDiagonal[] = "IN;\nSP2;\nPU0,0;\nPD33000,21450;\n";
+
+std::string title_of(const RunningViewer &r)
+{
+    char *title = nullptr;
+    XtVaGetValues(r.v.shell, XmNtitle, &title, nullptr);
+    return title ? title : "";
+}
+
+// Chooses the file in a file selection dialog and presses its OK button.
+void choose(RunningViewer &r, Widget dialog, const std::string &path)
+{
+    XmTextFieldSetString(XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>(path.c_str()));
+    r.activate(XmFileSelectionBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
+}
+
+std::string message_of(Widget box)
+{
+    XmString s = nullptr;
+    XtVaGetValues(box, XmNmessageString, &s, nullptr);
+    char *text = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string t = text ? text : "";
+    XtFree(text);
+    XmStringFree(s);
+    return t;
+}
+
+TEST(Zoom, EachStepRecreatesThePlotsAsAFreshWindowOfThatSizeShowsThem)
+{
+    const std::string plot = xenv::write_file("zoom.hpgl", kCross);
+    RunningViewer r({"--size", "320x208", plot, plot});
+    r.show();
+    struct Step {
+        const char *item;
+        int width, height;
+    };
+    for (const Step &s : {Step{"*view_menu.zoom_in", 400, 260}, Step{"*view_menu.zoom_in", 500, 325},
+                          Step{"*view_menu.zoom_out", 400, 260}, Step{"*view_menu.zoom_out", 320, 208},
+                          Step{"*view_menu.zoom_out", 256, 166}}) {
+        r.activate(s.item);
+        ASSERT_TRUE(r.wait_drawn()) << s.item;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const hpglview::Plot &p = *r.v.plots[i];
+            ASSERT_EQ(p.width, s.width) << s.item;
+            ASSERT_EQ(p.height, s.height) << s.item;
+            const Pixels shown = r.capture(i);
+            ASSERT_EQ(shown.width, s.width);
+            EXPECT_TRUE(shown == fresh_window_pixels(plot, s.width, s.height)) << s.item << " " << s.width;
+            EXPECT_GT(shown.count(kRed), s.width * 3 / 4) << "one red line across";
+        }
+    }
+}
+
+TEST(Zoom, FitToWindowFillsTheViewWithOnePlot)
+{
+    const std::string plot = xenv::write_file("fit.hpgl", kCross);
+    RunningViewer r({"--size", "200x130", "-geometry", "700x500", plot});
+    r.show();
+    r.activate("*view_menu.fit");
+    ASSERT_TRUE(r.wait_drawn());
+    Widget clip = nullptr;
+    XtVaGetValues(r.v.scrolled, XmNclipWindow, &clip, nullptr);
+    Dimension w = 0, h = 0;
+    XtVaGetValues(clip, XmNwidth, &w, XmNheight, &h, nullptr);
+    const hpglview::Plot &p = *r.v.plots[0];
+    EXPECT_LE(p.width, w);
+    EXPECT_LE(p.height, h);
+    EXPECT_TRUE(p.width >= w - 1 || p.height >= h - 1) << p.width << "x" << p.height << " in " << w << "x" << h;
+    EXPECT_NEAR(static_cast<double>(p.width) / p.height, 200.0 / 130.0, 0.02);
+    EXPECT_TRUE(r.capture(0) == fresh_window_pixels(plot, p.width, p.height));
+}
+
+TEST(Reload, ReadsEveryPlotAgainOntoACleanWindow)
+{
+    const std::string a = xenv::write_file("reload-a.hpgl", kCross);
+    const std::string b = xenv::write_file("reload-b.hpgl", kDiagonal);
+    RunningViewer r({"--size", "300x195", a, b});
+    r.show();
+    ASSERT_GT(r.capture(0).count(kRed), 0);
+    // The first plot is edited while it is shown.
+    xenv::write_file("reload-a.hpgl", kDiagonal);
+    r.activate("*file_menu.reload");
+    ASSERT_TRUE(r.wait_drawn());
+    const Pixels first = r.capture(0);
+    EXPECT_EQ(first.count(kRed), 0) << "nothing of the old plot is left";
+    EXPECT_EQ(first.count(kBlue), 0) << "nothing of the old plot is left";
+    EXPECT_TRUE(first == fresh_window_pixels(a, 300, 195));
+    EXPECT_TRUE(r.capture(1) == fresh_window_pixels(b, 300, 195));
+}
+
+TEST(Open, AddsThePlotBelowTheOthersAndNamesItInTheTitle)
+{
+    const std::string a = xenv::write_file("open-a.hpgl", kCross);
+    const std::string b = xenv::write_file("open-b.hpgl", kDiagonal);
+    RunningViewer r({"--size", "300x195", a});
+    r.show();
+    EXPECT_EQ(title_of(r), "hpglview: open-a.hpgl");
+    r.activate("*file_menu.open");
+    Widget dialog = r.v.open_dialog;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(XtIsManaged(dialog));
+    choose(r, dialog, b);
+    EXPECT_FALSE(XtIsManaged(dialog)) << "the dialog closes";
+    ASSERT_EQ(r.v.plots.size(), 2u);
+    EXPECT_EQ(title_of(r), "hpglview: open-a.hpgl, open-b.hpgl");
+    ASSERT_TRUE(r.wait_drawn());
+    const Pixels added = r.capture(1);
+    EXPECT_GT(added.count(kGreen), 0);
+    EXPECT_TRUE(added == fresh_window_pixels(b, 300, 195));
+    // Below the first.
+    Position y0 = 0, y1 = 0;
+    XtVaGetValues(r.v.plots[0]->form, XmNy, &y0, nullptr);
+    XtVaGetValues(r.v.plots[1]->form, XmNy, &y1, nullptr);
+    EXPECT_EQ(y1, y0 + 195 + hpglview::kGap);
+}
+
+TEST(Open, AFileThatCantBeOpenedIsSaidAndTheDialogStays)
+{
+    const std::string a = xenv::write_file("open-c.hpgl", kCross);
+    const std::string missing = xenv::temp_dir() + "/not-there.hpgl";
+    RunningViewer r({"--size", "300x195", a});
+    r.show();
+    r.activate("*file_menu.open");
+    Widget dialog = r.v.open_dialog;
+    ASSERT_NE(dialog, nullptr);
+    const std::string err = xenv::capture_stderr([&] { choose(r, dialog, missing); });
+    EXPECT_EQ(err, "hpglview: cannot open plot " + missing + ": No such file or directory\n");
+    EXPECT_TRUE(XtIsManaged(dialog)) << "the dialog stays for another name";
+    Widget box = find_managed(dialog, "open_error");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(message_of(box), "cannot open plot " + missing + ": No such file or directory");
+    EXPECT_EQ(r.v.plots.size(), 1u);
+    EXPECT_EQ(title_of(r), "hpglview: open-c.hpgl");
+}
+
+TEST(Title, TheUsersTitleStaysWhenPlotsAreAdded)
+{
+    const std::string a = xenv::write_file("title-a.hpgl", kCross);
+    RunningViewer r({"--size", "200x130", "-title", "My Plot", a});
+    r.show();
+    EXPECT_EQ(title_of(r), "My Plot");
+    r.activate("*file_menu.open");
+    choose(r, r.v.open_dialog, a);
+    EXPECT_EQ(r.v.plots.size(), 2u);
+    EXPECT_EQ(title_of(r), "My Plot");
+}
+
+// The menu items' accelerators, pressed as keys.
+TEST(Accelerators, OpenReloadZoomFitPrintQuit)
+{
+    const std::string plot = xenv::write_file("keys-a.hpgl", kCross);
+    RunningViewer r({"--size", "320x208", plot});
+    r.show();
+
+    r.press(XK_plus, ControlMask | ShiftMask);
+    EXPECT_TRUE(r.wait([&] { return r.v.plots[0]->width == 400; })) << "Ctrl++ zooms in";
+    r.press(XK_minus, ControlMask);
+    EXPECT_TRUE(r.wait([&] { return r.v.plots[0]->width == 320; })) << "Ctrl+- zooms out";
+    r.press(XK_0, ControlMask);
+    EXPECT_TRUE(r.wait([&] { return r.v.plots[0]->width != 320; })) << "Ctrl+0 fits";
+
+    xenv::write_file("keys-a.hpgl", kDiagonal);
+    r.press(XK_r, ControlMask);
+    EXPECT_TRUE(r.wait([&] {
+        return r.v.plots[0]->canvas && r.v.plots[0]->exposes > 0 && r.capture(0).count(kGreen) > 0 &&
+               r.capture(0).count(kRed) == 0;
+    })) << "Ctrl+R reloads";
+
+    r.press(XK_o, ControlMask);
+    EXPECT_TRUE(r.wait([&] { return r.v.open_dialog && XtIsManaged(r.v.open_dialog); })) << "Ctrl+O opens";
+    if (r.v.open_dialog)
+        XtUnmanageChild(r.v.open_dialog);
+    r.press(XK_p, ControlMask);
+    EXPECT_TRUE(r.wait([&] { return find_managed(r.v.shell, "print_dialog") != nullptr; })) << "Ctrl+P prints";
+    if (Widget d = find_managed(r.v.shell, "print_dialog"))
+        XtUnmanageChild(d);
+    r.press(XK_q, ControlMask);
+    EXPECT_TRUE(r.wait([&] { return r.v.quit; })) << "Ctrl+Q quits";
+}
+
+TEST(Scrolling, TheWheelAndTheKeysScrollTheView)
+{
+    const std::string plot = xenv::write_file("tall.hpgl", kCross);
+    RunningViewer r({"--size", "300x600", plot, plot, plot});
+    r.show();
+    ASSERT_EQ(r.scroll_position(), 0);
+
+    // The wheel over the second plot's canvas.
+    Widget canvas = r.v.plots[1]->canvas;
+    XEvent e{};
+    e.xbutton.type = ButtonPress;
+    e.xbutton.display = r.v.dpy;
+    e.xbutton.window = XtWindow(canvas);
+    e.xbutton.button = Button5;
+    e.xbutton.same_screen = True;
+    XSendEvent(r.v.dpy, XtWindow(canvas), True, ButtonPressMask, &e);
+    EXPECT_TRUE(r.wait([&] { return r.scroll_position() > 0; })) << "the wheel scrolls down";
+    const int after_wheel = r.scroll_position();
+    e.xbutton.button = Button4;
+    XSendEvent(r.v.dpy, XtWindow(canvas), True, ButtonPressMask, &e);
+    EXPECT_TRUE(r.wait([&] { return r.scroll_position() < after_wheel; })) << "and up";
+
+    r.press(XK_End);
+    EXPECT_TRUE(r.wait([&] {
+        Widget bar = nullptr;
+        XtVaGetValues(r.v.scrolled, XmNverticalScrollBar, &bar, nullptr);
+        int max = 0, slider = 0;
+        XtVaGetValues(bar, XmNmaximum, &max, XmNsliderSize, &slider, nullptr);
+        return r.scroll_position() == max - slider;
+    })) << "End goes to the bottom";
+    r.press(XK_Home);
+    EXPECT_TRUE(r.wait([&] { return r.scroll_position() == 0; })) << "Home goes to the top";
+    r.press(XK_Page_Down);
+    EXPECT_TRUE(r.wait([&] { return r.scroll_position() > 300; })) << "Page Down goes a page down";
+    const int page = r.scroll_position();
+    r.press(XK_Down);
+    EXPECT_TRUE(r.wait([&] { return r.scroll_position() > page; })) << "Down goes a line down";
+    r.press(XK_Page_Up);
+    EXPECT_TRUE(r.wait([&] { return r.scroll_position() < page; })) << "Page Up goes back";
+}
+
+}  // namespace
