@@ -60,12 +60,12 @@ RunningViewer::RunningViewer(const std::vector<std::string> &args)
     for (std::string &a : args_)
         argv_.push_back(a.data());
     argv_.push_back(nullptr);
-    hpglview::start_viewer(v, static_cast<int>(args_.size()), argv_.data());
+    viewer::start_viewer(v, static_cast<int>(args_.size()), argv_.data());
 }
 
 RunningViewer::~RunningViewer()
 {
-    hpglview::end_viewer(v);
+    viewer::end_viewer(v);
 }
 
 void RunningViewer::show()
@@ -80,7 +80,7 @@ void RunningViewer::show()
 
 bool RunningViewer::wait(const std::function<bool()> &done)
 {
-    return hpglview::wait_until(v, done, kLimit);
+    return viewer::wait_until(v, done, kLimit);
 }
 
 bool RunningViewer::wait_drawn()
@@ -140,7 +140,48 @@ void RunningViewer::activate(Widget button)
     cb.event = &event;
     cb.click_count = 1;
     XtCallCallbacks(button, XmNactivateCallback, &cb);
-    hpglview::drain(v);
+    viewer::drain(v);
+}
+
+namespace {
+
+struct Click {
+    Widget button;
+    Atom atom;
+    bool done;
+};
+
+void on_click_message(Widget, XtPointer client, XEvent *event, Boolean *)
+{
+    auto *c = static_cast<Click *>(client);
+    if (event->type != ClientMessage || event->xclient.message_type != c->atom || c->done)
+        return;
+    c->done = true;
+    XmPushButtonCallbackStruct cb{};
+    cb.reason = XmCR_ACTIVATE;
+    cb.event = event;
+    cb.click_count = 1;
+    XtCallCallbacks(c->button, XmNactivateCallback, &cb);
+}
+
+}  // namespace
+
+void RunningViewer::click(Widget button)
+{
+    if (!button)
+        return;
+    Click c{button, XInternAtom(v.dpy, "HPGL_TEST_CLICK", False), false};
+    XtAddEventHandler(v.shell, NoEventMask, True, on_click_message, &c);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.display = v.dpy;
+    e.xclient.window = XtWindow(v.shell);
+    e.xclient.message_type = c.atom;
+    e.xclient.format = 32;
+    XSendEvent(v.dpy, XtWindow(v.shell), False, NoEventMask, &e);
+    wait([&] { return c.done; });
+    XtRemoveEventHandler(v.shell, NoEventMask, True, on_click_message, &c);
+    viewer::drain(v);
 }
 
 Pixels RunningViewer::capture(std::size_t i)
@@ -180,7 +221,7 @@ void RunningViewer::press(unsigned long keysym, unsigned int modifiers)
     XTestFakeKeyEvent(v.dpy, code, False, CurrentTime);
     for (auto k = held.rbegin(); k != held.rend(); ++k)
         XTestFakeKeyEvent(v.dpy, *k, False, CurrentTime);
-    hpglview::drain(v);
+    viewer::drain(v);
 }
 
 Pixels fresh_window_pixels(const std::string &author, int width, int height)

@@ -23,7 +23,7 @@ struct Pixels {
 };
 
 struct RunningViewer {
-    hpglview::Viewer v;
+    viewer::Viewer v;
 
     // Starts the viewer as "hpglview --module MODULE args...".
     explicit RunningViewer(const std::vector<std::string> &args);
@@ -45,9 +45,13 @@ struct RunningViewer {
     // A widget of the window by its name path below the shell, such as
     // "*file_menu.open"; popups (dialogs) included.
     Widget find(const std::string &path) const;
-    // Activates a push button as a click does.
-    void activate(Widget button);
+    // Activates a menu item as choosing it does.
+    void activate(Widget item);
     void activate(const std::string &path) { activate(find(path)); }
+    // Activates a dialog's push button (or gadget) as a click does: from
+    // inside the toolkit's dispatch of an event, so that what its callbacks
+    // destroy goes only when they are done. Waits until it is handled.
+    void click(Widget button);
 
     // The pixels of plot i's canvas, read back from the server.
     Pixels capture(std::size_t i);

@@ -35,7 +35,7 @@ std::string title_of(const RunningViewer &r)
 void choose(RunningViewer &r, Widget dialog, const std::string &path)
 {
     XmTextFieldSetString(XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>(path.c_str()));
-    r.activate(XmFileSelectionBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
+    r.click(XmFileSelectionBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
 }
 
 std::string message_of(Widget box)
@@ -64,7 +64,7 @@ TEST(Zoom, EachStepRecreatesThePlotsAsAFreshWindowOfThatSizeShowsThem)
         r.activate(s.item);
         ASSERT_TRUE(r.wait_drawn()) << s.item;
         for (std::size_t i = 0; i < 2; ++i) {
-            const hpglview::Plot &p = *r.v.plots[i];
+            const viewer::Plot &p = *r.v.plots[i];
             ASSERT_EQ(p.width, s.width) << s.item;
             ASSERT_EQ(p.height, s.height) << s.item;
             const Pixels shown = r.capture(i);
@@ -86,7 +86,7 @@ TEST(Zoom, FitToWindowFillsTheViewWithOnePlot)
     XtVaGetValues(r.v.scrolled, XmNclipWindow, &clip, nullptr);
     Dimension w = 0, h = 0;
     XtVaGetValues(clip, XmNwidth, &w, XmNheight, &h, nullptr);
-    const hpglview::Plot &p = *r.v.plots[0];
+    const viewer::Plot &p = *r.v.plots[0];
     EXPECT_LE(p.width, w);
     EXPECT_LE(p.height, h);
     EXPECT_TRUE(p.width >= w - 1 || p.height >= h - 1) << p.width << "x" << p.height << " in " << w << "x" << h;
@@ -135,7 +135,7 @@ TEST(Open, AddsThePlotBelowTheOthersAndNamesItInTheTitle)
     Position y0 = 0, y1 = 0;
     XtVaGetValues(r.v.plots[0]->form, XmNy, &y0, nullptr);
     XtVaGetValues(r.v.plots[1]->form, XmNy, &y1, nullptr);
-    EXPECT_EQ(y1, y0 + 195 + hpglview::kGap);
+    EXPECT_EQ(y1, y0 + 195 + viewer::kGap);
 }
 
 TEST(Open, AFileThatCantBeOpenedIsSaidAndTheDialogStays)

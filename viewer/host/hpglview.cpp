@@ -9,10 +9,10 @@
 
 int main(int argc, char **argv)
 {
-    hpglview::Viewer v;
-    hpglview::start_viewer(v, argc, argv);
-    const int status = hpglview::run_viewer(v);
-    hpglview::end_viewer(v);
+    viewer::Viewer v;
+    viewer::start_viewer(v, argc, argv);
+    const int status = viewer::run_viewer(v);
+    viewer::end_viewer(v);
     // Give back what cairo and fontconfig keep for the outline fonts, so
     // that a leak checker sees only what the program itself kept.
     cairo_debug_reset_static_data();

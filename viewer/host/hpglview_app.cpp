@@ -20,7 +20,7 @@
 #include "hpglview_window.h"
 #include "private_server.h"
 
-namespace hpglview {
+namespace viewer {
 
 namespace {
 
@@ -203,4 +203,4 @@ void end_viewer(Viewer &v)
     private_server().stop();
 }
 
-}  // namespace hpglview
+}  // namespace viewer

@@ -6,7 +6,7 @@
 
 #include "hpglview_viewer.h"
 
-namespace hpglview {
+namespace viewer {
 
 // Starts the viewer from its command line, up to the built, unrealized
 // window. Bad usage ends the program with status 2; a plot that can't be
@@ -21,6 +21,6 @@ int run_viewer(Viewer &v);
 // Destroys the windows and closes the X connection and the help file.
 void end_viewer(Viewer &v);
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif

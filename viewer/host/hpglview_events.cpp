@@ -2,7 +2,7 @@
 
 #include "hpglview_events.h"
 
-namespace hpglview {
+namespace viewer {
 
 namespace {
 
@@ -39,4 +39,4 @@ bool wait_until(Viewer &v, const std::function<bool()> &done, unsigned long mill
     return true;
 }
 
-}  // namespace hpglview
+}  // namespace viewer

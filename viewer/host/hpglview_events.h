@@ -8,7 +8,7 @@
 
 #include "hpglview_viewer.h"
 
-namespace hpglview {
+namespace viewer {
 
 // Handles every event that is queued or that the server still owes.
 void drain(Viewer &v);
@@ -17,6 +17,6 @@ void drain(Viewer &v);
 // time ran out first.
 bool wait_until(Viewer &v, const std::function<bool()> &done, unsigned long milliseconds);
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif

@@ -17,7 +17,7 @@
 #include "hpglview_sources.h"
 #include "hpglview_window.h"
 
-namespace hpglview {
+namespace viewer {
 
 namespace {
 
@@ -196,4 +196,4 @@ void quit_on_close(Viewer &v)
     XtVaSetValues(v.shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
 }
 
-}  // namespace hpglview
+}  // namespace viewer

@@ -9,7 +9,7 @@
 
 #include "hpglview_viewer.h"
 
-namespace hpglview {
+namespace viewer {
 
 // Makes the menu bar of the main window and returns it, managed: File
 // (Open..., Reload, Print..., Quit) and View (Zoom in, Zoom out, Fit to
@@ -26,6 +26,6 @@ Widget show_message(Widget parent, const char *name, bool is_error, const char *
 // The file selection dialog's chosen file, from its callback data.
 std::string chosen_file(XtPointer call);
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif

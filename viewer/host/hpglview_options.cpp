@@ -21,7 +21,7 @@
 #define HPGLVIEW_VERSION "unknown"
 #endif
 
-namespace hpglview {
+namespace viewer {
 
 namespace {
 
@@ -394,4 +394,4 @@ bool shell_resource_given(Widget shell, const char *name)
     return XrmGetResource(XtDatabase(XtDisplay(shell)), n.c_str(), c.c_str(), &type, &value);
 }
 
-}  // namespace hpglview
+}  // namespace viewer

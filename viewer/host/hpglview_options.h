@@ -12,7 +12,7 @@
 
 #include "printer.h"
 
-namespace hpglview {
+namespace viewer {
 
 constexpr const char *kClass = "Hpglview";
 
@@ -67,6 +67,6 @@ bool print_format_named(const std::string &name, PrintFormat *format);
 // ps, svg or png" (last_separator " or ") or "pdf|ps|svg|png" ("|").
 std::string print_format_names(const char *prefix, const char *last_separator);
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif

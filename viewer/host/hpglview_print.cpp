@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace hpglview {
+namespace viewer {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::string printed_summary(const PrintJob &job, int pages)
     return text;
 }
 
-}  // namespace hpglview
+}  // namespace viewer

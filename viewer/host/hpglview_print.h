@@ -9,7 +9,7 @@
 #include "hpglview_viewer.h"
 #include "printer.h"
 
-namespace hpglview {
+namespace viewer {
 
 struct PrintJob {
     std::string path;
@@ -36,6 +36,6 @@ bool print_to_standard_output(Viewer &v, PrintJob job, std::string *error);
 // "2 pages to a.png, a-2.png": what a job wrote.
 std::string printed_summary(const PrintJob &job, int pages);
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif

@@ -16,7 +16,7 @@
 #include "hpglview_menus.h"
 #include "hpglview_print.h"
 
-namespace hpglview {
+namespace viewer {
 
 namespace {
 
@@ -243,4 +243,4 @@ void free_print_dialog(Viewer &v)
     v.print_dialog = nullptr;
 }
 
-}  // namespace hpglview
+}  // namespace viewer

@@ -9,7 +9,7 @@
 
 #include "hpglview_viewer.h"
 
-namespace hpglview {
+namespace viewer {
 
 struct PrintDialog {
     Viewer *viewer = nullptr;
@@ -26,6 +26,6 @@ void open_print_dialog(Viewer &v);
 // Frees the dialog's record; the widgets go with the shell.
 void free_print_dialog(Viewer &v);
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif

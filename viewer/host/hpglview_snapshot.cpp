@@ -17,7 +17,7 @@
 
 #include "hpglview_events.h"
 
-namespace hpglview {
+namespace viewer {
 
 namespace {
 
@@ -173,4 +173,4 @@ bool snapshot(Viewer &v, const std::string &path, std::string *error)
     return ok;
 }
 
-}  // namespace hpglview
+}  // namespace viewer

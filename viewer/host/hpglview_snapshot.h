@@ -7,13 +7,13 @@
 
 #include "hpglview_viewer.h"
 
-namespace hpglview {
+namespace viewer {
 
 // Shows the windows, lets their expose passes run, and writes what the
 // screen shows of them, stacked, into a PNG; false, with a one-line
 // reason, when it could not.
 bool snapshot(Viewer &v, const std::string &path, std::string *error);
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif

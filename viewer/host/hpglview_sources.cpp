@@ -12,7 +12,7 @@
 
 #include "baggage.h"
 
-namespace hpglview {
+namespace viewer {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::string open_failure(const std::string &author, HelpFile *help_file)
     return "";
 }
 
-}  // namespace hpglview
+}  // namespace viewer

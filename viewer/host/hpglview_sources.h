@@ -8,7 +8,7 @@
 
 struct HelpFile;
 
-namespace hpglview {
+namespace viewer {
 
 // The plot source an author data names, as the module reads it: the first
 // word of the first field, at most 255 characters.
@@ -31,6 +31,6 @@ bool spool_standard_input(std::string *author, std::string *error);
 // file is opened for reading, a !NAME member looked up in the help file.
 std::string open_failure(const std::string &author, HelpFile *help_file);
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif

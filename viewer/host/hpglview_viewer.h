@@ -16,7 +16,7 @@
 
 struct HelpFile;
 
-namespace hpglview {
+namespace viewer {
 
 // One embedded window: the viewer's form, the record handed over at
 // creation (read by the module at every expose until MSG_DESTROY) and the
@@ -53,6 +53,6 @@ struct Viewer {
     bool quit = false;
 };
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif

@@ -15,7 +15,7 @@
 
 #include "hpglview_menus.h"
 
-namespace hpglview {
+namespace viewer {
 
 namespace {
 
@@ -309,4 +309,4 @@ void destroy_plots(Viewer &v)
     v.plots.clear();
 }
 
-}  // namespace hpglview
+}  // namespace viewer

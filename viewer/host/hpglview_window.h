@@ -9,7 +9,7 @@
 
 #include "hpglview_viewer.h"
 
-namespace hpglview {
+namespace viewer {
 
 constexpr int kGap = 8;  // between stacked windows, pixels
 
@@ -50,6 +50,6 @@ void scroll_view(Viewer &v, Scroll how);
 // Sends MSG_DESTROY for every window, then destroys the shell.
 void destroy_plots(Viewer &v);
 
-}  // namespace hpglview
+}  // namespace viewer
 
 #endif
