@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a given time:
 #   fuzz/run.sh TARGET SECONDS [libFuzzer options...]
-# TARGET is plot, colors, author, helpfile, prep_reader or prep. Builds the fuzz tree
+# TARGET is plot, colors, author, helpfile, prep_reader, prep, print or screen8. Builds the fuzz tree
 # (clang-14; $HPGL_FUZZ_BUILD, default build-fuzz) if needed, seeds the
 # working corpus from the examples, the real-world plots in
 # ../shared/corpus and the inputs kept in fuzz/corpus/TARGET, and runs
@@ -15,8 +15,8 @@ target=${1:?usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]}
 seconds=${2:?usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]}
 shift 2
 case $target in
-  plot|colors|author|helpfile|prep_reader|prep) ;;
-  *) echo "fuzz/run.sh: unknown target '$target' (plot, colors, author, helpfile, prep_reader, prep)" >&2; exit 2 ;;
+  plot|colors|author|helpfile|prep_reader|prep|print|screen8) ;;
+  *) echo "fuzz/run.sh: unknown target '$target' (plot, colors, author, helpfile, prep_reader, prep, print, screen8)" >&2; exit 2 ;;
 esac
 
 build=${HPGL_FUZZ_BUILD:-build-fuzz}
@@ -74,6 +74,27 @@ case $target in
     printf '  !tour.hpgl ; pens ; -adobe-helvetica-bold-r-normal--12-120-*-*-*-*-iso8859-1 ;x' | seed all
     printf 'a;;b' | seed empty
     ;;
+  print)
+    # The leading byte chooses the format, the window, the paper, the
+    # resolution and one page or two.
+    i=0
+    for f in $(plots); do
+      for s in $((i % 8 | 8)) $((i * 37 % 256)); do
+        { printf "\\x$(printf %02x $s)"; head -c 16384 "$f"; } | seed "$s-$(basename "$f")"
+      done
+      i=$((i + 1))
+    done
+    ;;
+  screen8)
+    # Cells left free, the colour file's length, the colour file, the plot.
+    pens=$(head -c 255 examples/example.hpcolors 2>/dev/null || true)
+    for f in $(plots | head -12); do
+      for k in 0 3 20; do
+        { printf "\\x$(printf %02x $k)\\x$(printf %02x ${#pens})"; printf '%s' "$pens"; head -c 8192 "$f"; } |
+          seed "$k-$(basename "$f")"
+      done
+    done
+    ;;
   prep_reader)
     for f in $(plots); do
       head -c 32768 "$f" | seed "$(basename "$f")"
@@ -100,13 +121,18 @@ fi
 max_len=32768
 [[ $target == author || $target == colors ]] && max_len=8192
 [[ $target == helpfile ]] && max_len=65536
+[[ $target == print || $target == screen8 ]] && max_len=16384
+
+if [[ $target == print ]]; then
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/fuzz/print.lsan"
+fi
 
 run() {
   "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="$max_len" -dict="$root/fuzz/hpgl.dict" -close_fd_mask=2 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$@" "$work"
 }
-if [[ -n ${DISPLAY:-} ]]; then
+if [[ -n ${DISPLAY:-} && ( $target != screen8 || -n ${HPGL_TEST_DISPLAY8:-} ) ]]; then
   run "$@"
 else
   export -f run

@@ -11,11 +11,11 @@ build=${HPGL_FUZZ_BUILD:-build-fuzz}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHPGL_BUILD_FUZZ=ON -DHPGL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target fuzz_plot fuzz_colors fuzz_author fuzz_helpfile fuzz_prep_reader fuzz_prep -j"$(nproc)" >/dev/null
+cmake --build "$build" --target fuzz_plot fuzz_colors fuzz_author fuzz_helpfile fuzz_prep_reader fuzz_prep fuzz_print fuzz_screen8 -j"$(nproc)" >/dev/null
 
 smoke() {
   local status=0 target seconds log
-  for target in plot:21 colors:13 author:13 helpfile:13 prep_reader:13 prep:13; do
+  for target in plot:21 colors:13 author:13 helpfile:13 prep_reader:13 prep:13 print:13 screen8:13; do
     seconds=${target#*:}
     target=${target%%:*}
     log=$build/smoke-$target.log
