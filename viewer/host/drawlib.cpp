@@ -21,7 +21,31 @@ PrintDevice *printer_of(Display *dpy)
     return it == registry.end() ? nullptr : it->second;
 }
 
+// Lines and labels drawn, by drawable; the last one looked up is kept at hand.
+std::map<Drawable, long> &drawn()
+{
+    static std::map<Drawable, long> counts;
+    return counts;
+}
+
+void count_drawn(Drawable d)
+{
+    static Drawable last = 0;
+    static long *count = nullptr;
+    if (!count || d != last) {
+        count = &drawn()[d];
+        last = d;
+    }
+    ++*count;
+}
+
 }  // namespace
+
+long pd_drawn(Drawable d)
+{
+    const auto it = drawn().find(d);
+    return it == drawn().end() ? 0 : it->second;
+}
 
 void pd_register_printer(Display *dpy, PrintDevice *device)
 {
@@ -91,6 +115,7 @@ int PdSetDashes(Display *dpy, GC gc, int offset, const char *dash_list, int n)
 
 int PdDrawLine(Display *dpy, Drawable d, GC gc, int x1, int y1, int x2, int y2)
 {
+    count_drawn(d);
     if (PrintDevice *p = printer_of(dpy)) {
         p->draw_line(d, gc, x1, y1, x2, y2);
         return 1;
@@ -100,6 +125,7 @@ int PdDrawLine(Display *dpy, Drawable d, GC gc, int x1, int y1, int x2, int y2)
 
 int PdDrawText(Display *dpy, Drawable d, GC gc, int x, int y, XTextItem *items, int nitems)
 {
+    count_drawn(d);
     if (PrintDevice *p = printer_of(dpy)) {
         p->draw_text(d, gc, x, y, items, nitems);
         return 1;

@@ -18,6 +18,10 @@ public:
     virtual void draw_text(Drawable d, GC gc, int x, int y, const XTextItem *items, int nitems) = 0;
 };
 
+// How many lines and labels have been drawn on a drawable so far, on the
+// screen and on printers.
+long pd_drawn(Drawable d);
+
 // The device stays owned by the caller and must outlive the registration.
 void pd_register_printer(Display *dpy, PrintDevice *device);
 void pd_unregister_printer(Display *dpy);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "helpfile.h"
+#include "hpglview_prepare.h"
 #include "hpglview_print.h"
 #include "hpglview_print_dialog.h"
 #include "hpglview_snapshot.h"
@@ -91,6 +92,9 @@ void prepare_plots(Viewer &v)
             fail(1, error);
         if (const std::string why = open_failure(author, v.help_file); !why.empty()) {
             std::fprintf(stderr, "hpglview: %s\n", why.c_str());
+            all_open = false;
+        } else if (o.prepare && !prepare_plot(&author, v.help_file, o.width, o.height, &error)) {
+            std::fprintf(stderr, "hpglview: %s\n", error.c_str());
             all_open = false;
         }
     }

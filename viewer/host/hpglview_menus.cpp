@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+#include "hpglview_prepare.h"
 #include "hpglview_print_dialog.h"
 #include "hpglview_sources.h"
 #include "hpglview_window.h"
@@ -29,8 +30,11 @@ Viewer &viewer_of(XtPointer client)
 void on_open_chosen(Widget dialog, XtPointer client, XtPointer call)
 {
     Viewer &v = viewer_of(client);
-    const std::string path = chosen_file(call);
-    const std::string why = open_failure(path, v.help_file);
+    std::string path = chosen_file(call);
+    std::string why = open_failure(path, v.help_file);
+    const std::string name = plot_title(path);
+    if (why.empty() && v.options.prepare)
+        prepare_plot(&path, v.help_file, v.options.width, v.options.height, &why);
     if (!why.empty()) {
         // The dialog stays, so that another file can be chosen.
         std::fprintf(stderr, "hpglview: %s\n", why.c_str());
@@ -38,7 +42,7 @@ void on_open_chosen(Widget dialog, XtPointer client, XtPointer call)
         return;
     }
     XtUnmanageChild(dialog);
-    add_plot(v, path, plot_title(path));
+    add_plot(v, path, name);
     update_title(v);
 }
 

@@ -42,6 +42,7 @@ constexpr OwnOption kOwnOptions[] = {
     {"--dpi", "N", "printer pixels per inch (default 96)"},
     {"--snapshot", "OUT.png", "show the windows, capture them into OUT.png, exit"},
     {"--module", "PATH", "the plot module (default: hpgl.so beside hpglview)"},
+    {"--prepare", nullptr, "prepare every plot as hpglprep does before the module reads it"},
     {"--help", nullptr, "this text (also -h)"},
     {"--version", nullptr, "the version"},
 };
@@ -309,6 +310,10 @@ Options parse_options(int argc, char **argv)
         if (arg == "-h" || arg == "--help") {
             std::fputs(usage_text().c_str(), stdout);
             std::exit(0);
+        }
+        if (arg == "--prepare") {
+            o.prepare = true;
+            continue;
         }
         if (arg == "--version") {
             std::printf("hpglview %s\n", HPGLVIEW_VERSION);

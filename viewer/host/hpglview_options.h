@@ -29,6 +29,7 @@ struct Options {
     int dpi = 96;
     std::string snapshot;
     std::string module;
+    bool prepare = false;  // every plot goes through the preparer first
     std::vector<std::string> author_data;
     // The toolkit's options with their values, in the order given.
     std::vector<std::string> toolkit_args;

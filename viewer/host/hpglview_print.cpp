@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hpglview_prepare.h"
+
 namespace viewer {
 
 namespace {
@@ -98,6 +100,7 @@ bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
             break;
         int reply[3] = {0, 0, 0};
         v.proc(p->form, &data, MSG_RENDER, reply);
+        note_pass(*p);
         XSync(printer.display(), False);
         printer.end_page();
     }

@@ -30,6 +30,8 @@ struct Plot {
     int width = 0;
     int height = 0;
     int exposes = 0;  // complete expose passes of the canvas
+    bool prepared = false;         // the author data names the prepared copy of the plot
+    bool first_pass_seen = false;  // a pass has run (and a plot that drew nothing was named)
 };
 
 struct PrintDialog;

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "hpglview_menus.h"
+#include "hpglview_prepare.h"
 
 namespace viewer {
 
@@ -25,8 +26,10 @@ constexpr int kLine = 48;                       // one step of the arrow keys an
 void count_expose(Widget, XtPointer client, XtPointer call)
 {
     auto *cb = static_cast<XmDrawingAreaCallbackStruct *>(call);
+    Plot &p = *static_cast<Plot *>(client);
     if (!cb || !cb->event || cb->event->type != Expose || cb->event->xexpose.count == 0)
-        ++static_cast<Plot *>(client)->exposes;
+        ++p.exposes;
+    note_pass(p);
 }
 
 constexpr double kZoomStep = 1.25;
@@ -169,6 +172,7 @@ Plot &add_plot(Viewer &v, const std::string &author, const std::string &name)
     auto p = std::make_unique<Plot>();
     p->author = author;
     p->name = name;
+    p->prepared = v.options.prepare;
     const int w = zoomed(v.options.width, v.zoom), h = zoomed(v.options.height, v.zoom);
     p->form = make_form(v, v.plots.empty() ? nullptr : v.plots.back()->form, w, h);
     create_in_module(v, *p, w, h);

@@ -1,0 +1,109 @@
+// Plots made ready for the module.
+
+#include "hpglview_prepare.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "baggage.h"
+#include "drawlib_host.h"
+#include "files.h"
+#include "hpglview_sources.h"
+#include "prepare.h"
+
+namespace viewer {
+
+namespace {
+
+// The temporary files of this run; they go when the program ends.
+std::vector<std::unique_ptr<prep::TempFile>> &temp_files()
+{
+    static std::vector<std::unique_ptr<prep::TempFile>> files;
+    return files;
+}
+
+prep::TempFile *new_temp_file(const char *stem, std::string *error)
+{
+    auto f = std::make_unique<prep::TempFile>();
+    if (!f->create(stem, *error))
+        return nullptr;
+    temp_files().push_back(std::move(f));
+    return temp_files().back().get();
+}
+
+// Copies a help-file member into a file of its own.
+bool copy_member(HelpFile *help_file, const std::string &name, const std::string &to, std::string *error)
+{
+    void *member = QvBaggageOpen(help_file, name.c_str(), "r");
+    if (!member) {
+        *error = "the help file has no member " + name;
+        return false;
+    }
+    std::FILE *out = std::fopen(to.c_str(), "wb");
+    bool ok = out != nullptr;
+    char buffer[65536];
+    while (ok && !QvBaggageEof(member)) {
+        const int n = QvBaggageRead(member, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        ok = std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) == static_cast<std::size_t>(n);
+    }
+    QvBaggageClose(member);
+    if (out && std::fclose(out) != 0)
+        ok = false;
+    if (!ok)
+        *error = "cannot copy the member " + name + " into " + to;
+    return ok;
+}
+
+}  // namespace
+
+bool prepare_plot(std::string *author, HelpFile *help_file, int width, int height, std::string *error)
+{
+    const std::string source = plot_source(*author);
+    std::string input = source;
+    if (!source.empty() && source[0] == '!') {
+        prep::TempFile *copy = new_temp_file("hpglview-member", error);
+        if (!copy || !copy_member(help_file, source.substr(1), copy->path(), error))
+            return false;
+        input = copy->path();
+    }
+    prep::TempFile *prepared = new_temp_file("hpglview-prepared", error);
+    if (!prepared)
+        return false;
+    std::FILE *out = std::fopen(prepared->path().c_str(), "wb");
+    if (!out) {
+        *error = "cannot write " + prepared->path();
+        return false;
+    }
+    prep::Options options;
+    options.width = width;
+    options.height = height;
+    prep::Report report;
+    bool ok = prep::prepare(input, out, options, report, *error);
+    if (std::fclose(out) != 0 && ok) {
+        *error = "cannot write " + prepared->path();
+        ok = false;
+    }
+    if (!ok) {
+        if (input != source && error->compare(0, input.size(), input) == 0)
+            *error = source + error->substr(input.size());
+        return false;
+    }
+    const std::size_t semi = author->find(';');
+    *author = prepared->path() + (semi == std::string::npos ? "" : author->substr(semi));
+    return true;
+}
+
+void note_pass(Plot &p)
+{
+    if (p.prepared || p.first_pass_seen || !p.canvas || !XtIsRealized(p.canvas))
+        return;
+    p.first_pass_seen = true;
+    if (pd_drawn(XtWindow(p.canvas)) == 0)
+        std::fprintf(stderr, "hpglview: %s: nothing drawn; hpglview --prepare shows plots written for plotters\n",
+                     p.name.c_str());
+}
+
+}  // namespace viewer

@@ -1,0 +1,27 @@
+// Plots made ready for the module. With --prepare every plot, a plain file
+// or a help-file member, goes through the preparer into a temporary file
+// (removed at exit) that the module reads in its place. Without it, a plot
+// whose first pass draws nothing is named on standard error, with the hint.
+#ifndef HPGL_HOST_HPGLVIEW_PREPARE_H
+#define HPGL_HOST_HPGLVIEW_PREPARE_H
+
+#include <string>
+
+#include "hpglview_viewer.h"
+
+struct HelpFile;
+
+namespace viewer {
+
+// Replaces the plot of the author data with its prepared copy, fitted to a
+// window of width x height. False, with a reason and the author data as it
+// was, when the plot can't be read or holds nothing drawable.
+bool prepare_plot(std::string *author, HelpFile *help_file, int width, int height, std::string *error);
+
+// To be called after each pass of the plot's window: after its first, a
+// plot that was not prepared and drew nothing is named once.
+void note_pass(Plot &p);
+
+}  // namespace viewer
+
+#endif
