@@ -491,4 +491,104 @@ TEST(Output, LinkedFileIsReplacedAndTheLinkKept)
     EXPECT_FALSE(ink_box(rasterise_pdf(link, 1, 96), kRed).empty());
 }
 
+// --- outputs that are inputs, and modules that are no files ----------------
+
+struct Refused {
+    const char *name;
+    // Makes the files in dir and gives the arguments.
+    std::vector<std::string> (*setup)(const std::string &dir);
+    const char *says;
+    const char *kept;  // a file in dir that must keep its bytes, or null
+};
+
+std::string put(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+const Refused kRefused[] = {
+    {"PrintOntoThePlot",
+     [](const std::string &d) -> std::vector<std::string> {
+         put(d + "/same.pdf", kCross);
+         return {"--print", d + "/same.pdf", d + "/same.pdf"};
+     },
+     "is the plot", "same.pdf"},
+    {"PrintOntoALinkOfThePlot",
+     [](const std::string &d) -> std::vector<std::string> {
+         put(d + "/plot.hpgl", kCross);
+         link((d + "/plot.hpgl").c_str(), (d + "/out.ps").c_str());
+         return {"--print", d + "/out.ps", d + "/plot.hpgl"};
+     },
+     "is the plot", "plot.hpgl"},
+    {"PrintOntoTheColourFile",
+     [](const std::string &d) -> std::vector<std::string> {
+         put(d + "/plot.hpgl", kCross);
+         put(d + "/pens.svg", "1 blue\n");
+         return {"--print", d + "/pens.svg", d + "/plot.hpgl;" + d + "/pens.svg"};
+     },
+     "is the colour file", "pens.svg"},
+    {"PrintOntoTheHelpFile",
+     [](const std::string &d) -> std::vector<std::string> {
+         const std::string zip = xenv::write_zip("help-as-pdf.zip", {{"plot.hpgl", kCross}});
+         put(d + "/help.pdf", slurp(zip));
+         return {"--help-file", d + "/help.pdf", "--print", d + "/help.pdf", "!plot.hpgl"};
+     },
+     "is the help file", "help.pdf"},
+    {"SecondPageOntoThePlot",
+     [](const std::string &d) -> std::vector<std::string> {
+         put(d + "/a.hpgl", kCross);
+         put(d + "/out-2.png", kCross);
+         return {"--print", d + "/out.png", d + "/a.hpgl", d + "/out-2.png"};
+     },
+     "is the plot", "out-2.png"},
+    {"SnapshotOntoThePlot",
+     [](const std::string &d) -> std::vector<std::string> {
+         put(d + "/plot.png", kCross);
+         return {"--snapshot", d + "/plot.png", d + "/plot.png"};
+     },
+     "is the plot", "plot.png"},
+    {"ModuleIsANamedPipe",
+     [](const std::string &d) -> std::vector<std::string> {
+         put(d + "/plot.hpgl", kCross);
+         mkfifo((d + "/hpgl.so").c_str(), 0600);
+         return {"--module", d + "/hpgl.so", "--print", d + "/out.pdf", d + "/plot.hpgl"};
+     },
+     "not a regular file", nullptr},
+    {"ModuleIsADirectory",
+     [](const std::string &d) -> std::vector<std::string> {
+         put(d + "/plot.hpgl", kCross);
+         return {"--module", d, "--print", d + "/out.pdf", d + "/plot.hpgl"};
+     },
+     "not a regular file", nullptr},
+    {"ModuleIsEmpty",
+     [](const std::string &d) -> std::vector<std::string> {
+         put(d + "/plot.hpgl", kCross);
+         return {"--module", "", "--print", d + "/out.pdf", d + "/plot.hpgl"};
+     },
+     "--module wants the path", nullptr},
+};
+
+class Refusal : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(Refusal, IsBadUsageAndTouchesNothing)
+{
+    const Refused &c = GetParam();
+    const std::string dir = fresh_dir(std::string("refused-") + c.name);
+    const std::vector<std::string> args = c.setup(dir);
+    const std::vector<std::string> before = files_in(dir);
+    const std::string kept = c.kept ? slurp(dir + "/" + c.kept) : "";
+    const Outcome r = hpglview(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(files_in(dir), before) << "no file made";
+    if (c.kept) {
+        EXPECT_EQ(slurp(dir + "/" + c.kept), kept) << c.kept << " keeps its bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, Refusal, ::testing::ValuesIn(kRefused),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace

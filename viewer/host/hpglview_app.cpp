@@ -4,10 +4,13 @@
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +57,13 @@ std::string default_module()
 
 EmbedProc load_module(const std::string &path)
 {
+    // Only a regular file is a module: opening a named pipe or a device
+    // would wait for a writer or read without end.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        fail(2, "cannot load the plot module " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        fail(2, "cannot load the plot module " + path + ": not a regular file");
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *why = dlerror();
@@ -132,6 +142,24 @@ PrintJob job_of_options(const Options &o)
     return job;
 }
 
+// Printing or capturing onto a file the viewer reads would destroy it:
+// such an output is bad usage.
+void refuse_outputs_among_inputs(const Viewer &v, const std::string &module)
+{
+    const Options &o = v.options;
+    std::vector<std::string> outputs;
+    if (!o.print.empty() && o.print != "-")
+        outputs = print_files(job_of_options(o), static_cast<int>(o.author_data.size()));
+    if (!o.snapshot.empty() && o.snapshot != "-")
+        outputs.push_back(o.snapshot);
+    std::vector<InputFile> inputs = plot_inputs(o.author_data);
+    if (!o.help_file.empty())
+        inputs.push_back({"help file", o.help_file});
+    inputs.push_back({"plot module", module});
+    if (const std::string why = output_among_inputs(outputs, inputs); !why.empty())
+        usage_error(why);
+}
+
 }  // namespace
 
 void start_viewer(Viewer &v, int argc, char **argv)
@@ -144,7 +172,9 @@ void start_viewer(Viewer &v, int argc, char **argv)
         if (!v.help_file)
             fail(2, error);
     }
-    v.proc = load_module(o.module.empty() ? default_module() : o.module);
+    const std::string module = o.module.empty() ? default_module() : o.module;
+    refuse_outputs_among_inputs(v, module);
+    v.proc = load_module(module);
     prepare_plots(v);
     choose_display(v);
 

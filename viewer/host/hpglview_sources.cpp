@@ -147,4 +147,42 @@ std::string open_failure(const std::string &author, HelpFile *help_file)
     return "";
 }
 
+std::string colour_source(const std::string &author)
+{
+    const std::size_t semi = author.find(';');
+    if (semi == std::string::npos) {
+        const char *home = std::getenv("HOME");
+        return std::string(home ? home : "") + "/.hpcolors";
+    }
+    return plot_source(author.substr(semi + 1));
+}
+
+std::vector<InputFile> plot_inputs(const std::vector<std::string> &author_data)
+{
+    std::vector<InputFile> inputs;
+    for (const std::string &author : author_data) {
+        const std::string plot = plot_source(author);
+        if (!plot.empty() && plot[0] != '!')
+            inputs.push_back({"plot", plot});
+        if (const std::string colours = colour_source(author); !colours.empty())
+            inputs.push_back({"colour file", colours});
+    }
+    return inputs;
+}
+
+std::string output_among_inputs(const std::vector<std::string> &outputs, const std::vector<InputFile> &inputs)
+{
+    for (const std::string &out : outputs) {
+        struct stat o;
+        if (stat(out.c_str(), &o) != 0)
+            continue;  // a file that is not there yet is read by nothing
+        for (const InputFile &in : inputs) {
+            struct stat i;
+            if (stat(in.path.c_str(), &i) == 0 && i.st_dev == o.st_dev && i.st_ino == o.st_ino)
+                return "the output " + out + " is the " + in.role + " " + in.path + "; name another output";
+        }
+    }
+    return "";
+}
+
 }  // namespace viewer

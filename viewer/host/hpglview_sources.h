@@ -5,6 +5,7 @@
 #define HPGL_HOST_HPGLVIEW_SOURCES_H
 
 #include <string>
+#include <vector>
 
 struct HelpFile;
 
@@ -30,6 +31,26 @@ bool spool_standard_input(std::string *author, std::string *error);
 // Why the author data's plot can't be opened, or "" when it can: a plain
 // file is opened for reading, a !NAME member looked up in the help file.
 std::string open_failure(const std::string &author, HelpFile *help_file);
+
+// A file the viewer reads: what it is ("plot", "colour file", ...) and its
+// name.
+struct InputFile {
+    std::string role;
+    std::string path;
+};
+
+// The colour file an author data names: its second field's first word;
+// "$HOME/.hpcolors" when there is no second field, "" when it is empty.
+std::string colour_source(const std::string &author);
+
+// The plain files the windows of these author data read: plots and colour
+// files.
+std::vector<InputFile> plot_inputs(const std::vector<std::string> &author_data);
+
+// The first of the outputs that is one of the inputs (the same file, by
+// device and inode, whatever the names), as a one-line reason; "" when
+// none is.
+std::string output_among_inputs(const std::vector<std::string> &outputs, const std::vector<InputFile> &inputs);
 
 }  // namespace viewer
 
