@@ -120,14 +120,114 @@ std::string module_messages(const std::string &log)
     return rest;
 }
 
-// Tolerances of the measure: at most 400 pixels along the longer side, ink
-// within 2 pixels of the other picture's ink, and this much of each
-// picture's ink so covered.
+// The same plot without its labels: every line the preparer wrote as a
+// label (LB and its text, up to the newline) left out.
+void without_labels(const std::string &from, const std::string &to)
+{
+    const std::string all = contents(from);
+    std::string kept;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        end = end == std::string::npos ? all.size() : end + 1;
+        if (all.compare(start, 2, "LB") != 0)
+            kept.append(all, start, end - start);
+        start = end;
+    }
+    FILE *f = std::fopen(to.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << to;
+    ASSERT_EQ(std::fwrite(kept.data(), 1, kept.size(), f), kept.size());
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
+// The module's picture of a prepared plot, with nothing said on the way.
+void show(const std::string &prepared, const std::string &png, likeness::Mask &picture)
+{
+    const std::string log = png + ".log";
+    ASSERT_EQ(run({HPGLVIEW, "--snapshot", png, prepared}, log), 0) << contents(log);
+    EXPECT_EQ(module_messages(contents(log)), "") << "the module reported on the prepared plot " << prepared;
+    std::string error;
+    ASSERT_TRUE(likeness::load(png, picture, error)) << error;
+}
+
+// Tolerances. Strokes: both pictures' ink cropped and scaled to at most
+// 400 pixels along the longer side, ink within 2 pixels of the other's,
+// this much of each so covered, and ink boxes of the same shape.
 constexpr int picture_size = 400;
 constexpr int tolerance_px = 2;
 constexpr double strokes_covered = 0.90;
-constexpr double labels_covered = 0.80;
 constexpr double aspect_tolerance = 0.06;
+// Labels: the drawing without its labels is laid onto hp2xx's picture and
+// held to the same 2 pixels; the text, drawn in a screen font of its own
+// size, must lie within 12 pixels of hp2xx's ink, and hp2xx's ink within
+// 12 pixels of the module's.
+constexpr int text_tolerance_px = 12;
+constexpr double drawing_near = 0.90;
+constexpr double text_near = 0.80;
+constexpr double reference_near = 0.90;
+
+// Where hp2xx's picture and the module's still differ, and why: each entry
+// lets one measure of one file and mode go unchecked. The others still hold.
+enum Relax : unsigned {
+    kShape = 1,          // the ink boxes' shapes (strokes)
+    kReferenceInk = 2,   // hp2xx's ink near the module's
+    kOurInk = 4,         // the module's ink (strokes), or its text (labels), near hp2xx's
+    kDrawing = 8,        // the drawing without its labels near hp2xx's (labels)
+};
+
+struct Known {
+    const char *file;
+    bool strokes;
+    unsigned relax;
+    const char *why;
+};
+
+constexpr const char *kFills = "hp2xx fills the wedges and the hatched rectangle; the preparer draws fills as their outlines";
+constexpr const char *kWidths = "hp2xx draws the plot's pen widths (PW); the preparer drops them and the module draws one-pixel lines";
+constexpr const char *kDashes =
+    "line types: hp2xx dashes with the plot's pattern length (LT6,20: 20 % of the diagonal), the module with its "
+    "own fixed pixel patterns (the preparer drops the length)";
+constexpr const char *kIpAfterSc =
+    "IP with P1 alone after SC: P2 follows P1 and the user unit keeps its size; hp2xx draws the picture 11 % "
+    "narrower";
+constexpr const char *kCp =
+    "hp2xx moves down one line for the CR LF CR LF in a label, where each LF is a line, and prints the buffered "
+    "label (BL, PB) from its left end instead of centred as LO14 says";
+constexpr const char *kUpwards = "labels that run up the page (DI0,1, RO90): the module writes text only left to right";
+constexpr const char *kScreenFont = "the screen font's text is smaller than the plot's characters, which hp2xx draws";
+
+constexpr Known kKnown[] = {
+    {"cp.hp", true, kShape | kReferenceInk | kOurInk, kCp},
+    {"fwedges.plt", true, kReferenceInk | kOurInk, kFills},
+    {"gnuplot-pcl5.plt", true, kReferenceInk,
+     "hp2xx draws the SD-selected labels far smaller than their 10 points, and dashes the grid in long dashes"},
+    {"lt.hp", true, kOurInk, kDashes},
+    {"plotutils-graph-hpgl1.hpgl", true, kReferenceInk,
+     "hp2xx draws LT2,0.2455 solid, and its stick font's labels larger than the preparer's at the same SR size"},
+    {"plotutils-graph-hpgl2.hpgl", true, kReferenceInk, kWidths},
+    {"plotutils-graph-hpgl2-univers.hpgl", true, kReferenceInk, kWidths},
+    {"space-shuttle.hpgl", true, kShape, kIpAfterSc},
+
+    {"cp.hp", false, kReferenceInk | kOurInk, kCp},
+    {"dt.plt", false, kDrawing | kReferenceInk | kOurInk, "labels only: no drawing to place the screen font's text by"},
+    {"fwedges.plt", false, kReferenceInk, kFills},
+    {"gnuplot-hpgl.plt", false, kOurInk, kUpwards},
+    {"lo.hp", false, kReferenceInk, kScreenFont},
+    {"lt.hp", false, kDrawing, kDashes},
+    {"space-shuttle.hpgl", false, kDrawing | kReferenceInk, kIpAfterSc},
+    {"spectrum.plt", false, kOurInk, kUpwards},
+    {"test2h.hpgl", false, kReferenceInk | kOurInk, kUpwards},
+    {"test3h.hpgl", false, kReferenceInk | kOurInk, kUpwards},
+    {"win_1.hp", false, kOurInk, kUpwards},
+};
+
+const Known *known(const Case &c)
+{
+    for (const Known &k : kKnown)
+        if (c.file == k.file && c.strokes == k.strokes)
+            return &k;
+    return nullptr;
+}
 
 class CorpusLikeness : public testing::TestWithParam<Case> {};
 
@@ -135,11 +235,16 @@ TEST_P(CorpusLikeness, PreparedPlotLooksLikeHp2xxPicture)
 {
     const Case &c = GetParam();
     const std::string original = std::string(HPGL_CORPUS_DIR) + "/" + c.file;
-    const std::string stem = work_dir() + "/" + case_name({c, 0});
+    const std::string name = case_name({c, 0});
+    const std::string stem = work_dir() + "/" + name;
     const std::string reference = work_dir() + "/" + c.file + ".hp2xx.png";
 
-    // hp2xx's picture of the original (made once for both modes).
-    if (run({HP2XX, "-q", "-m", "png", "-d", "100", "-f", reference, original}, reference + ".log") != 0)
+    // hp2xx's picture of the original. A plot that sets no P1 and P2 is
+    // drawn for the plotter's own default frame; hp2xx is given the same
+    // plotter as the preparer assumes (a frame of 10000 x 7200 plotter
+    // units), so that relative sizes and scaling come out alike.
+    if (run({HP2XX, "-q", "-m", "png", "-d", "100", "-W", "10000", "-H", "7200", "-f", reference, original},
+            reference + ".log") != 0)
         GTEST_SKIP() << "hp2xx does not draw " << c.file << ": " << contents(reference + ".log");
     likeness::Mask ref;
     std::string error;
@@ -147,31 +252,58 @@ TEST_P(CorpusLikeness, PreparedPlotLooksLikeHp2xxPicture)
     if (ref.count() == 0)
         GTEST_SKIP() << "hp2xx draws nothing of " << c.file;
 
-    const std::string prepared = stem + ".hpgl", shown = stem + ".png";
+    const std::string prepared = stem + ".hpgl";
     std::vector<std::string> prep = {HPGLPREP, "-o", prepared};
     if (c.strokes)
         prep.insert(prep.end(), {"--text", "strokes"});
     prep.push_back(original);
     ASSERT_EQ(run(prep, stem + ".prep.log"), 0) << contents(stem + ".prep.log");
-    ASSERT_EQ(run({HPGLVIEW, "--snapshot", shown, prepared}, stem + ".view.log"), 0)
-        << contents(stem + ".view.log");
-    EXPECT_EQ(module_messages(contents(stem + ".view.log")), "")
-        << "the module reported on the prepared plot " << prepared;
-
     likeness::Mask got;
-    ASSERT_TRUE(likeness::load(shown, got, error)) << error;
-    const likeness::Result r = likeness::compare(ref, got, picture_size, tolerance_px);
+    ASSERT_NO_FATAL_FAILURE(show(prepared, stem + ".png", got));
     const std::string side_by_side = stem + ".side-by-side.png";
+    const Known *k = known(c);
+    const unsigned relax = k ? k->relax : 0;
+    if (k)
+        std::printf("%s: known difference: %s\n", name.c_str(), k->why);
+
+    if (c.strokes) {
+        const likeness::Result r = likeness::compare(ref, got, picture_size, tolerance_px);
+        ASSERT_TRUE(likeness::write_side_by_side(r, side_by_side));
+        std::printf("%s: aspect %.3f / %.3f, covered %.3f / %.3f (%s)\n", name.c_str(), r.aspect_reference,
+                    r.aspect_candidate, r.reference_covered, r.candidate_covered, side_by_side.c_str());
+        ASSERT_GT(r.candidate.count(), 0) << "the module drew nothing";
+        if (!(relax & kShape)) {
+            EXPECT_NEAR(r.aspect_candidate / r.aspect_reference, 1.0, aspect_tolerance) << side_by_side;
+        }
+        if (!(relax & kReferenceInk)) {
+            EXPECT_GE(r.reference_covered, strokes_covered) << "hp2xx's ink missing from the module's: " << side_by_side;
+        }
+        if (!(relax & kOurInk)) {
+            EXPECT_GE(r.candidate_covered, strokes_covered) << "ink the module drew that hp2xx does not: " << side_by_side;
+        }
+        return;
+    }
+
+    likeness::Mask drawing;
+    ASSERT_NO_FATAL_FAILURE(without_labels(prepared, stem + ".drawing.hpgl"));
+    ASSERT_NO_FATAL_FAILURE(show(stem + ".drawing.hpgl", stem + ".drawing.png", drawing));
+    const likeness::PlacedResult r =
+        likeness::compare_placed(ref, drawing, got, tolerance_px, text_tolerance_px);
     ASSERT_TRUE(likeness::write_side_by_side(r, side_by_side));
-    const double need = c.strokes ? strokes_covered : labels_covered;
-    RecordProperty("reference_covered", std::to_string(r.reference_covered));
-    RecordProperty("candidate_covered", std::to_string(r.candidate_covered));
-    std::printf("%s: aspect %.3f / %.3f, covered %.3f / %.3f (%s)\n", case_name({c, 0}).c_str(),
-                r.aspect_reference, r.aspect_candidate, r.reference_covered, r.candidate_covered,
-                side_by_side.c_str());
-    EXPECT_NEAR(r.aspect_candidate / r.aspect_reference, 1.0, aspect_tolerance) << side_by_side;
-    EXPECT_GE(r.reference_covered, need) << "hp2xx's ink missing from the module's picture: " << side_by_side;
-    EXPECT_GE(r.candidate_covered, need) << "ink the module drew that hp2xx does not: " << side_by_side;
+    std::printf("%s: placed at %.3f (%+.0f, %+.0f), cost %.2f; drawing %ld px, %.3f near; text %ld px, %.3f near; "
+                "hp2xx's %.3f near (%s)\n",
+                name.c_str(), r.placement.scale, r.placement.dx, r.placement.dy, r.placement.cost, r.drawing_ink,
+                r.drawing_near, r.text_ink, r.text_near, r.reference_near, side_by_side.c_str());
+    ASSERT_GT(r.drawing_ink + r.text_ink, 0) << "the module drew nothing";
+    if (!(relax & kDrawing)) {
+        EXPECT_GE(r.drawing_near, drawing_near) << "the drawing lies off hp2xx's: " << side_by_side;
+    }
+    if (!(relax & kOurInk)) {
+        EXPECT_GE(r.text_near, text_near) << "labels where hp2xx draws nothing: " << side_by_side;
+    }
+    if (!(relax & kReferenceInk)) {
+        EXPECT_GE(r.reference_near, reference_near) << "hp2xx's ink far from the module's: " << side_by_side;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusLikeness, testing::ValuesIn(cases()), case_name);

@@ -41,9 +41,42 @@ struct Result {
 // coverage within `tolerance` pixels.
 Result compare(const Mask &reference, const Mask &candidate, int size, int tolerance);
 
+// Where a candidate picture's pixel (x, y) lies in the reference picture:
+// (scale * x + dx, scale * y + dy), both pictures drawn isotropically.
+struct Placement {
+    double scale = 1, dx = 0, dy = 0;
+    double cost = 0;  // mean distance in pixels (capped) of the candidate's ink to the reference's
+};
+
+// The placement that lays the candidate's ink best onto the reference's
+// (chamfer matching: each candidate ink pixel's distance to the nearest
+// reference ink, averaged, minimised over scale and offset). The candidate
+// is assumed to hold part of the reference's ink (a drawing without its
+// text), so it lies within the reference's ink box at a scale of at least
+// half the largest that fits.
+Placement place(const Mask &reference, const Mask &candidate);
+
+struct PlacedResult {
+    Placement placement;
+    double drawing_near = 0;     // part of the drawing's ink within `tolerance` of reference ink
+    double text_near = 0;        // part of the text's ink within `text_tolerance` of reference ink
+    double reference_near = 0;   // part of the reference's ink within `text_tolerance` of candidate ink
+    long drawing_ink = 0, text_ink = 0;
+    Mask reference, candidate;   // the reference, and the whole candidate laid onto it
+};
+
+// A candidate with text kept as text: `drawing` is its picture without the
+// text, `whole` with it. The drawing is placed onto the reference, and then
+// measured (within `tolerance` pixels), and the text and the reference (each
+// within `text_tolerance`: text in another font lies near, not on, hp2xx's
+// strokes).
+PlacedResult compare_placed(const Mask &reference, const Mask &drawing, const Mask &whole, int tolerance,
+                            int text_tolerance);
+
 // Writes the two scaled pictures side by side and, third, their overlay:
 // black where both have ink, red where only the reference has, blue where
 // only the candidate has.
 bool write_side_by_side(const Result &r, const std::string &png);
+bool write_side_by_side(const PlacedResult &r, const std::string &png);
 
 }  // namespace likeness

@@ -151,6 +151,26 @@ TEST(Likeness, ShiftedByMoreThanTheToleranceIsNotAlike)
     EXPECT_LT(r.reference_covered, 0.9);
 }
 
+// A drawing without its text is found in a picture of it with the text, at
+// another size and place: reference pixel = 1.5 * candidate pixel + offset.
+TEST(Likeness, DrawingIsPlacedOntoThePictureWithText)
+{
+    Drawing ref;
+    ref.canvas_w = 500, ref.canvas_h = 300;
+    ref.x = 50, ref.y = 10, ref.scale = 1.5;
+    ref.extra = true;  // stands for text the candidate's drawing lacks
+    Drawing cand;      // at (20, 30), scale 1
+    const likeness::Mask r = ink(draw(ref, "with-text")), c = ink(draw(cand, "drawing"));
+    const likeness::Placement p = likeness::place(r, c);
+    EXPECT_NEAR(p.scale, 1.5, 0.03);
+    EXPECT_NEAR(p.scale * 20.5 + p.dx, 50.5, 2);  // the frame's corner lands on the frame's corner
+    EXPECT_NEAR(p.scale * 30.5 + p.dy, 10.5, 2);
+    const likeness::PlacedResult placed = likeness::compare_placed(r, c, c, 2, 12);
+    EXPECT_GE(placed.drawing_near, 0.95);
+    EXPECT_EQ(placed.text_ink, 0);
+    EXPECT_LT(placed.reference_near, 0.95) << "the reference's extra circle has no candidate ink near it";
+}
+
 TEST(Likeness, UnreadableFileIsAnError)
 {
     likeness::Mask m;
