@@ -140,12 +140,17 @@ void without_labels(const std::string &from, const std::string &to)
     ASSERT_EQ(std::fclose(f), 0);
 }
 
-// The module's picture of a prepared plot, with nothing said on the way.
-void show(const std::string &prepared, const std::string &png, likeness::Mask &picture)
+// The module's picture of a prepared plot, with nothing said on the way
+// (but for the viewer's note that a plot drew nothing, when it may).
+void show(const std::string &prepared, const std::string &png, likeness::Mask &picture, bool may_be_empty = false)
 {
     const std::string log = png + ".log";
     ASSERT_EQ(run({HPGLVIEW, "--snapshot", png, prepared}, log), 0) << contents(log);
-    EXPECT_EQ(module_messages(contents(log)), "") << "the module reported on the prepared plot " << prepared;
+    std::string said = module_messages(contents(log));
+    const std::string nothing = ": nothing drawn;";
+    if (may_be_empty && said.find(nothing) != std::string::npos && said.find('\n') == said.size() - 1)
+        said.clear();
+    EXPECT_EQ(said, "") << "the module reported on the prepared plot " << prepared;
     std::string error;
     ASSERT_TRUE(likeness::load(png, picture, error)) << error;
 }
@@ -286,7 +291,7 @@ TEST_P(CorpusLikeness, PreparedPlotLooksLikeHp2xxPicture)
 
     likeness::Mask drawing;
     ASSERT_NO_FATAL_FAILURE(without_labels(prepared, stem + ".drawing.hpgl"));
-    ASSERT_NO_FATAL_FAILURE(show(stem + ".drawing.hpgl", stem + ".drawing.png", drawing));
+    ASSERT_NO_FATAL_FAILURE(show(stem + ".drawing.hpgl", stem + ".drawing.png", drawing, true));
     const likeness::PlacedResult r =
         likeness::compare_placed(ref, drawing, got, tolerance_px, text_tolerance_px);
     ASSERT_TRUE(likeness::write_side_by_side(r, side_by_side));
