@@ -5,6 +5,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -436,9 +437,6 @@ const BadArchive kBadArchives[] = {
          return write_bytes("head.zip", z.substr(100));
      },
      ""},
-    // Inside the compressed data of the first member: the directory is
-    // sound, the member is not.
-    {"CorruptMemberData", [] { return sound_zip_with_byte_flipped(2000); }, "plot.hpgl"},
 };
 
 void PrintTo(const BadArchive &c, std::ostream *os) { *os << c.name; }
@@ -464,6 +462,29 @@ TEST_P(UnusableArchive, GivesNoHelpFileAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(Archives, UnusableArchive, ::testing::ValuesIn(kBadArchives),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A byte changed inside the compressed data of the first member: the
+// directory is sound, the member is not. The help file opens (its members
+// are not read at open); the damaged member is refused when it is opened,
+// with its reason said once, and the other member reads as ever.
+TEST(HelpFile, DamagedMemberIsRefusedWhenOpenedWithItsReason)
+{
+    const std::string path = sound_zip_with_byte_flipped(2000);
+    HelpFilePtr h = open_help(path);
+    void *b = nullptr;
+    const std::string said = xenv::capture_stderr([&] { b = QvBaggageOpen(h.get(), "plot.hpgl", "r"); });
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(said.rfind("help file \"" + path + "\": member \"plot.hpgl\": ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_GT(said.size(), path.size() + 40) << "a reason follows: " << said;
+    const std::string again = xenv::capture_stderr([&] { b = QvBaggageOpen(h.get(), "plot.hpgl", "r"); });
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(again, "") << "said once";
+    void *other = QvBaggageOpen(h.get(), "b", "r");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(read_rest(other), "PA0,0;");
+    QvBaggageClose(other);
+}
 
 TEST(HelpFile, SoundArchiveOpens)
 {

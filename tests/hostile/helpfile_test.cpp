@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baggage.h"
 #include "helpfile.h"
 #include "hostile_support.h"
 
@@ -90,7 +91,7 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
     }
 }
 
-TEST(HostileHelpFile, DamagedMemberRefusesTheHelpFileNamingIt)
+TEST(HostileHelpFile, DamagedMemberIsRefusedNamingIt)
 {
     std::string plot;
     for (int i = 0; i < 3000; ++i)
@@ -110,11 +111,22 @@ TEST(HostileHelpFile, DamagedMemberRefusesTheHelpFileNamingIt)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        // The directory is sound: the help file opens, and the member is
+        // refused when it is opened, with one line naming it.
         OpenHelp h(write_bytes("damaged.zip", row.bytes));
-        EXPECT_EQ(h.help, nullptr);
-        EXPECT_EQ(h.error.rfind("cannot open help file \"", 0), 0u) << h.error;
-        EXPECT_NE(h.error.find("member \"plot.hpgl\": "), std::string::npos) << h.error;
-        EXPECT_EQ(h.error.find('\n'), std::string::npos);
+        ASSERT_NE(h.help, nullptr) << h.error;
+        void *member = nullptr;
+        const std::string said =
+            xenv::capture_stderr([&] { member = QvBaggageOpen(h.help, "plot.hpgl", "r"); });
+        EXPECT_EQ(member, nullptr);
+        EXPECT_NE(said.find("member \"plot.hpgl\": "), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        // A pass over it draws nothing and says what the module says of
+        // a baggage file it can't open.
+        EmbeddedPlot w("!plot.hpgl");
+        w.data.help_file = h.help;
+        EXPECT_NE(w.render().find("Could not open baggage file \"plot.hpgl\""), std::string::npos);
+        EXPECT_TRUE(recording::lines().empty());
     }
 }
 

@@ -2,6 +2,12 @@
 // Members are streamed through a small buffer, so memory stays bounded
 // whatever a member's size; the buffer keeps the byte read last, so a
 // step back of one byte never needs the archive.
+//
+// Opening a help file reads its directory only. A member's data is checked
+// (read through once, which tests its checksum) the first time it is
+// opened, and what was found is kept for the help file's life: a damaged
+// member is refused at every open, with its reason on standard error the
+// first time.
 
 #include "helpfile.h"
 
@@ -10,12 +16,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "baggage.h"
 
 struct HelpFile {
     zip_t *archive;
+    std::string path;
+    // Per member: 0 not checked yet, 1 sound, -1 damaged.
+    std::vector<signed char> checked;
 };
 
 namespace {
@@ -110,40 +122,49 @@ bool seek_to(Baggage *b, std::uint64_t target)
     return true;
 }
 
-// Reads every member through once. The archive's directory can be sound
-// while a member's data is damaged; that shows only when the data is
-// read, so it is found here, when the help file is opened, and not as a
-// plot that ends early at some later pass.
-bool check_members(zip_t *archive, std::string *reason)
+// Reads the member through once: the archive's directory can be sound
+// while a member's data is damaged, which shows only when the data is
+// read, so it is found here, before any byte of it reaches a plot.
+bool check_member(zip_t *archive, zip_uint64_t index, std::string *reason)
 {
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const char *name = zip_get_name(archive, index, 0);
+    const std::string member = std::string("member \"") + (name ? name : "?") + "\": ";
+    zip_file_t *file = zip_fopen_index(archive, index, 0);
+    if (!file) {
+        *reason = member + zip_strerror(archive);
+        return false;
+    }
     auto chunk = std::make_unique<unsigned char[]>(kChunk);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        const char *name = zip_get_name(archive, index, 0);
-        const std::string member = std::string("member \"") + (name ? name : "?") + "\": ";
-        zip_file_t *file = zip_fopen_index(archive, index, 0);
-        if (!file) {
-            *reason = member + zip_strerror(archive);
-            return false;
-        }
-        zip_int64_t n;
-        while ((n = zip_fread(file, chunk.get(), kChunk)) > 0) {
-        }
-        if (n < 0) {
-            *reason = member + zip_file_strerror(file);
-            zip_fclose(file);
-            return false;
-        }
-        if (const int code = zip_fclose(file); code != 0) {
-            zip_error_t ze;
-            zip_error_init_with_code(&ze, code);
-            *reason = member + zip_error_strerror(&ze);
-            zip_error_fini(&ze);
-            return false;
-        }
+    zip_int64_t n;
+    while ((n = zip_fread(file, chunk.get(), kChunk)) > 0) {
+    }
+    if (n < 0) {
+        *reason = member + zip_file_strerror(file);
+        zip_fclose(file);
+        return false;
+    }
+    if (const int code = zip_fclose(file); code != 0) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        *reason = member + zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        return false;
     }
     return true;
+}
+
+// Whether the member is sound, checking it the first time.
+bool member_sound(HelpFile *h, zip_uint64_t index)
+{
+    if (index >= h->checked.size())
+        return false;
+    if (h->checked[index] == 0) {
+        std::string reason;
+        h->checked[index] = check_member(h->archive, index, &reason) ? 1 : -1;
+        if (h->checked[index] < 0)
+            std::fprintf(stderr, "help file \"%s\": %s\n", h->path.c_str(), reason.c_str());
+    }
+    return h->checked[index] > 0;
 }
 
 }  // namespace
@@ -161,14 +182,8 @@ HelpFile *help_file_open(const char *path, std::string *error)
         }
         return nullptr;
     }
-    std::string reason;
-    if (!check_members(archive, &reason)) {
-        if (error)
-            *error = std::string("cannot open help file \"") + path + "\": " + reason;
-        zip_discard(archive);
-        return nullptr;
-    }
-    return new HelpFile{archive};
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    return new HelpFile{archive, path, std::vector<signed char>(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)), 0)};
 }
 
 void help_file_close(HelpFile *help_file)
@@ -185,9 +200,10 @@ void *QvBaggageOpen(void *help_file, const char *name, const char *mode)
 {
     if (!help_file || !name || !mode || std::strcmp(mode, "r") != 0)
         return nullptr;
-    zip_t *archive = static_cast<HelpFile *>(help_file)->archive;
+    HelpFile *h = static_cast<HelpFile *>(help_file);
+    zip_t *archive = h->archive;
     const zip_int64_t index = zip_name_locate(archive, name, 0);
-    if (index < 0)
+    if (index < 0 || !member_sound(h, static_cast<zip_uint64_t>(index)))
         return nullptr;
     auto b = std::make_unique<Baggage>();
     b->archive = archive;

@@ -10,8 +10,10 @@
 struct HelpFile;
 
 // Opens the archive at path; null, with a one-line reason in *error, when
-// it is missing, unreadable or not a sound zip archive. Every member is
-// read through once here, so damaged member data is found at open.
+// it is missing, unreadable or its directory is not sound. Only the
+// directory is read here: a member's data is checked when the member is
+// first opened (QvBaggageOpen), which refuses a damaged one and says why
+// on standard error, once.
 HelpFile *help_file_open(const char *path, std::string *error);
 
 // Closes the archive. Every baggage handle opened on it must be closed
