@@ -18,7 +18,7 @@ constexpr CommandEntry kIgnored[] = {
     {"BP", run_none}, {"MC", run_none}, {"TR", run_none}, {"CT", run_none}, {"VS", run_none},
     {"FS", run_none}, {"AS", run_none}, {"EC", run_none}, {"NR", run_none}, {"QL", run_none},
     {"MT", run_none}, {"RP", run_none}, {"LM", run_none}, {"TD", run_none}, {"IM", run_none},
-    {"CA", run_none}, {"CS", run_none}, {"SS", run_none}, {"SA", run_none}, {"SD", run_none},
+    {"CA", run_none}, {"CS", run_none}, {"SS", run_none}, {"SA", run_none},
     {"AD", run_none}, {"SB", run_none}, {"FI", run_none}, {"FN", run_none}, {"CF", run_none},
     {"AC", run_none}, {"FT", run_none}, {"RF", run_none}, {"UL", run_none}, {"CO", run_none},
     {"DT", run_none}, {"DL", run_none}, {"UF", run_none}, {"KY", run_none}, {"GC", run_none},

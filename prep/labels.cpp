@@ -1,4 +1,4 @@
-// Labels, symbols and user characters: LB BL PB LO SI SR DI DR DV SL ES CP SM UC.
+// Labels, symbols and user characters: LB BL PB LO SD SI SR DI DR DV SL ES CP SM UC.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -25,7 +25,14 @@ Cells cells(const Plotter &p)
   const LabelSettings &s = p.label;
   const Vec span = p.p2 - p.p1;
   double w = s.width * 400, h = s.height * 400;  // centimetres to plotter units
-  if (s.relative_size) {
+  if (s.font_size && (s.font_points > 0 || s.font_pitch > 0)) {
+    // A stick font's cap height is two thirds of its point size, its
+    // character a cell of 1/pitch inch less the space between.
+    constexpr double kPlotterUnitsPerPoint = 1016.0 / 72;
+    if (s.font_points > 0)
+      h = s.font_points * 2 / 3 * kPlotterUnitsPerPoint;
+    w = s.font_pitch > 0 ? 1016 / (1.5 * s.font_pitch) : h * (0.187 / 0.269);
+  } else if (s.relative_size) {
     w = s.width * std::fabs(span.x) / 100;
     h = s.height * std::fabs(span.y) / 100;
   }
@@ -205,8 +212,23 @@ void run_lo(Plotter &p, const Command &c)
   p.label.cr_point = p.pos;
 }
 
+void run_sd(Plotter &p, const Command &c)
+{
+  // Pairs of a kind and a value: 3 the pitch, 4 the height in points.
+  for (std::size_t i = 0; i + 1 < c.params.size(); i += 2) {
+    const double v = c.params[i + 1];
+    if (!std::isfinite(v) || v <= 0 || v > 10000)
+      continue;
+    if (c.params[i] == 3)
+      p.label.font_pitch = v;
+    else if (c.params[i] == 4)
+      p.label.font_points = v;
+  }
+}
+
 void run_si(Plotter &p, const Command &c)
 {
+  p.label.font_size = c.params.size() < 2;
   p.label.relative_size = false;
   p.label.width = c.params.size() >= 2 ? c.params[0] : 0.187;
   p.label.height = c.params.size() >= 2 ? c.params[1] : 0.269;
@@ -214,6 +236,7 @@ void run_si(Plotter &p, const Command &c)
 
 void run_sr(Plotter &p, const Command &c)
 {
+  p.label.font_size = false;
   p.label.relative_size = true;
   p.label.width = c.params.size() >= 2 ? c.params[0] : 0.75;
   p.label.height = c.params.size() >= 2 ? c.params[1] : 1.5;
@@ -307,7 +330,7 @@ void run_uc(Plotter &p, const Command &c)
 constexpr CommandEntry kTable[] = {
     {"LB", run_lb}, {"BL", run_bl}, {"PB", run_pb}, {"LO", run_lo}, {"SI", run_si},
     {"SR", run_sr}, {"DI", run_di}, {"DR", run_dr}, {"DV", run_dv}, {"SL", run_sl},
-    {"ES", run_es}, {"CP", run_cp}, {"SM", run_sm}, {"UC", run_uc},
+    {"ES", run_es}, {"CP", run_cp}, {"SM", run_sm}, {"UC", run_uc}, {"SD", run_sd},
 };
 
 }  // namespace

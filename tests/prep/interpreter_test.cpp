@@ -416,6 +416,34 @@ TEST(Labels, SizeDirectionSlantAndSpacing)
   EXPECT_EQ(preptest::point(rel.sink.labels[0].frame.height), "(0.0,144.0)");
 }
 
+TEST(Labels, FontSizeFromSdUnlessSiOrSr)
+{
+  // 12 points of a 10 pitch font: cap height 2/3 of 12 points (1016/72 plotter
+  // units each), width a cell of 1/10 inch less its half-width space.
+  struct Case {
+    const char *what;
+    std::vector<Command> commands;
+    const char *width, *height;
+  } cases[] = {
+      {"pitch and height", {cmd("SD", {1, 21, 3, 10, 4, 12})}, "(67.7,0.0)", "(0.0,112.9)"},
+      {"height alone: width in the stick font's proportion", {cmd("SD", {4, 18})}, "(117.7,0.0)", "(0.0,169.3)"},
+      {"SI wins", {cmd("SD", {4, 18}), cmd("SI", {1, 2})}, "(400.0,0.0)", "(0.0,800.0)"},
+      {"SI; gives the font back", {cmd("SD", {4, 18}), cmd("SI", {1, 2}), cmd("SI")}, "(117.7,0.0)",
+       "(0.0,169.3)"},
+      {"DF forgets the font", {cmd("SD", {4, 18}), cmd("DF")}, "(74.8,0.0)", "(0.0,107.6)"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Plot plot;
+    for (const Command &c : k.commands)
+      prep::run(plot.p, c);
+    plot.run({text_cmd("LB", "A")});
+    ASSERT_EQ(plot.sink.labels.size(), 1u);
+    EXPECT_EQ(preptest::point(plot.sink.labels[0].frame.width), k.width);
+    EXPECT_EQ(preptest::point(plot.sink.labels[0].frame.height), k.height);
+  }
+}
+
 TEST(Labels, CharacterPlotMovesByCellsAndLines)
 {
   Plot plot;
