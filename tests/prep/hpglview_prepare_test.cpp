@@ -79,12 +79,23 @@ bool empty_dir(const std::string &d) { return fs::is_empty(d); }
 
 TEST(HpglviewPrepare, BlankPlotNamedWithTheHint)
 {
+  // On the screen the first pass is the first expose; printing alone, the
+  // printer pass.
   const std::string plot = xenv::write_file("blank.plt", kPlot);
-  const std::string tmp = fresh_dir("tmp-hint"), shot = xenv::temp_dir() + "/hint.png";
-  const Ran r = hpglview("--snapshot '" + shot + "' '" + plot + "'", tmp);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "hpglview: blank.plt: nothing drawn; hpglview --prepare shows plots written for plotters\n");
-  EXPECT_EQ(ink(shot), 0);
+  const std::string tmp = fresh_dir("tmp-hint");
+  for (const char *job : {"--snapshot", "--print"}) {
+    SCOPED_TRACE(job);
+    const std::string out = xenv::temp_dir() + "/hint" + job + ".png";
+    const Ran r = hpglview(std::string(job) + " '" + out + "' '" + plot + "'", tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "hpglview: blank.plt: nothing drawn; hpglview --prepare shows plots written for plotters\n");
+    EXPECT_EQ(ink(out), 0);
+  }
+  // A plot that draws is not named.
+  const std::string drawn = xenv::write_file("drawn.plt", kPlot.substr(1));
+  const Ran r = hpglview("--snapshot '" + xenv::temp_dir() + "/drawn.png' '" + drawn + "'", tmp);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(HpglviewPrepare, PreparedFileAndMemberDrawn)

@@ -96,12 +96,17 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
     return true;
 }
 
-void note_pass(Plot &p)
+long drawn_on(const Plot &p)
 {
-    if (p.prepared || p.first_pass_seen || !p.canvas || !XtIsRealized(p.canvas))
+    return pd_drawn(p.canvas && XtIsRealized(p.canvas) ? XtWindow(p.canvas) : 0);
+}
+
+void note_pass(Plot &p, long drawn)
+{
+    if (p.prepared || p.first_pass_seen)
         return;
     p.first_pass_seen = true;
-    if (pd_drawn(XtWindow(p.canvas)) == 0)
+    if (drawn == 0)
         std::fprintf(stderr, "hpglview: %s: nothing drawn; hpglview --prepare shows plots written for plotters\n",
                      p.name.c_str());
 }

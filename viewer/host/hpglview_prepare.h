@@ -18,9 +18,13 @@ namespace viewer {
 // was, when the plot can't be read or holds nothing drawable.
 bool prepare_plot(std::string *author, HelpFile *help_file, int width, int height, std::string *error);
 
-// To be called after each pass of the plot's window: after its first, a
-// plot that was not prepared and drew nothing is named once.
-void note_pass(Plot &p);
+// Lines and labels drawn so far on the plot's window (on its window's
+// drawable, which printer passes draw on too).
+long drawn_on(const Plot &p);
+
+// To be called after each pass of the plot, with what the pass drew: after
+// its first, a plot that was not prepared and drew nothing is named once.
+void note_pass(Plot &p, long drawn);
 
 }  // namespace viewer
 

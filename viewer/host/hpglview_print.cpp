@@ -99,8 +99,9 @@ bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
         if (!printer.begin_page(p->width, p->height, &data.x_offset, &data.y_offset))
             break;
         int reply[3] = {0, 0, 0};
+        const long before = drawn_on(*p);
         v.proc(p->form, &data, MSG_RENDER, reply);
-        note_pass(*p);
+        note_pass(*p, drawn_on(*p) - before);
         XSync(printer.display(), False);
         printer.end_page();
     }

@@ -29,7 +29,9 @@ void count_expose(Widget, XtPointer client, XtPointer call)
     Plot &p = *static_cast<Plot *>(client);
     if (!cb || !cb->event || cb->event->type != Expose || cb->event->xexpose.count == 0)
         ++p.exposes;
-    note_pass(p);
+    // The module's pass of this expose ran before this callback; the
+    // first pass of a window is its first expose.
+    note_pass(p, drawn_on(p));
 }
 
 constexpr double kZoomStep = 1.25;
