@@ -27,6 +27,15 @@
 
 namespace {
 
+// The token codes the lexer hands out, as the numbers of the module's
+// table: the interpreter prints them in its messages, so they are part of
+// what the module shows, and a test must not take them from the module.
+namespace code {
+constexpr int END = -1, STOP = 0, LB = 1, SP = 2;
+constexpr int SC = 22, LT = 23, PA = 24, PR = 25, PU = 26, PD = 27, EA = 28, RA = 29;
+constexpr int COMMA = 36, SEMI = 37, INT = 38, REAL = 39, INIT = 40, UC = 41, BAD = 43;
+}  // namespace code
+
 // ---------------------------------------------------------------------
 // Tokens as text, so that a failing row shows the whole sequence.
 
@@ -44,34 +53,34 @@ std::string real_text(float f)
 }
 
 Tok tok(int code, std::string text) { return {code, "", std::move(text)}; }
-Tok end(std::string text) { return {TOK_END, "", std::move(text)}; }
-Tok integer(int v, std::string text) { return {TOK_INT, std::to_string(v), std::move(text)}; }
-Tok real(float v, std::string text) { return {TOK_REAL, real_text(v), std::move(text)}; }
-Tok pen(int v, std::string text) { return {TOK_SP, std::to_string(v), std::move(text)}; }
-Tok lb(std::string label, std::string text) { return {TOK_LB, std::move(label), std::move(text)}; }
+Tok end(std::string text) { return {code::END, "", std::move(text)}; }
+Tok integer(int v, std::string text) { return {code::INT, std::to_string(v), std::move(text)}; }
+Tok real(float v, std::string text) { return {code::REAL, real_text(v), std::move(text)}; }
+Tok pen(int v, std::string text) { return {code::SP, std::to_string(v), std::move(text)}; }
+Tok lb(std::string label, std::string text) { return {code::LB, std::move(label), std::move(text)}; }
 
 const char *token_name(int code)
 {
     switch (code) {
-    case TOK_END: return "END";
-    case TOK_STOP: return "STOP";
-    case TOK_LB: return "LB";
-    case TOK_SP: return "SP";
-    case TOK_SC: return "SC";
-    case TOK_LT: return "LT";
-    case TOK_PA: return "PA";
-    case TOK_PR: return "PR";
-    case TOK_PU: return "PU";
-    case TOK_PD: return "PD";
-    case TOK_EA: return "EA";
-    case TOK_RA: return "RA";
-    case TOK_COMMA: return "COMMA";
-    case TOK_SEMI: return "SEMI";
-    case TOK_INT: return "INT";
-    case TOK_REAL: return "REAL";
-    case TOK_INIT: return "INIT";
-    case TOK_UC: return "UC";
-    case TOK_BAD: return "BAD";
+    case code::END: return "END";
+    case code::STOP: return "STOP";
+    case code::LB: return "LB";
+    case code::SP: return "SP";
+    case code::SC: return "SC";
+    case code::LT: return "LT";
+    case code::PA: return "PA";
+    case code::PR: return "PR";
+    case code::PU: return "PU";
+    case code::PD: return "PD";
+    case code::EA: return "EA";
+    case code::RA: return "RA";
+    case code::COMMA: return "COMMA";
+    case code::SEMI: return "SEMI";
+    case code::INT: return "INT";
+    case code::REAL: return "REAL";
+    case code::INIT: return "INIT";
+    case code::UC: return "UC";
+    case code::BAD: return "BAD";
     default: return "?";
     }
 }
@@ -94,7 +103,7 @@ std::string escaped(const std::string &s)
 std::string describe(const Tok &t)
 {
     std::string s = std::to_string(t.code) + " " + token_name(t.code);
-    if (t.code == TOK_INT || t.code == TOK_REAL || t.code == TOK_SP || t.code == TOK_LB)
+    if (t.code == code::INT || t.code == code::REAL || t.code == code::SP || t.code == code::LB)
         s += " [" + escaped(t.value) + "]";
     return s + " \"" + escaped(t.text) + "\"";
 }
@@ -153,11 +162,11 @@ void check_row(const Row &row, SourceKind source)
         want.push_back(describe(t));
         const int code = module().yylex(pi);
         Tok seen{code, "", text_of(pi)};
-        if (code == TOK_INT || code == TOK_SP)
+        if (code == code::INT || code == code::SP)
             seen.value = std::to_string(pi->yylval.i);
-        else if (code == TOK_REAL)
+        else if (code == code::REAL)
             seen.value = real_text(pi->yylval.f);
-        else if (code == TOK_LB)
+        else if (code == code::LB)
             seen.value = label_of(pi);
         got.push_back(describe(seen));
     }
@@ -219,35 +228,35 @@ TEST(Lexer, CharacterSource)
         {"a source of white space only", " \t\r\n",
          {end(" \t\r\n\xFF"), end(" \t\r\n\xFF\xFF")}},
         {"the last byte is no newline", "PU12",
-         {tok(TOK_PU, "PU"), integer(12, "12"), end("12\xFF"), end("12\xFF\xFF")}},
+         {tok(code::PU, "PU"), integer(12, "12"), end("12\xFF"), end("12\xFF\xFF")}},
         {"0xE9 where a token begins", "\xE9",
-         {tok(TOK_STOP, "\xE9"), end("\xE9\xFF")}},
+         {tok(code::STOP, "\xE9"), end("\xE9\xFF")}},
         {"0xE9 ends a number and is no number itself", "1\xE9" "2;",
-         {integer(1, "1"), tok(TOK_STOP, "\xE9"), integer(2, "2"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {integer(1, "1"), tok(code::STOP, "\xE9"), integer(2, "2"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"0xE9 after a capital is no letter", "P\xE9;",
-         {tok(TOK_BAD, "P\xE9"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {tok(code::BAD, "P\xE9"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"0xE9 in a label", "LB\xE9t\xE9\n",
          {lb("\xE9t\xE9", "LB\xE9t\xE9\n"), end("LB\xE9t\xE9\n\xFF")}},
         {"0xA0, 0x85, 0x80 and 0xFE are no white space", "\xA0" "5 \x85" "5\x80\xFE",
-         {tok(TOK_STOP, "\xA0"), integer(5, "5"), tok(TOK_STOP, "\x85"), integer(5, "5"),
-          tok(TOK_STOP, "\x80"), tok(TOK_STOP, "\xFE"), end("\xFE\xFF")}},
+         {tok(code::STOP, "\xA0"), integer(5, "5"), tok(code::STOP, "\x85"), integer(5, "5"),
+          tok(code::STOP, "\x80"), tok(code::STOP, "\xFE"), end("\xFE\xFF")}},
         {"NUL is no white space", std::string("1\0" "2", 3),
-         {integer(1, "1"), tok(TOK_STOP, ""), integer(2, "2"), end("2\xFF")}},
+         {integer(1, "1"), tok(code::STOP, ""), integer(2, "2"), end("2\xFF")}},
         {"0xFF where a token begins", "PA\xFF" "10;",
-         {tok(TOK_PA, "PA"), end("PA\xFF"), integer(10, "10"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {tok(code::PA, "PA"), end("PA\xFF"), integer(10, "10"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"0xFF ends a number", "12\xFF" "34;",
-         {integer(12, "12"), integer(34, "34"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {integer(12, "12"), integer(34, "34"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"0xFF ends a label", "LBab\xFF" "PA;",
-         {lb("ab", "LBab\xFF"), tok(TOK_PA, "PA"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {lb("ab", "LBab\xFF"), tok(code::PA, "PA"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"0xFF ends a skipped command", "CI5\xFF" "PU;",
-         {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"0xFF ends the pass-over to ':'", ".I8x\xFF" "PA:PU;",
-         {end("8x\xFF"), tok(TOK_PA, "PA"), tok(TOK_STOP, ":"), tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"),
+         {end("8x\xFF"), tok(code::PA, "PA"), tok(code::STOP, ":"), tok(code::PU, "PU"), tok(code::SEMI, ";"),
           end(";\xFF")}},
         {"0xFF after SP: given back, the reading goes on after it", "SP\xFF" "3;",
-         {pen(0, "SP"), integer(3, "3"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {pen(0, "SP"), integer(3, "3"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"a character given back is read again", "SP;10,20",
-         {pen(0, "SP"), tok(TOK_SEMI, ";"), integer(10, "10"), tok(TOK_COMMA, ","), integer(20, "20"),
+         {pen(0, "SP"), tok(code::SEMI, ";"), integer(10, "10"), tok(code::COMMA, ","), integer(20, "20"),
           end("20\xFF")}},
         {"the end of input given back reads as the end again", "SP",
          {pen(0, "SP"), end("SP\xFF"), end("SP\xFF\xFF")}},
@@ -261,7 +270,7 @@ TEST(Lexer, CharacterSource)
         std::string s = pad_to("", 16382) + "12,";
         s = pad_to(s, 32766) + "SP;\n";
         rows.push_back({"steps back across the baggage chunk boundaries", s,
-                        {integer(12, "12"), tok(TOK_COMMA, ","), pen(0, "SP"), tok(TOK_SEMI, ";"),
+                        {integer(12, "12"), tok(code::COMMA, ","), pen(0, "SP"), tok(code::SEMI, ";"),
                          end(";\n\xFF")}});
     }
     // Every byte from 0x80 to 0xFE: not part of a number, not a letter of a
@@ -272,8 +281,8 @@ TEST(Lexer, CharacterSource)
             const std::string c(1, static_cast<char>(b));
             r.input += "5" + c + "P" + c + " ";
             r.expect.push_back(integer(5, "5"));
-            r.expect.push_back(tok(TOK_STOP, c));
-            r.expect.push_back(tok(TOK_BAD, "P" + c));
+            r.expect.push_back(tok(code::STOP, c));
+            r.expect.push_back(tok(code::BAD, "P" + c));
         }
         r.expect.push_back(end("P\xFE \xFF"));
         rows.push_back(r);
@@ -282,9 +291,9 @@ TEST(Lexer, CharacterSource)
     {
         Row r{"a source of 34,000 bytes", repeat("PA10,20;PD-5,.5;\n", 2000), {}};
         for (int i = 0; i < 2000; ++i) {
-            for (const Tok &t : {tok(TOK_PA, "PA"), integer(10, "10"), tok(TOK_COMMA, ","), integer(20, "20"),
-                                 tok(TOK_SEMI, ";"), tok(TOK_PD, "PD"), integer(-5, "-5"), tok(TOK_COMMA, ","),
-                                 real(0.5f, ".5"), tok(TOK_SEMI, ";")})
+            for (const Tok &t : {tok(code::PA, "PA"), integer(10, "10"), tok(code::COMMA, ","), integer(20, "20"),
+                                 tok(code::SEMI, ";"), tok(code::PD, "PD"), integer(-5, "-5"), tok(code::COMMA, ","),
+                                 real(0.5f, ".5"), tok(code::SEMI, ";")})
                 r.expect.push_back(t);
         }
         r.expect.push_back(end(";\n\xFF"));
@@ -304,8 +313,8 @@ Kind kind_of(const std::string &m, int *code)
     static const struct {
         const char *mnemonic;
         int code;
-    } returned[] = {{"SC", TOK_SC}, {"LT", TOK_LT}, {"PA", TOK_PA}, {"PR", TOK_PR}, {"PU", TOK_PU},
-                    {"PD", TOK_PD}, {"EA", TOK_EA}, {"RA", TOK_RA}, {"UC", TOK_UC}};
+    } returned[] = {{"SC", code::SC}, {"LT", code::LT}, {"PA", code::PA}, {"PR", code::PR}, {"PU", code::PU},
+                    {"PD", code::PD}, {"EA", code::EA}, {"RA", code::RA}, {"UC", code::UC}};
     static const char *const skipped[] = {"SA", "SI", "SM", "SR", "SS", "DI", "DR", "DT", "DC", "DP",
                                           "IM", "IP", "IW", "TL", "VS", "XT", "YT", "RO", "PS", "SL"};
     for (const auto &r : returned)
@@ -330,12 +339,12 @@ Kind kind_of(const std::string &m, int *code)
 TEST(Lexer, MnemonicsAndCommands)
 {
     std::vector<Row> rows = {
-        {"SP3;", "SP3;", {pen(3, "SP3"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"SP;", "SP;", {pen(0, "SP"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+        {"SP3;", "SP3;", {pen(3, "SP3"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"SP;", "SP;", {pen(0, "SP"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"SP12; reads one digit only", "SP12;",
-         {pen(1, "SP1"), integer(2, "2"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {pen(1, "SP1"), integer(2, "2"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"SP 2; skips no blank before the digit", "SP 2;",
-         {pen(0, "SP"), integer(2, "2"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {pen(0, "SP"), integer(2, "2"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"LBABC and a newline", "LBABC\n", {lb("ABC", "LBABC\n"), end("LBABC\n\xFF")}},
         {"LBABC, a carriage return and a newline", "LBABC\r\n",
          {lb("ABC\r", "LBABC\r\n"), end("LBABC\r\n\xFF")}},
@@ -346,30 +355,30 @@ TEST(Lexer, MnemonicsAndCommands)
         {"LBA;PA0,0; is all label", "LBA;PA0,0;\n",
          {lb("A;PA0,0;", "LBA;PA0,0;\n"), end("LBA;PA0,0;\n\xFF")}},
         {"ETX and ';' are label text", "LBHi\x03;PU;\nPU;",
-         {lb("Hi\x03;PU;", "LBHi\x03;PU;\n"), tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"IN;", "IN;", {tok(TOK_INIT, "IN;"), end("IN;\xFF")}},
-        {"DF;", "DF;", {tok(TOK_INIT, "DF;"), end("DF;\xFF")}},
-        {"IN ;", "IN ;", {tok(TOK_STOP, "IN "), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"IN and a newline", "IN\n", {tok(TOK_STOP, "IN\n"), end("IN\n\xFF")}},
-        {"DF at the end of input", "DF", {tok(TOK_STOP, "DF\xFF"), end("DF\xFF\xFF")}},
-        {"CI100; is skipped whole", "CI100;PU;", {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"OA; is skipped whole", "OA;PU;", {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {lb("Hi\x03;PU;", "LBHi\x03;PU;\n"), tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"IN;", "IN;", {tok(code::INIT, "IN;"), end("IN;\xFF")}},
+        {"DF;", "DF;", {tok(code::INIT, "DF;"), end("DF;\xFF")}},
+        {"IN ;", "IN ;", {tok(code::STOP, "IN "), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"IN and a newline", "IN\n", {tok(code::STOP, "IN\n"), end("IN\n\xFF")}},
+        {"DF at the end of input", "DF", {tok(code::STOP, "DF\xFF"), end("DF\xFF\xFF")}},
+        {"CI100; is skipped whole", "CI100;PU;", {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"OA; is skipped whole", "OA;PU;", {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"SI, a newline and PA10,10; are skipped through that ';'", "SI\nPA10,10;",
          {end("SI\nPA10,10;\xFF")}},
         {"the command after a skipped one", "SI\nPA10,10;PU;",
-         {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"a skipped command without ';' runs to the end", "CI100",
          {end("CI100\xFF\xFF")}},
         {"AA100,100,90;", "AA100,100,90;",
-         {tok(TOK_BAD, "AA"), integer(100, "100"), tok(TOK_COMMA, ","), integer(100, "100"),
-          tok(TOK_COMMA, ","), integer(90, "90"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"P1", "P1", {tok(TOK_BAD, "P1"), end("P1\xFF")}},
-        {"Oa", "Oa", {tok(TOK_BAD, "Oa"), end("Oa\xFF")}},
-        {"EA", "EA", {tok(TOK_EA, "EA"), end("EA\xFF")}},
-        {"ER", "ER", {tok(TOK_BAD, "ER"), end("ER\xFF")}},
-        {"L at the end of input", "L", {tok(TOK_BAD, "L\xFF"), end("L\xFF\xFF")}},
+         {tok(code::BAD, "AA"), integer(100, "100"), tok(code::COMMA, ","), integer(100, "100"),
+          tok(code::COMMA, ","), integer(90, "90"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"P1", "P1", {tok(code::BAD, "P1"), end("P1\xFF")}},
+        {"Oa", "Oa", {tok(code::BAD, "Oa"), end("Oa\xFF")}},
+        {"EA", "EA", {tok(code::EA, "EA"), end("EA\xFF")}},
+        {"ER", "ER", {tok(code::BAD, "ER"), end("ER\xFF")}},
+        {"L at the end of input", "L", {tok(code::BAD, "L\xFF"), end("L\xFF\xFF")}},
         {"UC1,2;", "UC1,2;",
-         {tok(TOK_UC, "UC"), integer(1, "1"), tok(TOK_COMMA, ","), integer(2, "2"), tok(TOK_SEMI, ";"),
+         {tok(code::UC, "UC"), integer(1, "1"), tok(code::COMMA, ","), integer(2, "2"), tok(code::SEMI, ";"),
           end(";\xFF")}},
     };
 
@@ -384,27 +393,27 @@ TEST(Lexer, MnemonicsAndCommands)
             switch (kind_of(m, &code)) {
             case Kind::Returned:
                 all.expect.push_back(tok(code, m));
-                all.expect.push_back(tok(TOK_SEMI, ";"));
+                all.expect.push_back(tok(code::SEMI, ";"));
                 break;
             case Kind::Label:
                 all.expect.push_back(lb(";", "LB;\n"));
                 break;
             case Kind::Pen:
                 all.expect.push_back(pen(0, "SP"));
-                all.expect.push_back(tok(TOK_SEMI, ";"));
+                all.expect.push_back(tok(code::SEMI, ";"));
                 break;
             case Kind::Init:
-                all.expect.push_back(tok(TOK_INIT, m + ";"));
+                all.expect.push_back(tok(code::INIT, m + ";"));
                 break;
             case Kind::Skipped:
                 break;
             case Kind::Bad:
-                all.expect.push_back(tok(TOK_BAD, m));
-                all.expect.push_back(tok(TOK_SEMI, ";"));
+                all.expect.push_back(tok(code::BAD, m));
+                all.expect.push_back(tok(code::SEMI, ";"));
                 break;
             }
-            all.expect.push_back(tok(TOK_PU, "PU"));
-            all.expect.push_back(tok(TOK_SEMI, ";"));
+            all.expect.push_back(tok(code::PU, "PU"));
+            all.expect.push_back(tok(code::SEMI, ";"));
         }
     }
     all.expect.push_back(end(";\n\xFF"));
@@ -418,71 +427,71 @@ TEST(Lexer, MnemonicsAndCommands)
 
 TEST(Lexer, TokenizerNumbersAndSplit)
 {
-    const std::vector<Tok> pa_pd = {tok(TOK_PA, "PA"), integer(10, "10"), tok(TOK_COMMA, ","),
-                                    integer(20, "20"), tok(TOK_PD, "PD"), integer(30, "30"),
-                                    tok(TOK_COMMA, ","), integer(40, "40"), tok(TOK_SEMI, ";")};
+    const std::vector<Tok> pa_pd = {tok(code::PA, "PA"), integer(10, "10"), tok(code::COMMA, ","),
+                                    integer(20, "20"), tok(code::PD, "PD"), integer(30, "30"),
+                                    tok(code::COMMA, ","), integer(40, "40"), tok(code::SEMI, ";")};
     auto with_end = [](std::vector<Tok> v, const std::string &text) {
         v.push_back(end(text));
         return v;
     };
     check_table({
         {"PA10,20;", "PA10,20;",
-         {tok(TOK_PA, "PA"), integer(10, "10"), tok(TOK_COMMA, ","), integer(20, "20"), tok(TOK_SEMI, ";"),
+         {tok(code::PA, "PA"), integer(10, "10"), tok(code::COMMA, ","), integer(20, "20"), tok(code::SEMI, ";"),
           end(";\xFF")}},
         {"PA10,20PD30,40;", "PA10,20PD30,40;",
-         {tok(TOK_PA, "PA"), integer(10, "10"), tok(TOK_COMMA, ","), tok(TOK_STOP, "20P"), tok(TOK_BAD, "D3"),
-          integer(0, "0"), tok(TOK_COMMA, ","), integer(40, "40"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {tok(code::PA, "PA"), integer(10, "10"), tok(code::COMMA, ","), tok(code::STOP, "20P"), tok(code::BAD, "D3"),
+          integer(0, "0"), tok(code::COMMA, ","), integer(40, "40"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"PA10,20, a newline and PD30,40;", "PA10,20\nPD30,40;", with_end(pa_pd, ";\xFF")},
         {"lines ended by CR LF", "PA10,20\r\nPD30,40;\r\n", with_end(pa_pd, ";\r\n\xFF")},
         {"10 ,20", "10 ,20",
-         {integer(10, "10"), tok(TOK_COMMA, ","), integer(20, "20"), end("20\xFF")}},
+         {integer(10, "10"), tok(code::COMMA, ","), integer(20, "20"), end("20\xFF")}},
         {"-5", "-5", {integer(-5, "-5"), end("-5\xFF")}},
         {"-.5", "-.5", {real(-0.5f, "-.5"), end("-.5\xFF")}},
         {"5.", "5.", {real(5.0f, "5."), end("5.\xFF")}},
-        {"--5", "--5", {tok(TOK_STOP, "--"), integer(5, "5"), end("5\xFF")}},
-        {"+5", "+5", {tok(TOK_STOP, "+"), integer(5, "5"), end("5\xFF")}},
+        {"--5", "--5", {tok(code::STOP, "--"), integer(5, "5"), end("5\xFF")}},
+        {"+5", "+5", {tok(code::STOP, "+"), integer(5, "5"), end("5\xFF")}},
         {"5-3", "5-3", {integer(5, "5"), integer(-3, "-3"), end("-3\xFF")}},
         {"12.5,-3", "12.5,-3",
-         {real(12.5f, "12.5"), tok(TOK_COMMA, ","), integer(-3, "-3"), end("-3\xFF")}},
+         {real(12.5f, "12.5"), tok(code::COMMA, ","), integer(-3, "-3"), end("-3\xFF")}},
         {"1.2.3 converts its longest prefix", "1.2.3", {real(1.2f, "1.2.3"), end("1.2.3\xFF")}},
         {"a lone '.'", ".", {real(0.0f, "."), end(".\xFF")}},
-        {"a lone '-' at the end of input", "-", {tok(TOK_STOP, "-\xFF"), end("-\xFF\xFF")}},
-        {"'-' before a capital", "-P", {tok(TOK_STOP, "-P"), end("-P\xFF")}},
+        {"a lone '-' at the end of input", "-", {tok(code::STOP, "-\xFF"), end("-\xFF\xFF")}},
+        {"'-' before a capital", "-P", {tok(code::STOP, "-P"), end("-P\xFF")}},
         {"pa10,10;", "pa10,10;",
-         {tok(TOK_STOP, "p"), tok(TOK_STOP, "a"), integer(10, "10"), tok(TOK_COMMA, ","), integer(10, "10"),
-          tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {tok(code::STOP, "p"), tok(code::STOP, "a"), integer(10, "10"), tok(code::COMMA, ","), integer(10, "10"),
+          tok(code::SEMI, ";"), end(";\xFF")}},
         {"ESC, ':' and '\"' where a token begins", "\x1b:\"5",
-         {tok(TOK_STOP, "\x1b"), tok(TOK_STOP, ":"), tok(TOK_STOP, "\""), integer(5, "5"), end("5\xFF")}},
+         {tok(code::STOP, "\x1b"), tok(code::STOP, ":"), tok(code::STOP, "\""), integer(5, "5"), end("5\xFF")}},
         {"every white space character", "\t\v\f\r\n 5", {integer(5, "5"), end("5\xFF")}},
-        {".(IN;", ".(IN;", {tok(TOK_INIT, "IN;"), end("IN;\xFF")}},
-        {".(, a newline and IN;", ".(\nIN;", {tok(TOK_INIT, "IN;"), end("IN;\xFF")}},
+        {".(IN;", ".(IN;", {tok(code::INIT, "IN;"), end("IN;\xFF")}},
+        {".(, a newline and IN;", ".(\nIN;", {tok(code::INIT, "IN;"), end("IN;\xFF")}},
         {".I81;;17:PA0,0;", ".I81;;17:PA0,0;",
-         {tok(TOK_PA, "PA"), integer(0, "0"), tok(TOK_COMMA, ","), integer(0, "0"), tok(TOK_SEMI, ";"),
+         {tok(code::PA, "PA"), integer(0, "0"), tok(code::COMMA, ","), integer(0, "0"), tok(code::SEMI, ";"),
           end(";\xFF")}},
-        {"1PA:PU;", "1PA:PU;", {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+        {"1PA:PU;", "1PA:PU;", {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"1E5, passes over everything to the end", "1E5,", {end("5,\xFF"), end("5,\xFF\xFF")}},
         {"1E5, passes over everything through ':'", "1E5,PA1:PU;",
-         {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
         {".( at the end of input", ".(", {end(".(\xFF")}},
         {"1P at the end of input", "1P", {end("1P\xFF")}},
         {"1PA at the end of input", "1PA", {end("A\xFF\xFF"), end("A\xFF\xFF\xFF")}},
-        {"5@PU;", "5@PU;", {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"5(PU;", "5(PU;", {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"5)PU;", "5)PU;", {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"-5PU; is no prefix", "-5PU;", {tok(TOK_STOP, "-5P"), tok(TOK_BAD, "U;"), end("U;\xFF")}},
-        {".5PU; is no prefix", ".5PU;", {tok(TOK_STOP, ".5P"), tok(TOK_BAD, "U;"), end("U;\xFF")}},
+        {"5@PU;", "5@PU;", {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"5(PU;", "5(PU;", {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"5)PU;", "5)PU;", {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"-5PU; is no prefix", "-5PU;", {tok(code::STOP, "-5P"), tok(code::BAD, "U;"), end("U;\xFF")}},
+        {".5PU; is no prefix", ".5PU;", {tok(code::STOP, ".5P"), tok(code::BAD, "U;"), end("U;\xFF")}},
         {"'(', ')' and '@' after a number of two characters", "12(PU;12)PU;12@PU;",
-         {tok(TOK_STOP, "12("), tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), tok(TOK_STOP, "12)"), tok(TOK_PU, "PU"),
-          tok(TOK_SEMI, ";"), tok(TOK_STOP, "12@"), tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {tok(code::STOP, "12("), tok(code::PU, "PU"), tok(code::SEMI, ";"), tok(code::STOP, "12)"), tok(code::PU, "PU"),
+          tok(code::SEMI, ";"), tok(code::STOP, "12@"), tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"an unknown pair of capitals after a prefix", "1PAB,5:PU;",
-         {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"';' as third character", "1P;PU;:SP2;", {pen(2, "SP2"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"';' as third character", "1P;PU;:SP2;", {pen(2, "SP2"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"';' as third character, ':' right after it", "5P;:PU;",
-         {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"a skipped command after a prefix", "1PCI5;PU;", {tok(TOK_PU, "PU"), tok(TOK_SEMI, ";"), end(";\xFF")}},
-        {"IN without ';' after a prefix", "1PINX", {tok(TOK_STOP, "INX"), end("INX\xFF")}},
+         {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"a skipped command after a prefix", "1PCI5;PU;", {tok(code::PU, "PU"), tok(code::SEMI, ";"), end(";\xFF")}},
+        {"IN without ';' after a prefix", "1PINX", {tok(code::STOP, "INX"), end("INX\xFF")}},
         {"a label after a prefix", "1PLBhi\n", {lb("hi", "LBhi\n"), end("LBhi\n\xFF")}},
-        {"a prefix before a lower-case letter", "1Pa", {tok(TOK_STOP, "a"), end("a\xFF")}},
+        {"a prefix before a lower-case letter", "1Pa", {tok(code::STOP, "a"), end("a\xFF")}},
     });
 }
 
@@ -508,7 +517,7 @@ Row near_limit_row(bool negative)
     for (const auto &[text, value] : reals) {
         row.input += sign + text + ",";
         row.expect.push_back(real(s * value, sign + text));
-        row.expect.push_back(tok(TOK_COMMA, ","));
+        row.expect.push_back(tok(code::COMMA, ","));
     }
     row.expect.push_back(end(",\xFF"));
     return row;
@@ -521,8 +530,8 @@ TEST(Lexer, Limits)
     const std::string big40 = "1234567890123456789012345678901234567890.";
     std::vector<Row> rows = {
         {"a label line of 5,000 bytes", "LB" + long_line + "\nPU;",
-         {lb(long_line.substr(0, 1023), "LB" + long_line.substr(0, 397)), tok(TOK_PU, "PU"),
-          tok(TOK_SEMI, ";"), end(";\xFF")},
+         {lb(long_line.substr(0, 1023), "LB" + long_line.substr(0, 397)), tok(code::PU, "PU"),
+          tok(code::SEMI, ";"), end(";\xFF")},
          long_line.substr(0, 1023)},
         {"a label of 1,023 bytes", "LB" + long_line.substr(0, 1023) + "\n",
          {lb(long_line.substr(0, 1023), "LB" + long_line.substr(0, 397)), end("LB" + long_line.substr(0, 397))}},
@@ -532,27 +541,27 @@ TEST(Lexer, Limits)
          {lb(long_line.substr(0, 396), "LB" + long_line.substr(0, 396) + "\n"),
           end("LB" + long_line.substr(0, 396) + "\n")}},
         {"a label of 397 bytes", "LB" + long_line.substr(0, 397) + "\n;",
-         {lb(long_line.substr(0, 397), "LB" + long_line.substr(0, 397)), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {lb(long_line.substr(0, 397), "LB" + long_line.substr(0, 397)), tok(code::SEMI, ";"), end(";\xFF")}},
         {"a number of 1,000 digits", std::string(1000, '9') + ";",
-         {integer(INT_MAX, n399), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {integer(INT_MAX, n399), tok(code::SEMI, ";"), end(";\xFF")}},
         {"a negative number of 1,000 characters", "-" + std::string(999, '9') + ";",
-         {integer(INT_MIN, "-" + n399.substr(1)), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {integer(INT_MIN, "-" + n399.substr(1)), tok(code::SEMI, ";"), end(";\xFF")}},
         {"a token text of 600 characters: the value is that of the text kept",
-         std::string(597, '0') + "123,", {integer(0, std::string(399, '0')), tok(TOK_COMMA, ","), end(",\xFF")}},
+         std::string(597, '0') + "123,", {integer(0, std::string(399, '0')), tok(code::COMMA, ","), end(",\xFF")}},
         {"a real whose '.' lies beyond the text kept", "1" + std::string(998, '0') + ".,",
-         {real(HUGE_VALF, "1" + std::string(398, '0')), tok(TOK_COMMA, ","), end(",\xFF")}},
+         {real(HUGE_VALF, "1" + std::string(398, '0')), tok(code::COMMA, ","), end(",\xFF")}},
         {"a real of 1,000 characters", "." + std::string(999, '9') + ",",
-         {real(1.0f, "." + n399.substr(1)), tok(TOK_COMMA, ","), end(",\xFF")}},
+         {real(1.0f, "." + n399.substr(1)), tok(code::COMMA, ","), end(",\xFF")}},
         {"integers at and beyond the 32-bit range",
          "2147483647,2147483648,-2147483648,-2147483649,99999999999999999999,-99999999999999999999;",
-         {integer(INT_MAX, "2147483647"), tok(TOK_COMMA, ","), integer(INT_MAX, "2147483648"),
-          tok(TOK_COMMA, ","), integer(INT_MIN, "-2147483648"), tok(TOK_COMMA, ","),
-          integer(INT_MIN, "-2147483649"), tok(TOK_COMMA, ","), integer(INT_MAX, "99999999999999999999"),
-          tok(TOK_COMMA, ","), integer(INT_MIN, "-99999999999999999999"), tok(TOK_SEMI, ";"), end(";\xFF")}},
+         {integer(INT_MAX, "2147483647"), tok(code::COMMA, ","), integer(INT_MAX, "2147483648"),
+          tok(code::COMMA, ","), integer(INT_MIN, "-2147483648"), tok(code::COMMA, ","),
+          integer(INT_MIN, "-2147483649"), tok(code::COMMA, ","), integer(INT_MAX, "99999999999999999999"),
+          tok(code::COMMA, ","), integer(INT_MIN, "-99999999999999999999"), tok(code::SEMI, ";"), end(";\xFF")}},
         {"reals beyond the float range, and one too small for it",
          big40 + ",-" + big40 + ",.0000000000000000000000000000000000000000000000000000000000001;",
-         {real(HUGE_VALF, big40), tok(TOK_COMMA, ","), real(-HUGE_VALF, "-" + big40), tok(TOK_COMMA, ","),
-          real(0.0f, ".0000000000000000000000000000000000000000000000000000000000001"), tok(TOK_SEMI, ";"),
+         {real(HUGE_VALF, big40), tok(code::COMMA, ","), real(-HUGE_VALF, "-" + big40), tok(code::COMMA, ","),
+          real(0.0f, ".0000000000000000000000000000000000000000000000000000000000001"), tok(code::SEMI, ";"),
           end(";\xFF")}},
         // Narrowing to float rounds to nearest: a real that rounds to
         // FLT_MAX is FLT_MAX, and only one that rounds beyond the float
@@ -561,11 +570,11 @@ TEST(Lexer, Limits)
         near_limit_row(false),
         near_limit_row(true),
         {"5,000 blanks before a token", "LBcanary\n" + std::string(5000, ' ') + "LT",
-         {lb("canary", "LBcanary\n"), tok(TOK_LT, "LT"), end("LT\xFF")}, "canary"},
+         {lb("canary", "LBcanary\n"), tok(code::LT, "LT"), end("LT\xFF")}, "canary"},
         {"a skipped command of 5,000 bytes", "LBcanary\nCI" + long_line + ";LT",
-         {lb("canary", "LBcanary\n"), tok(TOK_LT, "LT"), end("LT\xFF")}, "canary"},
+         {lb("canary", "LBcanary\n"), tok(code::LT, "LT"), end("LT\xFF")}, "canary"},
         {"a pass-over to ':' of 5,000 bytes", "LBcanary\n.I8" + long_line + ":LT",
-         {lb("canary", "LBcanary\n"), tok(TOK_LT, "LT"), end("LT\xFF")}, "canary"},
+         {lb("canary", "LBcanary\n"), tok(code::LT, "LT"), end("LT\xFF")}, "canary"},
         {"a label line of 5,000 bytes at the end of input", "LBcanary\nLB" + long_line,
          {lb("canary", "LBcanary\n"), lb(long_line.substr(0, 1023), "LB" + long_line.substr(0, 397)),
           end("LB" + long_line.substr(0, 397))}},
