@@ -1,5 +1,6 @@
-// Coordinate lists and plot-window scaling on a 1000 x 650 canvas: where
-// the pen goes, which segments are drawn, and what SC does to the window.
+// Coordinate lists and plot-window scaling, mostly on a 1000 x 650 canvas
+// and some of other shapes: where the pen goes, which segments are drawn,
+// and what SC does to the window.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,10 @@ const CoordCase kCoordCases[] = {
     {"SC 0,100,0,100,5;PA 100,100;", {}, 650, 0,
      "\nSyntax error: Unexpected token 36, symbol `,'\n"
      "\nSyntax error: Unexpected token 38, symbol `5'\n"},
+    // Both factors are computed again from the widened window, which
+    // can differ from the smaller factor in its last bit: a pixel here.
+    {"SC 0,119,0,85;PA 119,85;", {}, 909, 0, ""},
+    {"SC 0,74,0,37;PA 74,37;", {}, 1000, 151, ""},
     // A mirrored x range mirrors both axes.
     {"SC 100,0,0,100;PA 0,0;", {}, 1000, 650, ""},
     {"SC 100,0,0,100;PA 100,-65;", {}, 0, 0, ""},
@@ -132,6 +137,50 @@ TEST(Coordinates, PenPositionsAndSegments)
         EXPECT_EQ(w.record()->cur_x, c.cur_x);
         EXPECT_EQ(w.record()->cur_y, c.cur_y);
         EXPECT_EQ(err, c.err);
+    }
+}
+
+// Canvases of other shapes than the default window's: the default
+// factors differ (width / 33000 across, height / 21450 up), so each axis
+// must use its own; after SC, the widened axis keeps its minimum.
+struct ShapeCase {
+    int width, height;
+    const char *source;
+    Lines lines;
+    int cur_x, cur_y;
+};
+
+const ShapeCase kShapeCases[] = {
+    // Tall: 400 x 800, factors 1/82.5 across and 1/26.8125 up.
+    {400, 800, "PA 10000,5000;PD 20000,15000;PR 5000,-3000;",
+     {"(121,614)-(242,241)", "(242,241)-(302,353)"}, 302, 353},
+    // Square: 500 x 500, factors 1/66 and 1/42.9.
+    {500, 500, "PA 10000,5000;PD 20000,15000;PR 5000,-3000;",
+     {"(151,384)-(303,151)", "(303,151)-(378,221)"}, 378, 221},
+    // Wide: 1200 x 300, factors 1/27.5 and 1/71.5.
+    {1200, 300, "PA 10000,5000;PD 20000,15000;PR 5000,-3000;",
+     {"(363,231)-(727,91)", "(727,91)-(908,133)"}, 908, 133},
+    // SC on the tall canvas: x's factor 4 is the smaller, so y's window
+    // grows from its minimum 50 to 50 + 800 / 4 = 250.
+    {400, 800, "SC 0,100,50,60;PA 0,60;", {}, 0, 760},
+    // SC on the wide canvas: y's factor 3 is the smaller, so x's window
+    // grows from its minimum 50 to 50 + 1200 / 3 = 450.
+    {1200, 300, "SC 50,60,0,100;PA 60,0;", {}, 30, 300},
+};
+
+TEST(Coordinates, EachAxisHasItsOwnFactor)
+{
+    for (const ShapeCase &c : kShapeCases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.source);
+        EmbeddedPlot w(xenv::write_file(c.source), c.width, c.height);
+        const PlotInstance *pi = w.record();
+        ASSERT_NE(pi, nullptr);
+        EXPECT_DOUBLE_EQ(pi->xscale, c.width / 33000.0);
+        EXPECT_DOUBLE_EQ(pi->yscale, c.height / 21450.0);
+        EXPECT_EQ(w.render(), "");
+        EXPECT_EQ(recording::lines(), c.lines);
+        EXPECT_EQ(pi->cur_x, c.cur_x);
+        EXPECT_EQ(pi->cur_y, c.cur_y);
     }
 }
 
