@@ -259,6 +259,19 @@ TEST(CarryOver, ScalingFromPassToPass)
     EXPECT_EQ(recording::lines(), (Lines{"(0,0)-(21450,-20800)", "(21450,-20800)-(650,0)"}));
 }
 
+// The first pass ends inside a long token, a skipped command that runs to
+// the end of the input, which leaves yytext full of its characters. The
+// next pass of the record reports a token of 21 characters after LT: its
+// text is that pass's characters alone, however few the blanks or
+// characters read before it.
+TEST(CarryOver, TokenTextOfTheNextPassIsItsOwn)
+{
+    EmbeddedPlot w(xenv::write_file("LT2 12345678901234567890P;CI" + std::string(300, 'x')));
+    const std::string message = "\nSyntax error: Unexpected token 0, symbol `12345678901234567890P'\n";
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(w.render(), message) << "pass " << pass;
+}
+
 TEST(CarryOver, ColourAndLineTypeFromPlotToPlot)
 {
     recording::set_forward_to_x(true);
