@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "embedded.h"
 #include "resources.h"
@@ -128,18 +129,52 @@ TEST(Screen, PlotWithoutPenDrawsInWhatTheSharedGcHolds)
     EXPECT_EQ(XGetPixel(again.get(), 100, 100), kWhite);
 }
 
-TEST(Screen, DashedLineType)
+// A line type's dash list on the server: pixels drawn and skipped in
+// turn from the start of the segment, the list over again every period.
+struct DashCase {
+    int type;
+    std::vector<int> dashes;   // drawn, skipped, drawn, ...
+    int drawn;                 // pixels drawn of x 0 to 399
+};
+
+void PrintTo(const DashCase &c, std::ostream *os) { *os << "LT" << c.type; }
+
+class DashedLineType : public ::testing::TestWithParam<DashCase> {};
+
+bool dash_drawn(const std::vector<int> &dashes, int x)
 {
-    // LT2: 8 pixels drawn, 8 skipped, from the start of the segment; the
-    // plot ends by going back to solid lines in the shared GC.
-    EmbeddedPlot w(xenv::write_file("SP1;LT2;PA 0,10725;PD 33000,10725;LT;"), 400, 260);
+    int period = 0;
+    for (int d : dashes)
+        period += d;
+    int at = x % period;
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        if (at < dashes[i])
+            return i % 2 == 0;
+        at -= dashes[i];
+    }
+    return false;
+}
+
+TEST_P(DashedLineType, DrawsItsDashList)
+{
+    // A segment across the middle of the canvas; the plot ends by going
+    // back to solid lines in the shared GC.
+    const DashCase &c = GetParam();
+    EmbeddedPlot w(xenv::write_file("SP1;LT" + std::to_string(c.type) + ";PA 0,10725;PD 33000,10725;LT;"), 400,
+                   260);
     EXPECT_EQ(w.show(), "");
     Image image = grab(w.canvas());
     ASSERT_TRUE(image);
     for (int x = 0; x < 400; ++x)
-        EXPECT_EQ(XGetPixel(image.get(), x, 130), x % 16 < 8 ? kRed : kWhite) << "x " << x;
-    EXPECT_EQ(count_pixels(image, kRed), 200);
+        EXPECT_EQ(XGetPixel(image.get(), x, 130), dash_drawn(c.dashes, x) ? kRed : kWhite) << "x " << x;
+    EXPECT_EQ(count_pixels(image, kRed), c.drawn);
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, DashedLineType,
+                         ::testing::Values(DashCase{2, {8, 8}, 200}, DashCase{4, {13, 1, 1, 1}, 350},
+                                           DashCase{5, {12, 1, 2, 1}, 350},
+                                           DashCase{6, {9, 1, 2, 1, 2, 1}, 325}),
+                         [](const auto &info) { return "LT" + std::to_string(info.param.type); });
 
 TEST(Screen, EveryCommandOnTheScreen)
 {
