@@ -230,29 +230,39 @@ TEST(Interpreter, SyntaxErrorsComeAfterStandardOutputIsFlushed)
 
 struct PenCase {
     const char *source;
-    std::vector<int> pens;  // the pens whose pixels are set, in order
+    const char *colours;               // the colour file
+    std::vector<unsigned long> pixels;  // the pixels set, in order
 };
 
+// Pixels of the 24-bit TrueColor server: the default pens are black, red,
+// green, blue, cyan, magenta, yellow and white for 7 to 9; gold is
+// 61500/36750/25000 and violet 23700/14100/23700.
+constexpr unsigned long kBlackPixel = 0x000000, kRedPixel = 0xff0000, kGreenPixel = 0x00ff00,
+                        kBluePixel = 0x0000ff, kMagentaPixel = 0xff00ff, kWhitePixel = 0xffffff,
+                        kGoldPixel = 0xf08f61, kVioletPixel = 0x5c375c;
+
 const PenCase kPenCases[] = {
-    {"SP1;", {1}},
-    {"SP3;", {3}},
-    {"SP;", {0}},
-    {"SP9;", {9}},
-    {"SP2;PD 330,330;SP0;SP5;", {2, 0, 5}},
-    {"SP7 PD 330,330;", {7}},
+    {"SP1;", "", {kRedPixel}},
+    {"SP3;", "", {kBluePixel}},
+    {"SP;", "", {kBlackPixel}},
+    {"SP9;", "", {kWhitePixel}},
+    {"SP2;PD 330,330;SP0;SP5;", "", {kGreenPixel, kBlackPixel, kMagentaPixel}},
+    {"SP7 PD 330,330;", "", {kWhitePixel}},
+    // Pens 7 and 8 recoloured, so that each of 7, 8 and 9 shows its own.
+    {"SP7;SP8;SP9;SP8;", "7 gold\n8 violet\n", {kGoldPixel, kVioletPixel, kWhitePixel, kVioletPixel}},
+    {"SP9;SP7;", "7 gold\n8 violet\n", {kWhitePixel, kGoldPixel}},
 };
 
 TEST(Pens, SelectSetsTheForegroundOnColourDisplays)
 {
     for (const PenCase &c : kPenCases) {
         SCOPED_TRACE(c.source);
-        EmbeddedPlot w(xenv::write_file(c.source));
+        EmbeddedPlot w(xenv::write_file(c.source) + ";" + xenv::write_file(c.colours));
         ASSERT_EQ(w.record()->is_color, 1);
         EXPECT_EQ(w.render(), "");
         const PlotInstance *pi = w.record();
-        std::vector<unsigned long> want, got;
-        for (int pen : c.pens)
-            want.push_back(pi->pens[pen].pixel);
+        const std::vector<unsigned long> &want = c.pixels;
+        std::vector<unsigned long> got;
         for (const PdCall &s : recording::calls_of(PdCall::SetForeground)) {
             got.push_back(s.value);
             EXPECT_EQ(s.gc, pi->default_gc);
