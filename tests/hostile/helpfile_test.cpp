@@ -60,18 +60,17 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
         const char *name;
         hostile::RawMember member;
         bool opens;
-        std::vector<std::string> lines;   // the most a pass may draw
-        bool exactly;                     // and the least
+        std::vector<std::string> lines;   // what the pass draws
     };
     // A stored member's claimed size runs into the archive's directory,
     // which the host's consistency check refuses; a compressed member
-    // ends where its data ends, whatever size it claims.
+    // ends where its data ends, whatever size it claims, more or less.
     const Row rows[] = {
-        {"stored, claims 2 GB", {"plot.hpgl", plot, 0x7fffffff, false}, false, {}, true},
-        {"stored, claims 4 GB", {"plot.hpgl", plot, 0xfffffffe, false}, false, {}, true},
-        {"compressed, claims 2 GB", {"plot.hpgl", plot, 0x7fffffff, true}, true, {line}, true},
-        {"compressed, claims 4 GB", {"plot.hpgl", plot, 0xfffffffe, true}, true, {line}, true},
-        {"compressed, claims 1 byte", {"plot.hpgl", plot, 1, true}, true, {line}, false},
+        {"stored, claims 2 GB", {"plot.hpgl", plot, 0x7fffffff, false}, false, {}},
+        {"stored, claims 4 GB", {"plot.hpgl", plot, 0xfffffffe, false}, false, {}},
+        {"compressed, claims 2 GB", {"plot.hpgl", plot, 0x7fffffff, true}, true, {line}},
+        {"compressed, claims 4 GB", {"plot.hpgl", plot, 0xfffffffe, true}, true, {line}},
+        {"compressed, claims 1 byte", {"plot.hpgl", plot, 1, true}, true, {line}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -84,10 +83,7 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
         EmbeddedPlot w("!plot.hpgl");
         w.data.help_file = h.help;
         EXPECT_EQ(w.render(), "");
-        if (row.exactly)
-            EXPECT_EQ(recording::lines(), row.lines);
-        else
-            EXPECT_LE(recording::lines().size(), row.lines.size());
+        EXPECT_EQ(recording::lines(), row.lines);
     }
 }
 
