@@ -163,6 +163,25 @@ void Writer::write_label(Vec baseline_left, const std::string &text)
   known_ = false;
 }
 
+// A label that lines up columns with runs of blanks, as tables and scales
+// on instrument plots do, loses them in a proportional screen font: each
+// part after two blanks or more is written at its own character cell.
+void Writer::write_columns(Vec left, Vec cell, const std::string &text)
+{
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("  ", start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string part = clean(text.substr(start, end - start));
+    if (!part.empty())
+      write_label(left + cell * static_cast<double>(start), part);
+    start = text.find_first_not_of(' ', end);
+    if (start == std::string::npos)
+      break;
+  }
+}
+
 void Writer::label(const LabelLine &line)
 {
   settle_pen();
@@ -184,8 +203,11 @@ void Writer::label(const LabelLine &line)
   const double plot_cap = length(f.height) * fit_.scale;
   if (plot_cap < cap * 0.75 || plot_cap > cap * 1.33)
     tally_.drop("label sizes");
-  if (!text.empty())
+  if (level && line.fx == 0 && line.over.empty()) {
+    write_columns(left, f.advance * fit_.scale, line.text);
+  } else if (!text.empty()) {
     write_label(left, text);
+  }
   for (const TextRun &r : line.over) {
     const std::string over = clean(r.text);
     if (over.empty())

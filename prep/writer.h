@@ -68,6 +68,7 @@ class Writer : public Sink {
   void end_list();
   void settle_pen();
   void write_label(Vec baseline_left, const std::string &text);
+  void write_columns(Vec left, Vec cell, const std::string &text);
   void flush();
 
   std::FILE *file_;
