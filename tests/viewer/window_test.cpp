@@ -112,6 +112,38 @@ TEST(Reload, ReadsEveryPlotAgainOntoACleanWindow)
     EXPECT_TRUE(r.capture(1) == fresh_window_pixels(b, 300, 195));
 }
 
+// With --prepare, what the module reads is the prepared copy; a control
+// byte at the start stops the module, so only a prepared plot shows.
+TEST(Reload, WithPrepareTheEditedPlotIsPreparedAgain)
+{
+    const std::string a = xenv::write_file("reload-prepare.hpgl", std::string("\x03") + kCross);
+    RunningViewer r({"--prepare", "--size", "300x195", a});
+    r.show();
+    ASSERT_GT(r.capture(0).count(kRed), 0);
+    EXPECT_EQ(r.capture(0).count(kGreen), 0);
+    xenv::write_file("reload-prepare.hpgl", std::string("\x03") + kDiagonal);
+    r.activate("*file_menu.reload");
+    ASSERT_TRUE(r.wait_drawn());
+    const Pixels after = r.capture(0);
+    EXPECT_EQ(after.count(kRed), 0);
+    EXPECT_GT(after.count(kGreen), 0);
+}
+
+TEST(Open, WithPrepareTheChosenPlotIsPrepared)
+{
+    const std::string a = xenv::write_file("open-prepare-a.hpgl", std::string("\x03") + kCross);
+    const std::string b = xenv::write_file("open-prepare-b.hpgl", std::string("\x03") + kDiagonal);
+    RunningViewer r({"--prepare", "--size", "300x195", a});
+    r.show();
+    r.activate("*file_menu.open");
+    ASSERT_NE(r.v.open_dialog, nullptr);
+    choose(r, r.v.open_dialog, b);
+    ASSERT_EQ(r.v.plots.size(), 2u);
+    EXPECT_EQ(title_of(r), "hpglview: open-prepare-a.hpgl, open-prepare-b.hpgl");
+    ASSERT_TRUE(r.wait_drawn());
+    EXPECT_GT(r.capture(1).count(kGreen), 0);
+}
+
 TEST(Open, AddsThePlotBelowTheOthersAndNamesItInTheTitle)
 {
     const std::string a = xenv::write_file("open-a.hpgl", kCross);

@@ -69,9 +69,13 @@ void on_open(Widget, XtPointer client, XtPointer)
 void on_reload(Widget, XtPointer client, XtPointer)
 {
     Viewer &v = viewer_of(client);
-    for (const auto &p : v.plots)
-        if (const std::string why = open_failure(p->author, v.help_file); !why.empty())
+    for (const auto &p : v.plots) {
+        std::string why = open_failure(p->author, v.help_file);
+        if (why.empty() && v.options.prepare)
+            prepare_again(&p->author, v.help_file, v.options.width, v.options.height, &why);
+        if (!why.empty())
             std::fprintf(stderr, "hpglview: %s\n", why.c_str());
+    }
     recreate_plots(v);
 }
 

@@ -3,6 +3,7 @@
 #include "hpglview_prepare.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,13 @@ std::vector<std::unique_ptr<prep::TempFile>> &temp_files()
 {
     static std::vector<std::unique_ptr<prep::TempFile>> files;
     return files;
+}
+
+// The author data each prepared copy was made from, by the copy's path.
+std::map<std::string, std::string> &originals()
+{
+    static std::map<std::string, std::string> made;
+    return made;
 }
 
 prep::TempFile *new_temp_file(const char *stem, std::string *error)
@@ -91,8 +99,25 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
             *error = source + error->substr(input.size());
         return false;
     }
+    originals()[prepared->path()] = *author;
     const std::size_t semi = author->find(';');
     *author = prepared->path() + (semi == std::string::npos ? "" : author->substr(semi));
+    return true;
+}
+
+bool prepare_again(std::string *author, HelpFile *help_file, int width, int height, std::string *error)
+{
+    const auto it = originals().find(plot_source(*author));
+    if (it == originals().end())
+        return true;
+    std::string again = it->second;
+    if (const std::string why = open_failure(again, help_file); !why.empty()) {
+        *error = why;
+        return false;
+    }
+    if (!prepare_plot(&again, help_file, width, height, error))
+        return false;
+    *author = again;
     return true;
 }
 

@@ -18,6 +18,11 @@ namespace viewer {
 // was, when the plot can't be read or holds nothing drawable.
 bool prepare_plot(std::string *author, HelpFile *help_file, int width, int height, std::string *error);
 
+// For an author data that prepare_plot made: prepares its original plot
+// again (after it changed) and names the new copy. False, with a reason and
+// the author data as it was, when that fails.
+bool prepare_again(std::string *author, HelpFile *help_file, int width, int height, std::string *error);
+
 // Lines and labels drawn so far on the plot's window (on its window's
 // drawable, which printer passes draw on too).
 long drawn_on(const Plot &p);
