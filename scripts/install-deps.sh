@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-utils xfonts-base xfonts-75dpi xfonts-100dpi fonts-urw-base35 fontconfig
   poppler-utils ghostscript
-  libhersheyfont-dev hershey-fonts-data hp2xx man-db
+  libhersheyfont-dev hershey-fonts-data hp2xx man-db desktop-file-utils
   clang-14 libclang-rt-14-dev
   g++-multilib
 )

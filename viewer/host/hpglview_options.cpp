@@ -43,7 +43,7 @@ constexpr OwnOption kOwnOptions[] = {
     {"--snapshot", "OUT.png", "show the windows, capture them into OUT.png, exit"},
     {"--module", "PATH", "the plot module (default: hpgl.so beside hpglview)"},
     {"--prepare", nullptr, "prepare every plot as hpglprep does before the module reads it"},
-    {"--help", nullptr, "this text (also -h)"},
+    {"--help", nullptr, "this text"},
     {"--version", nullptr, "the version"},
 };
 
@@ -281,7 +281,7 @@ std::string usage_text()
         text += left + help + "\n";
     };
     for (const OwnOption &o : kOwnOptions)
-        line(o.name, o.value, o.help);
+        line(std::string(o.name) == "--help" ? "-h, --help" : o.name, o.value, o.help);
     text += "\nX toolkit options:\n";
     for (const ToolkitOption &o : kToolkitOptions)
         line(o.name, o.value, o.help);
