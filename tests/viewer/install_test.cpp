@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -37,20 +36,25 @@ const std::string &prefix()
     return p;
 }
 
-// The options an option list names: every word that begins with - or --
-// at the start of an entry, such as "-bg" and "-background" of
+// The options an option list names: in every line that begins with
+// `indent` spaces and a dash, each word at the start of the line or after
+// ", " that begins with - or --, such as "-bg" and "-background" of
 // "-bg COLOUR, -background COLOUR".
-std::set<std::string> options_in(const std::string &text, const std::regex &entry)
+std::set<std::string> options_in(const std::string &text, std::size_t indent)
 {
     std::set<std::string> found;
     std::istringstream lines(text);
-    const std::regex option("(^|, )(--?[a-zA-Z][-a-zA-Z]*)");
     for (std::string line; std::getline(lines, line);) {
-        if (!std::regex_search(line, entry))
+        if (line.size() <= indent + 1 || line.find_first_not_of(' ') != indent || line[indent] != '-')
             continue;
-        const std::string head = line.substr(line.find_first_not_of(' '));
-        for (auto it = std::sregex_iterator(head.begin(), head.end(), option); it != std::sregex_iterator(); ++it)
-            found.insert((*it)[2]);
+        // The entry's parts between ", ": each that begins with a dash
+        // begins with an option.
+        for (std::size_t at = indent; at != std::string::npos; ) {
+            if (line[at] == '-' && at + 1 < line.size() && line[at + 1] != ' ')
+                found.insert(line.substr(at, line.find_first_of(" ,", at) - at));
+            const std::size_t next = line.find(", ", at);
+            at = next == std::string::npos ? next : next + 2;
+        }
     }
     return found;
 }
@@ -72,13 +76,13 @@ TEST(Installed, HelpAndManPageListTheSameOptions)
     const Outcome help = run_program({prefix() + "/bin/hpglview", "--help"});
     ASSERT_EQ(help.status, 0);
     // --help: "  --size WxH   size of ..." lines.
-    const std::set<std::string> in_help = options_in(help.out, std::regex("^  -"));
+    const std::set<std::string> in_help = options_in(help.out, 2);
     Outcome man = run_program({"env", "MANWIDTH=100", "man", "-l", prefix() + "/share/man/man1/hpglview.1"});
     ASSERT_EQ(man.status, 0);
     // The man page's entries of OPTIONS and X TOOLKIT OPTIONS: "       --size WxH".
     const std::string sections = man.out.substr(man.out.find("\nOPTIONS\n"),
                                                 man.out.find("\nTHE WINDOW\n") - man.out.find("\nOPTIONS\n"));
-    const std::set<std::string> in_man = options_in(sections, std::regex("^       -"));
+    const std::set<std::string> in_man = options_in(sections, 7);
     EXPECT_GE(in_help.size(), 20u);
     for (const std::string &o : in_help)
         EXPECT_TRUE(in_man.count(o)) << o << " is in --help but not in the man page";
@@ -104,7 +108,8 @@ TEST(Installed, TheProgramReadsItsInstalledAppDefaults)
     const std::string defaults = slurp(file);
     ASSERT_NE(defaults.find("*plotSize: 800x520\n"), std::string::npos);
     // The installed file, changed, changes the program's default size.
-    const std::string changed = std::regex_replace(defaults, std::regex("\\*plotSize: 800x520"), "*plotSize: 123x77");
+    std::string changed = defaults;
+    changed.replace(changed.find("*plotSize: 800x520"), 18, "*plotSize: 123x77");
     std::ofstream(file, std::ios::trunc) << changed;
     const std::string plot = xenv::write_file("installed-ad.hpgl", "IN;\nSP1;\nPA0,0;\nPD33000,21450;\n");
     const std::string png = xenv::temp_dir() + "/installed-ad.png";
