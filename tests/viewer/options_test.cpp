@@ -414,9 +414,11 @@ TEST(Program, DoubleDashEndsTheOptions)
 
 // --- standard input and output --------------------------------------------
 
-Outcome run_with_input(const std::vector<std::string> &args, const std::string &input)
+// Runs the program with standard input from the file `in` and standard
+// output into `out`.
+Outcome run_with_files(const std::vector<std::string> &args, const std::string &in, const std::string &out)
 {
-    const std::string in = xenv::write_file(input), out = in + ".out", err = in + ".err";
+    const std::string err = xenv::write_file("") + ".err";
     const pid_t pid = fork();
     if (pid == 0) {
         const int i = open(in.c_str(), O_RDONLY);
@@ -439,9 +441,34 @@ Outcome run_with_input(const std::vector<std::string> &args, const std::string &
     waitpid(pid, &status, 0);
     Outcome r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(out);
+    struct stat st;
+    if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode))  // not a device such as /dev/full
+        r.out = slurp(out);
     r.err = slurp(err);
     return r;
+}
+
+Outcome run_with_input(const std::vector<std::string> &args, const std::string &input)
+{
+    const std::string in = xenv::write_file(input);
+    return run_with_files(args, in, in + ".out");
+}
+
+TEST(StandardInput, ThatCantBeReadIsSaid)
+{
+    const std::string out = xenv::temp_dir() + "/unread.pdf";
+    const Outcome r = run_with_files({"--print", out, "-"}, xenv::temp_dir(), xenv::temp_dir() + "/unread.out");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: cannot read standard input: Is a directory\n");
+    EXPECT_FALSE(exists(out));
+}
+
+TEST(StandardOutput, ThatCantBeWrittenIsSaid)
+{
+    const std::string plot = xenv::write_file("full.hpgl", kCross);
+    const Outcome r = run_with_files({"--print", "-", "--format", "pdf", plot}, "/dev/null", "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: cannot write the print to standard output: No space left on device\n");
 }
 
 TEST(StandardInput, IsShownAsTheSameFileIs)
