@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "drawing.h"
+#include "roman8.h"
 #include "stroke_text.h"
 #include "tally.h"
 
@@ -199,11 +200,19 @@ void default_labels(Plotter &p)
 
 namespace {
 
-void run_lb(Plotter &p, const Command &c) { put_label(p, c.text); }
+constexpr int kRoman8 = 277;
+
+// A label's text in ISO 8859-1, from the symbol set SD selected.
+std::string latin1(const Plotter &p, const std::string &text)
+{
+  return p.label.symbol_set == kRoman8 ? roman8_to_latin1(text) : text;
+}
+
+void run_lb(Plotter &p, const Command &c) { put_label(p, latin1(p, c.text)); }
 
 void run_bl(Plotter &p, const Command &c) { p.label.buffer = c.text; }
 
-void run_pb(Plotter &p, const Command &) { put_label(p, p.label.buffer); }
+void run_pb(Plotter &p, const Command &) { put_label(p, latin1(p, p.label.buffer)); }
 
 void run_lo(Plotter &p, const Command &c)
 {
@@ -214,12 +223,15 @@ void run_lo(Plotter &p, const Command &c)
 
 void run_sd(Plotter &p, const Command &c)
 {
-  // Pairs of a kind and a value: 3 the pitch, 4 the height in points.
+  // Pairs of a kind and a value: 1 the symbol set, 3 the pitch, 4 the
+  // height in points.
   for (std::size_t i = 0; i + 1 < c.params.size(); i += 2) {
     const double v = c.params[i + 1];
     if (!std::isfinite(v) || v <= 0 || v > 10000)
       continue;
-    if (c.params[i] == 3)
+    if (c.params[i] == 1)
+      p.label.symbol_set = static_cast<int>(v);
+    else if (c.params[i] == 3)
       p.label.font_pitch = v;
     else if (c.params[i] == 4)
       p.label.font_points = v;

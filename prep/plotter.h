@@ -33,6 +33,7 @@ struct LabelSettings {
   double width = 0.187, height = 0.269;  // cm (SI) or percent of P2-P1 (SR)
   bool font_size = true;                 // neither SI nor SR: the size of the SD font
   double font_points = 0, font_pitch = 0;  // SD height and pitch, 0 if not given
+  int symbol_set = 0;                     // SD kind 1: 277 is Roman-8, 0 if not given
   bool relative_direction = false;
   double run = 1, rise = 0;              // DI, or percent of P2-P1 (DR)
   double slant = 0;                      // SL: tangent of the slant
