@@ -166,6 +166,32 @@ void Writer::write_label(Vec baseline_left, const std::string &text)
 // A label that lines up columns with runs of blanks, as tables and scales
 // on instrument plots do, loses them in a proportional screen font: each
 // part after two blanks or more is written at its own character cell.
+void Writer::write_along(const CharFrame &f, const std::string &text)
+{
+  // Along the path, each character one cell on; cells too close for the
+  // screen font are spread out about the text's middle so that the
+  // characters do not run into each other.
+  const double cap = font_.cap_height();
+  const Vec step = f.advance * fit_.scale;
+  const double cell = length(step);
+  if (cell <= 0)
+    return;
+  const Vec dir = step * (1 / cell);
+  const double room = std::fabs(dir.x) * font_.width("n") + std::fabs(dir.y) * cap * 1.4;
+  // Letters stacked up a steep path are read from the top down, so the
+  // first goes at the top: the same column, read as the plot means it.
+  const Vec along = dir * (std::max(cell, room) * (dir.y > 0 && std::fabs(dir.x) < 0.7 ? -1 : 1));
+  const double n = static_cast<double>(text.size());
+  const Vec middle = fit_.pixel(f.origin + (f.advance * (n - 1) + f.width) * 0.5 + f.height * 0.5);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string one = clean(text.substr(i, 1));
+    if (one.empty() || one == " ")
+      continue;
+    const Vec centre = middle + along * (static_cast<double>(i) - (n - 1) / 2);
+    write_label(centre - Vec{font_.width(one) / 2, cap / 2}, one);
+  }
+}
+
 void Writer::write_columns(Vec left, Vec cell, const std::string &text)
 {
   std::size_t start = 0;
@@ -203,12 +229,21 @@ void Writer::label(const LabelLine &line)
   const double plot_cap = length(f.height) * fit_.scale;
   if (plot_cap < cap * 0.75 || plot_cap > cap * 1.33)
     tally_.drop("label sizes");
-  if (level && line.fx == 0 && line.over.empty()) {
+  if (!level && dir.x > -0.5) {
+    // Text that runs up, down or aslant keeps its path: each character
+    // upright on the centre of its own cell.
+    write_along(f, line.text);
+    for (const TextRun &r : line.over) {
+      CharFrame shifted = f;
+      shifted.origin = f.origin + f.advance * r.column;
+      write_along(shifted, r.text);
+    }
+  } else if (level && line.fx == 0 && line.over.empty()) {
     write_columns(left, f.advance * fit_.scale, line.text);
   } else if (!text.empty()) {
     write_label(left, text);
   }
-  for (const TextRun &r : line.over) {
+  for (const TextRun &r : level || dir.x <= -0.5 ? line.over : std::vector<TextRun>{}) {
     const std::string over = clean(r.text);
     if (over.empty())
       continue;

@@ -68,6 +68,8 @@ class Writer : public Sink {
   void end_list();
   void settle_pen();
   void write_label(Vec baseline_left, const std::string &text);
+  // Each character of the text on its own, upright, centred in its cell.
+  void write_along(const CharFrame &frame, const std::string &text);
   void write_columns(Vec left, Vec cell, const std::string &text);
   void flush();
 
