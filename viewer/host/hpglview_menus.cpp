@@ -50,14 +50,17 @@ void on_open(Widget, XtPointer client, XtPointer)
 {
     Viewer &v = viewer_of(client);
     if (!v.open_dialog) {
-        Arg args[2];
+        Arg args[3];
         XmString pattern = XmStringCreateLocalized(const_cast<char *>("*"));
         XmString title = XmStringCreateLocalized(const_cast<char *>("Open plot"));
+        XmString open = XmStringCreateLocalized(const_cast<char *>("Open"));
         XtSetArg(args[0], XmNpattern, pattern);
         XtSetArg(args[1], XmNdialogTitle, title);
-        v.open_dialog = XmCreateFileSelectionDialog(v.shell, const_cast<char *>("open_dialog"), args, 2);
+        XtSetArg(args[2], XmNokLabelString, open);
+        v.open_dialog = XmCreateFileSelectionDialog(v.shell, const_cast<char *>("open_dialog"), args, 3);
         XmStringFree(pattern);
         XmStringFree(title);
+        XmStringFree(open);
         XtAddCallback(v.open_dialog, XmNokCallback, on_open_chosen, &v);
         XtAddCallback(v.open_dialog, XmNcancelCallback, [](Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); },
                       nullptr);

@@ -206,14 +206,17 @@ PrintDialog *make_print_dialog(Viewer &v)
 {
     auto *d = new PrintDialog;
     d->viewer = &v;
-    Arg args[2];
+    Arg args[3];
     XmString pattern = XmStringCreateLocalized(const_cast<char *>("*.pdf"));
     XmString title = XmStringCreateLocalized(const_cast<char *>("Print to file"));
+    XmString print = XmStringCreateLocalized(const_cast<char *>("Print"));
     XtSetArg(args[0], XmNpattern, pattern);
     XtSetArg(args[1], XmNdialogTitle, title);
-    d->box = XmCreateFileSelectionDialog(v.shell, const_cast<char *>("print_dialog"), args, 2);
+    XtSetArg(args[2], XmNokLabelString, print);
+    d->box = XmCreateFileSelectionDialog(v.shell, const_cast<char *>("print_dialog"), args, 3);
     XmStringFree(pattern);
     XmStringFree(title);
+    XmStringFree(print);
 
     // The choices below the file list, in the dialog's work area.
     Widget choices = XtVaCreateManagedWidget("print_choices", xmRowColumnWidgetClass, d->box, XmNorientation,
