@@ -221,6 +221,24 @@ TEST(Resources, TheAppDefaultsFileIsReadAndTheUsersResourcesOverrideIt)
     }
 }
 
+TEST(Resources, PreparedPlotsAreFittedToTheResourcesSize)
+{
+    // A square: prepared for a window, it fills the window's width and
+    // is centred in it.
+    const std::string plot = xenv::write_file("square.plt", "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;\n");
+    const std::string png = xenv::temp_dir() + "/square.png";
+    const Outcome r = hpglview({"-xrm", "*plotSize: 200x400", "--prepare", "--snapshot", png, plot});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Image img = read_png(png);
+    ASSERT_EQ(img.width, 200);
+    ASSERT_EQ(img.height, 400);
+    const Box square = ink_box(img, 4);
+    ASSERT_FALSE(square.empty());
+    EXPECT_NEAR(square.x1 - square.x0, square.y1 - square.y0, 4);
+    EXPECT_GE(square.x1 - square.x0, 180) << "as wide as the window";
+    EXPECT_NEAR((square.y0 + square.y1) / 2, 200, 4) << "in the middle of the window";
+}
+
 // --- the program, run as a user runs it ---------------------------------
 
 // Waits for a state the program brings about in its own time; the limit

@@ -90,7 +90,8 @@ bool headless_job(const Options &o)
 }
 
 // Standard input for the plots that read it, and a word about every plot
-// that can't be opened; a job that would print or capture them ends here.
+// that can't be opened; a job that would print or capture them ends here,
+// before any X server is asked for.
 void prepare_plots(Viewer &v)
 {
     Options &o = v.options;
@@ -103,12 +104,29 @@ void prepare_plots(Viewer &v)
         if (const std::string why = open_failure(author, v.help_file); !why.empty()) {
             std::fprintf(stderr, "hpglview: %s\n", why.c_str());
             all_open = false;
-        } else if (o.prepare && !prepare_plot(&author, v.help_file, o.width, o.height, &error)) {
-            std::fprintf(stderr, "hpglview: %s\n", error.c_str());
-            all_open = false;
         }
     }
     if (!all_open && headless_job(o))
+        std::exit(1);
+}
+
+// With --prepare, every plot that can be opened is prepared for the
+// window size, which the resources may give.
+void prepare_for_module(Viewer &v)
+{
+    Options &o = v.options;
+    if (!o.prepare)
+        return;
+    bool all_prepared = true;
+    for (std::string &author : o.author_data) {
+        std::string error;
+        if (open_failure(author, v.help_file).empty() &&
+            !prepare_plot(&author, v.help_file, o.width, o.height, &error)) {
+            std::fprintf(stderr, "hpglview: %s\n", error.c_str());
+            all_prepared = false;
+        }
+    }
+    if (!all_prepared && headless_job(o))
         std::exit(1);
 }
 
@@ -186,6 +204,7 @@ void start_viewer(Viewer &v, int argc, char **argv)
     v.dpy = XtDisplay(v.shell);
     XSetErrorHandler(report_x_error);
     apply_resources(v.shell, &o);
+    prepare_for_module(v);
 
     const int screen_h = HeightOfScreen(DefaultScreenOfDisplay(v.dpy));
     build_window(v, std::max(100, screen_h - (headless_job(o) ? 96 : 160)));
