@@ -189,8 +189,6 @@ void check_options(Options &o)
                                 : o.print_format == PrintFormat::svg ? "SVG"
                                                                      : "EPS") +
                     ", and there are " + std::to_string(o.author_data.size()) + " plots; print into a file");
-    if (o.print == "-" && o.snapshot == "-")
-        usage_error("--print - and --snapshot - can't both be standard output");
 }
 
 // The display named by -display, or DISPLAY.
