@@ -1,7 +1,13 @@
 #include "screen_font.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace prep {
 
@@ -27,13 +33,64 @@ constexpr short kLatin1[96] = {
     556, 556, 556, 556, 556, 556, 556, 584, 611, 556, 556, 556, 556, 500, 556, 500,
 };
 
+// Where the X server finds the module's label fonts (xfonts-75dpi).
+constexpr const char *kFontFolder = "/usr/share/fonts/X11/75dpi/";
+
+// The advance of every ISO 8859-1 character in the bitmap font of this
+// pixel size, read with FreeType; empty if the font is not installed.
+struct BitmapWidths {
+  bool loaded = false;
+  std::array<short, 256> advance{};
+};
+
+BitmapWidths read_bitmap_widths(int pixels)
+{
+  BitmapWidths b;
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0)
+    return b;
+  FT_Face face = nullptr;
+  const std::string path = kFontFolder + std::string("helvR") + std::to_string(pixels) + "-ISO8859-1.pcf.gz";
+  if (FT_New_Face(lib, path.c_str(), 0, &face) == 0) {
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+      b.loaded = true;
+      for (int c = 0; c < 256 && b.loaded; ++c) {
+        const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
+        if (glyph == 0)
+          continue;  // not in the font: the estimate stands in
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0)
+          b.loaded = false;
+        else
+          b.advance[c] = static_cast<short>(face->glyph->advance.x >> 6);
+      }
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return b;
+}
+
+const BitmapWidths &bitmap_widths(int pixels)
+{
+  static std::map<int, BitmapWidths> fonts;
+  const auto it = fonts.find(pixels);
+  if (it != fonts.end())
+    return it->second;
+  return fonts[pixels] = read_bitmap_widths(pixels);
+}
+
 }  // namespace
 
 double ScreenFont::width(std::string_view text) const
 {
+  const BitmapWidths &bitmap = bitmap_widths(pixels);
   double w = 0;
   for (const char ch : text) {
     const unsigned char b = static_cast<unsigned char>(ch);
+    if (bitmap.loaded && bitmap.advance[b] > 0) {
+      w += bitmap.advance[b];
+      continue;
+    }
     int m = 556;
     if (b >= 32 && b <= 126)
       m = kAscii[b - 32];

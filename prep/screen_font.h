@@ -1,5 +1,7 @@
 // The label font the module picks for a window, and how wide it sets a text,
-// so that labels can be placed before the font is at hand.
+// so that labels can be placed without the X server: the widths come from
+// the X server's own bitmap font files where they are installed, else from
+// Helvetica's outline metrics.
 #pragma once
 
 #include <string_view>

@@ -14,6 +14,7 @@
 
 #include "embedded.h"
 #include "prepare.h"
+#include "screen_font.h"
 #include "recording_drawlib.h"
 #include "xenv.h"
 
@@ -110,6 +111,30 @@ TEST(ModuleReadsPreparedPlots, Constructs)
       SCOPED_TRACE(std::string(f.what) + (mode == prep::TextMode::Labels ? ", labels" : ", strokes"));
       check_read_whole(xenv::write_file(f.plot), mode);
     }
+}
+
+// The widths the preparer places labels by are those the server gives the
+// module's four label fonts.
+TEST(ScreenFont, WidthsAreTheServersFonts)
+{
+  for (const int pixels : {10, 12, 14, 18}) {
+    SCOPED_TRACE(pixels);
+    const std::string name =
+        "-adobe-helvetica-medium-r-normal--" + std::to_string(pixels) + "-" + std::to_string(pixels * 10) +
+        "-*-*-*-*-iso8859-1";
+    XFontStruct *font = XLoadQueryFont(xenv::display(), name.c_str());
+    ASSERT_NE(font, nullptr) << name;
+    const prep::ScreenFont screen{pixels};
+    for (int c = 32; c < 256; ++c) {
+      if (c >= 127 && c < 160)
+        continue;
+      const char ch = static_cast<char>(c);
+      EXPECT_EQ(screen.width(std::string_view(&ch, 1)), XTextWidth(font, &ch, 1)) << "character " << c;
+    }
+    const std::string text = "MKR 88.50 MHz  -30.0 dBm \xb5s \xe9t\xe9";
+    EXPECT_EQ(screen.width(text), XTextWidth(font, text.data(), static_cast<int>(text.size())));
+    XFreeFont(xenv::display(), font);
+  }
 }
 
 TEST(ModuleReadsPreparedPlots, EveryCorpusFile)

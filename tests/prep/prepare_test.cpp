@@ -75,7 +75,7 @@ TEST(Writer, FitsAndCentresTheExtent)
 
 TEST(Writer, LabelsOnTheirOwnLineAfterAPosition)
 {
-  // (500, 250) is the window's centre (400, 260). "Hi" is 9 + 3 pixels wide
+  // (500, 250) is the window's centre (400, 260). "Hi" is 12 pixels wide
   // in the 12 pixel Helvetica, its cap height 8.6: LO5 centres it there.
   struct Case {
     const char *lo;
@@ -96,12 +96,13 @@ TEST(Writer, TextUpThePageStackedInItsColumn)
 {
   // DI0,1 from (500, 100): the cells run up x = 446.2 (half the cap height
   // left of the point), their middle at y = 193.5. The screen font's 'A'
-  // and 'B' are 8 pixels wide; the cells are 86.8 pixels apart, and the
-  // first letter goes at the top.
+  // is 9 pixels wide and its 'B' 8 (the 75 dpi Helvetica the X server
+  // has); the cells are 86.8 pixels apart, and the first letter goes at
+  // the top.
   const Prepared p = prepare("IN;PU0,0;PD1000,0,1000,500;PU500,100;DI0,1;LBAB\x03");
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n"
-                                        "PU5670,4086;\nLBA\nPU5670,2697;\nLBB\n");
+                                        "PU5662,4086;\nLBA\nPU5670,2697;\nLBB\n");
   EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: label directions 1, label sizes 1");
 }
 
