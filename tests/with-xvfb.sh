@@ -8,7 +8,11 @@ start_xvfb() { # depth -> sets XVFB_DISPLAY to the display number
   local depth=$1 fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x"$depth" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # -noreset: by default the server resets when its last client leaves,
+  # and drops a connection that arrives meanwhile; the suite's programs
+  # come and go in parallel, so one would find the display closed now and
+  # then.
+  Xvfb -displayfd 3 -screen 0 1280x1024x"$depth" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PIDS+=($!)
   local n
   read -r -t 20 n <"$fifo" || { echo "Xvfb (depth $depth) did not start" >&2; rm -f "$fifo"; return 1; }
