@@ -28,6 +28,9 @@ constexpr int kMostModuleCells = 32;
 // The cells in use before the module ran: the server's own and the
 // toolkit's colours for its widgets.
 int baseline = 0;
+// One embedded window for the run: each input creates a plot in it, draws
+// it and destroys it, as the viewer does with a topic's window.
+fuzz::Record *window = nullptr;
 
 Display *filler = nullptr;
 Colormap cmap = 0;
@@ -84,12 +87,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     cells = DefaultVisual(filler, scr)->map_entries;
     plot_path = fuzz::scratch() + "/plot.hpgl";
     colours_path = fuzz::scratch() + "/colours";
-    fuzz::Record *r = fuzz::new_window(400, 260);
-    Display *dpy = r->data.display;
-    XtRealizeWidget(r->shell);
-    XtDestroyWidget(r->shell);
-    delete r;
-    XSync(dpy, False);
+    window = fuzz::new_window(400, 260);
+    XtRealizeWidget(window->shell);
+    XSync(window->data.display, False);
     hold_all();
     baseline = cells - static_cast<int>(held.size());
     return 0;
@@ -111,15 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::fail("the module's connection keeps more colormap cells than it has colours");
     leave_free(free_cells);
 
-    fuzz::Record *r = fuzz::new_window(400, 260);
-    XtRealizeWidget(r->shell);
-    fuzz::create(r, plot_path + ";" + colours_path);
-    fuzz::render(r);
-    fuzz::destroy(r);
-    Display *dpy = XtDisplay(r->shell);
-    XtDestroyWidget(r->shell);
-    delete r;
-    XSync(dpy, False);
+    fuzz::create(window, plot_path + ";" + colours_path);
+    fuzz::render(window);
+    fuzz::destroy(window);
+    XSync(window->data.display, False);
     XSync(filler, False);
     if (x_errors != 0)
         fuzz::fail("an X protocol error on the 8-bit server");

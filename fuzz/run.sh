@@ -126,6 +126,12 @@ max_len=32768
 if [[ $target == print ]]; then
   export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/fuzz/print.lsan"
 fi
+# Every input of the screen target creates and destroys a plot window, and
+# what the toolkit frees would fill the sanitizer's quarantine (and the
+# memory limit) long before any use after free is likely to show.
+if [[ $target == screen8 ]]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64"
+fi
 
 run() {
   "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
