@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libx11-dev libxt-dev libmotif-dev libxres-dev libxtst-dev
-  libcairo2-dev libzip-dev zip
+  libcairo2-dev libzip-dev zip libpng-dev libxcomposite-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-utils xfonts-base xfonts-75dpi xfonts-100dpi fonts-urw-base35 fontconfig
+  xvfb twm x11-utils xfonts-base xfonts-75dpi xfonts-100dpi fonts-urw-base35 fontconfig
   poppler-utils ghostscript
   libhersheyfont-dev hershey-fonts-data hp2xx man-db desktop-file-utils
   clang-14 libclang-rt-14-dev

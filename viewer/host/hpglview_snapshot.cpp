@@ -1,5 +1,20 @@
-// Snapshots: what the screen shows of the viewer's windows, read back
-// from the X server into a PNG file.
+// Snapshots: what the viewer's windows show, read back from the X server
+// into a PNG file.
+//
+// Where the server has the Composite extension, each canvas is redirected
+// to storage of its own while it is captured: its whole picture is then
+// there to read whatever part of it the screen or the scrolled view shows,
+// so windows larger than the screen are captured as they are on a private
+// server made big enough. Without Composite, a canvas is scrolled into view
+// and must fit on the screen.
+//
+// Each canvas is captured right after a pass it was made to run: its area
+// is cleared with exposures and the capture waits for the expose callback
+// to have run, and then for no further expose to come (a window manager
+// reparenting the shell, say, clears it again). The image is written row
+// by row, in
+// bands of rows read from the server, so its height is bounded by PNG
+// only.
 
 #include "hpglview_snapshot.h"
 
@@ -7,19 +22,25 @@
 #include <Xm/Xm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo.h>
+#include <X11/extensions/Xcomposite.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <vector>
 
 #include "hpglview_events.h"
+#include "output_file.h"
+#include "png_stream.h"
 
 namespace viewer {
 
 namespace {
+
+constexpr int kBandRows = 256;
+constexpr unsigned long kPassWaitMs = 15000;  // a pass that never comes is a failure
+constexpr int kCaptureTries = 4;
 
 struct Rect {
     int x, y, w, h;
@@ -37,7 +58,14 @@ Rect root_rect(Display *dpy, Window win)
     return {x, y, a.width, a.height};
 }
 
-// A canvas is captured only when every pixel of it shows on the screen.
+bool viewable(Display *dpy, Window win)
+{
+    XWindowAttributes a;
+    return win && XGetWindowAttributes(dpy, win, &a) && a.map_state == IsViewable;
+}
+
+// Without Composite a canvas is captured only when every pixel of it shows
+// on the screen.
 bool fully_shown(Viewer &v, const Plot &p)
 {
     if (!p.canvas || !XtIsRealized(p.canvas))
@@ -53,39 +81,135 @@ bool fully_shown(Viewer &v, const Plot &p)
     return screen.contains(r) && view.contains(r);
 }
 
-struct Rgb {
-    unsigned char r, g, b;
-};
-
-// The colours of a window's pixels, read back from the server.
-bool capture(Viewer &v, Window win, int w, int h, std::vector<Rgb> *out)
+bool has_composite(Display *dpy)
 {
-    XImage *image = XGetImage(v.dpy, win, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                              ZPixmap);
-    if (!image)
-        return false;
-    XWindowAttributes a;
-    XGetWindowAttributes(v.dpy, win, &a);
-    std::map<unsigned long, Rgb> colours;
-    out->resize(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+    int event_base = 0, error_base = 0, major = 0, minor = 2;
+    return XCompositeQueryExtension(dpy, &event_base, &error_base) && XCompositeQueryVersion(dpy, &major, &minor) &&
+           (major > 0 || minor >= 2);
+}
+
+// Turns the pixels of an image into colours through the window's colormap.
+class Colours {
+public:
+    Colours(Display *dpy, Colormap cmap) : dpy_(dpy), cmap_(cmap) {}
+    void row(XImage *image, int y, int width, std::uint8_t *out)
+    {
+        for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            auto it = colours.find(pixel);
-            if (it == colours.end()) {
+            auto it = known_.find(pixel);
+            if (it == known_.end()) {
                 XColor c{};
                 c.pixel = pixel;
-                XQueryColor(v.dpy, a.colormap, &c);
-                it = colours.emplace(pixel, Rgb{static_cast<unsigned char>(c.red >> 8),
-                                                static_cast<unsigned char>(c.green >> 8),
-                                                static_cast<unsigned char>(c.blue >> 8)})
+                XQueryColor(dpy_, cmap_, &c);
+                it = known_.emplace(pixel, std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(c.red >> 8),
+                                                                       static_cast<std::uint8_t>(c.green >> 8),
+                                                                       static_cast<std::uint8_t>(c.blue >> 8)})
                          .first;
             }
-            (*out)[static_cast<std::size_t>(y) * w + x] = it->second;
+            std::copy(it->second.begin(), it->second.end(), out + 3 * x);
         }
     }
-    XDestroyImage(image);
+
+private:
+    Display *dpy_;
+    Colormap cmap_;
+    std::map<unsigned long, std::array<std::uint8_t, 3>> known_;
+};
+
+// Makes the canvas run a pass, and waits for it.
+bool run_pass(Viewer &v, Plot &p)
+{
+    const int before = p.exposes;
+    XClearArea(v.dpy, XtWindow(p.canvas), 0, 0, 0, 0, True);
+    return wait_until(v, [&] { return p.exposes > before; }, kPassWaitMs);
+}
+
+// The rows of one window into the image: its canvas's pixels, read from
+// the drawable in bands, white beyond them.
+bool write_window(Viewer &v, Plot &p, Drawable from, int image_w, PngStream &png, std::string *error)
+{
+    XWindowAttributes a;
+    XGetWindowAttributes(v.dpy, XtWindow(p.canvas), &a);
+    const int w = std::min(a.width, image_w), h = std::min(a.height, p.height);
+    Colours colours(v.dpy, a.colormap);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(image_w) * 3, 0xff);
+    for (int top = 0; top < h; top += kBandRows) {
+        const int rows = std::min(kBandRows, h - top);
+        XImage *image = XGetImage(v.dpy, from, 0, top, static_cast<unsigned>(w), static_cast<unsigned>(rows),
+                                  AllPlanes, ZPixmap);
+        if (!image) {
+            *error = "cannot read a window back from the X server";
+            return false;
+        }
+        for (int y = 0; y < rows; ++y) {
+            colours.row(image, y, w, row.data());
+            if (!png.write_row(row.data())) {
+                XDestroyImage(image);
+                *error = png.error();
+                return false;
+            }
+        }
+        XDestroyImage(image);
+    }
+    std::fill(row.begin(), row.end(), 0xff);
+    for (int y = h; y < p.height; ++y)
+        if (!png.write_row(row.data())) {
+            *error = png.error();
+            return false;
+        }
     return true;
+}
+
+std::string window_name(std::size_t i, const Plot &p)
+{
+    return "window " + std::to_string(i + 1) + " (" + std::to_string(p.width) + "x" + std::to_string(p.height) + ")";
+}
+
+// One window, captured after a pass of its own; again when an expose came
+// while it was read.
+bool capture_window(Viewer &v, std::size_t i, bool composite, int image_w, PngStream &png, std::string *error)
+{
+    Plot &p = *v.plots[i];
+    const Window win = XtWindow(p.canvas);
+    // Scrolled into view first: a window far down a tall stack lies beyond
+    // the 16-bit coordinates of the server's regions, which would clip it
+    // away even in storage of its own.
+    if (!fully_shown(v, p)) {
+        XmScrollVisible(v.scrolled, p.form, 0, 0);
+        drain(v);
+    }
+    if (composite) {
+        XCompositeRedirectWindow(v.dpy, win, CompositeRedirectManual);
+    } else if (!fully_shown(v, p)) {
+        *error = window_name(i, p) + " does not fit on the screen, and the X server has no Composite extension";
+        return false;
+    }
+    // Every expose runs a whole pass in its callback, so once a drain
+    // brings no further one, the canvas holds the last pass's drawing.
+    bool ok = run_pass(v, p);
+    if (!ok)
+        *error = window_name(i, p) + " was not drawn";
+    for (int tries = 0; ok; ++tries) {
+        const int seen = p.exposes;
+        drain(v);
+        if (p.exposes == seen)
+            break;
+        if (tries == kCaptureTries) {
+            *error = window_name(i, p) + " kept being exposed";
+            ok = false;
+        }
+    }
+    if (ok) {
+        const Pixmap pixmap = composite ? XCompositeNameWindowPixmap(v.dpy, win) : 0;
+        ok = write_window(v, p, composite ? pixmap : win, image_w, png, error);
+        if (pixmap)
+            XFreePixmap(v.dpy, pixmap);
+    }
+    if (composite) {
+        XCompositeUnredirectWindow(v.dpy, win, CompositeRedirectManual);
+        XSync(v.dpy, False);
+    }
+    return ok;
 }
 
 }  // namespace
@@ -104,73 +228,48 @@ bool snapshot(Viewer &v, const std::string &path, std::string *error)
         }
     }
     XtMapWidget(v.shell);
-    wait_until(v, [&] {
-        for (auto &p : v.plots)
-            if (fully_shown(v, *p) && p->exposes == 0)
-                return false;
-        return root_rect(v.dpy, XtWindow(v.shell)).w > 0;
-    }, 15000);
+    if (!wait_until(v, [&] { return viewable(v.dpy, XtWindow(v.shell)); }, kPassWaitMs)) {
+        *error = "the viewer's window was never shown";
+        return false;
+    }
 
-    int total_w = 0, total_h = 0;
+    long long total_h = 0;
+    int total_w = 0;
     for (auto &p : v.plots) {
         total_w = std::max(total_w, p->width);
         total_h += p->height;
     }
-    cairo_surface_t *png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, total_w, total_h);
-    unsigned char *bytes = cairo_image_surface_get_data(png);
-    const int stride = cairo_image_surface_get_stride(png);
-    std::memset(bytes, 0xff, static_cast<std::size_t>(stride) * total_h);
-
-    int top = 0;
-    bool ok = true;
-    for (std::size_t i = 0; i < v.plots.size() && ok; ++i) {
+    if (total_h > 0x7fffffff) {
+        *error = "the stacked windows are " + std::to_string(total_h) + " pixels tall, more than a PNG image holds";
+        return false;
+    }
+    const bool composite = has_composite(v.dpy);
+    OutputFile out;
+    PngStream png;
+    if (!out.open(path) || !png.start(&out, total_w, static_cast<int>(total_h))) {
+        *error = out.ok() ? png.error() : out.error();
+        return false;
+    }
+    std::vector<std::uint8_t> blank(static_cast<std::size_t>(total_w) * 3, 0xff);
+    for (std::size_t i = 0; i < v.plots.size(); ++i) {
         Plot &p = *v.plots[i];
-        if (!p.canvas) {  // the module made no drawing area: a blank window
-            top += p.height;
+        if (p.canvas) {
+            if (!capture_window(v, i, composite, total_w, png, error))
+                return false;
             continue;
         }
-        if (!fully_shown(v, p)) {
-            // Scrolled out of view: bring it in and let it draw again.
-            XmScrollVisible(v.scrolled, p.form, 0, 0);
-            drain(v);
-            if (!fully_shown(v, p)) {
-                *error = "window " + std::to_string(i + 1) + " (" + std::to_string(p.width) + "x" +
-                         std::to_string(p.height) + ") does not fit on the screen";
-                ok = false;
-                break;
+        // The module made no drawing area: a blank window.
+        for (int y = 0; y < p.height; ++y)
+            if (!png.write_row(blank.data())) {
+                *error = png.error();
+                return false;
             }
-            const int before = p.exposes;
-            XClearArea(v.dpy, XtWindow(p.canvas), 0, 0, 0, 0, True);
-            wait_until(v, [&] { return p.exposes > before; }, 15000);
-        }
-        XWindowAttributes a;
-        XGetWindowAttributes(v.dpy, XtWindow(p.canvas), &a);
-        const int w = std::min(a.width, total_w), h = std::min(a.height, p.height);
-        std::vector<Rgb> pixels;
-        if (!capture(v, XtWindow(p.canvas), w, h, &pixels)) {
-            *error = "cannot read window " + std::to_string(i + 1) + " back from the X server";
-            ok = false;
-            break;
-        }
-        for (int y = 0; y < h; ++y) {
-            auto *row = reinterpret_cast<std::uint32_t *>(bytes + static_cast<std::size_t>(top + y) * stride);
-            for (int x = 0; x < w; ++x) {
-                const Rgb c = pixels[static_cast<std::size_t>(y) * w + x];
-                row[x] = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-            }
-        }
-        top += p.height;
     }
-    if (ok) {
-        cairo_surface_mark_dirty(png);
-        const cairo_status_t s = cairo_surface_write_to_png(png, path.c_str());
-        if (s != CAIRO_STATUS_SUCCESS) {
-            *error = "cannot write " + path + ": " + cairo_status_to_string(s);
-            ok = false;
-        }
+    if (!png.finish() || !out.commit()) {
+        *error = out.ok() ? png.error() : out.error();
+        return false;
     }
-    cairo_surface_destroy(png);
-    return ok;
+    return true;
 }
 
 }  // namespace viewer
