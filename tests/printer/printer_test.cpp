@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -68,6 +68,43 @@ std::string fresh_dir(const std::string &name)
     const std::string dir = temp(name);
     mkdir(dir.c_str(), 0755);
     return dir;
+}
+
+// The stroked paths of an SVG file as cairo writes them: the style and the
+// path data of each <path> whose style strokes (glyphs are filled).
+std::vector<std::pair<std::string, std::string>> stroke_paths(const std::string &text)
+{
+    std::vector<std::pair<std::string, std::string>> paths;
+    const std::string open = "<path style=\"";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const std::size_t style_start = at + open.size();
+        const std::size_t style_end = text.find('"', style_start);
+        const std::string style = text.substr(style_start, style_end - style_start);
+        const std::size_t d = text.find(" d=\"", style_end);
+        if (style.find("stroke:rgb") == std::string::npos || d == std::string::npos)
+            continue;
+        const std::size_t d_end = text.find('"', d + 4);
+        paths.emplace_back(style, text.substr(d + 4, d_end - d - 4));
+    }
+    return paths;
+}
+
+// The numbers of SVG path data, in order.
+std::vector<double> path_numbers(const std::string &d)
+{
+    std::vector<double> numbers;
+    const char *p = d.c_str();
+    while (*p) {
+        char *end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p) {
+            ++p;
+            continue;
+        }
+        numbers.push_back(v);
+        p = end;
+    }
+    return numbers;
 }
 
 // PostScript and EPS pages rendered by ghostscript, an EPS page cropped to
@@ -207,18 +244,14 @@ TEST(Svg, FarLinesAreClippedToTheWindow)
     const std::string text = slurp(svg);
     // Every point of every stroke lies within the window, in device
     // pixels from the page's corner (cairo writes the scale apart).
-    const std::regex path_re("<path style=\"[^\"]*stroke:rgb[^\"]*\" d=\"([^\"]*)\"");
-    const std::regex number_re("-?[0-9.]+");
     int strokes = 0, numbers = 0;
-    for (auto p = std::sregex_iterator(text.begin(), text.end(), path_re); p != std::sregex_iterator(); ++p) {
+    for (const auto &[style, d] : stroke_paths(text)) {
         ++strokes;
-        const std::string d = (*p)[1];
-        int i = 0;
-        for (auto n = std::sregex_iterator(d.begin(), d.end(), number_re); n != std::sregex_iterator(); ++n, ++i) {
-            const double v = std::stod(n->str());
+        const std::vector<double> values = path_numbers(d);
+        for (std::size_t i = 0; i < values.size(); ++i) {
             const double low = i % 2 ? kTop : kLeft, high = i % 2 ? kTop + kH : kLeft + kW;
-            EXPECT_GE(v, low) << d;
-            EXPECT_LE(v, high) << d;
+            EXPECT_GE(values[i], low) << d;
+            EXPECT_LE(values[i], high) << d;
             ++numbers;
         }
     }
@@ -341,10 +374,7 @@ TEST(Svg, ConnectedSegmentsAreOnePath)
     const Outcome r = hpglview({"--size", "400x260", "--print", svg, xenv::write_file("path.hpgl", plot)});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(svg);
-    const std::regex path_re("<path style=\"([^\"]*stroke:rgb[^\"]*)\" d=\"([^\"]*)\"");
-    std::vector<std::pair<std::string, std::string>> paths;
-    for (auto p = std::sregex_iterator(text.begin(), text.end(), path_re); p != std::sregex_iterator(); ++p)
-        paths.emplace_back((*p)[1], (*p)[2]);
+    const std::vector<std::pair<std::string, std::string>> paths = stroke_paths(text);
     ASSERT_EQ(paths.size(), 2u) << text.substr(0, 3000);
     const auto count = [](const std::string &d, char op) { return std::count(d.begin(), d.end(), op); };
     EXPECT_NE(paths[0].first.find("stroke:rgb(100%,0%,0%)"), std::string::npos);
