@@ -366,16 +366,8 @@ Widget open_toolkit(const Options &o, const char *program, XtAppContext *app)
     XtToolkitInitialize();
     *app = XtCreateApplicationContext();
     XtAppSetFallbackResources(*app, const_cast<String *>(kFallbackResources));
-    // A local server refuses or drops a connection now and then while
-    // another X server on the machine looks for a free display number
-    // (Xvfb -displayfd passes over the ones in use): a few more tries.
-    Display *dpy = nullptr;
-    for (int attempt = 0; attempt < 5 && !dpy; ++attempt) {
-        if (attempt)
-            usleep(100000);
-        dpy = XtOpenDisplay(*app, display.empty() ? nullptr : display.c_str(), nullptr, kClass, kOptionTable,
-                            XtNumber(kOptionTable), &argc, args.data());
-    }
+    Display *dpy = XtOpenDisplay(*app, display.empty() ? nullptr : display.c_str(), nullptr, kClass, kOptionTable,
+                                 XtNumber(kOptionTable), &argc, args.data());
     if (!dpy)
         return nullptr;
     if (argc > 1)

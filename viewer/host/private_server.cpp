@@ -45,8 +45,10 @@ bool PrivateServer::start(int width, int height, std::string *error)
             dup2(null, 1);
             dup2(null, 2);
         }
+        // -noreset: a server that resets when its last client leaves drops
+        // a connection that arrives meanwhile.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", static_cast<char *>(nullptr));
+               "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
