@@ -11,12 +11,6 @@ double Affine::stretch() const
   return std::sqrt(p / 2 + disc);
 }
 
-Affine Affine::then(const Affine &n) const
-{
-  return {n.a * a + n.c * b, n.b * a + n.d * b, n.a * c + n.c * d,
-          n.b * c + n.d * d, n.a * e + n.c * f + n.e, n.b * e + n.d * f + n.f};
-}
-
 Affine Affine::inverse() const
 {
   const double det = determinant();

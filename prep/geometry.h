@@ -27,13 +27,8 @@ struct Affine {
   double determinant() const { return a * d - b * c; }
   // The largest factor by which the map stretches a length.
   double stretch() const;
-  // This map followed by `next`.
-  Affine then(const Affine &next) const;
   // The inverse; the identity if the map is singular.
   Affine inverse() const;
-
-  static Affine translation(Vec v) { return {1, 0, 0, 1, v.x, v.y}; }
-  static Affine scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
 };
 
 }  // namespace prep
