@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "geometry.h"
 #include "tally.h"
@@ -180,9 +181,20 @@ void Writer::write_along(const CharFrame &f, const std::string &text)
   const double room = std::fabs(dir.x) * font_.width("n") + std::fabs(dir.y) * cap * 1.4;
   // Letters stacked up a steep path are read from the top down, so the
   // first goes at the top: the same column, read as the plot means it.
-  const Vec along = dir * (std::max(cell, room) * (dir.y > 0 && std::fabs(dir.x) < 0.7 ? -1 : 1));
   const double n = static_cast<double>(text.size());
   const Vec middle = fit_.pixel(f.origin + (f.advance * (n - 1) + f.width) * 0.5 + f.height * 0.5);
+  // Spread no further than the window, where the letters would be lost;
+  // the plot's own cells are inside it.
+  double spacing = std::max(cell, room);
+  if (n > 1) {
+    double reach = std::numeric_limits<double>::infinity();
+    if (std::fabs(dir.x) > 1e-9)
+      reach = std::min(reach, std::min(middle.x, fit_.width - middle.x) / std::fabs(dir.x));
+    if (std::fabs(dir.y) > 1e-9)
+      reach = std::min(reach, std::min(middle.y, fit_.height - middle.y) / std::fabs(dir.y));
+    spacing = std::max(cell, std::min(spacing, (reach - cap) / ((n - 1) / 2)));
+  }
+  const Vec along = dir * (spacing * (dir.y > 0 && std::fabs(dir.x) < 0.7 ? -1 : 1));
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::string one = clean(text.substr(i, 1));
     if (one.empty() || one == " ")
