@@ -198,7 +198,9 @@ constexpr const char *kIpAfterSc =
 constexpr const char *kCp =
     "hp2xx moves down one line for the CR LF CR LF in a label, where each LF is a line, and prints the buffered "
     "label (BL, PB) from its left end instead of centred as LO14 says";
-constexpr const char *kUpwards = "labels that run up the page (DI0,1, RO90): the module writes text only left to right";
+constexpr const char *kUpwards =
+    "labels that run up the page (DI0,1): the module writes only level text, so the preparer stacks their "
+    "letters upright (the axis' 10 stands as a 1 over a 0) where hp2xx draws the strokes turned";
 constexpr const char *kScreenFont = "the screen font's text is smaller than the plot's characters, which hp2xx draws";
 
 constexpr Known kKnown[] = {
@@ -217,13 +219,11 @@ constexpr Known kKnown[] = {
     {"cp.hp", false, kReferenceInk | kOurInk, kCp},
     {"dt.plt", false, kDrawing | kReferenceInk | kOurInk, "labels only: no drawing to place the screen font's text by"},
     {"fwedges.plt", false, kReferenceInk, kFills},
-    {"gnuplot-hpgl.plt", false, kOurInk, kUpwards},
+    {"gnuplot-hpgl.plt", false, kOurInk,
+     "its labels are tiny (SR0.2,0.4): the screen font's run on past hp2xx's, over the key's line samples"},
     {"lo.hp", false, kReferenceInk, kScreenFont},
     {"lt.hp", false, kDrawing, kDashes},
     {"space-shuttle.hpgl", false, kDrawing | kReferenceInk, kIpAfterSc},
-    {"spectrum.plt", false, kOurInk, kUpwards},
-    {"test2h.hpgl", false, kReferenceInk | kOurInk, kUpwards},
-    {"test3h.hpgl", false, kReferenceInk | kOurInk, kUpwards},
     {"win_1.hp", false, kOurInk, kUpwards},
 };
 
