@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "likeness.h"
@@ -24,14 +25,19 @@ struct Drawing {
     bool extra = false;                // a second circle beside the first
 };
 
+// A directory of this run's pictures, removed at exit.
 std::string scratch()
 {
-    static std::string dir = [] {
+    // Never destroyed, so that it is still there when the exit handler runs.
+    static const std::string *dir = [] {
         char tmpl[] = "/tmp/likeness-test-XXXXXX";
         const char *d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp");
+        EXPECT_NE(d, nullptr);
+        auto *path = new std::string(d ? d : "/tmp/likeness-test");
+        std::atexit([] { std::filesystem::remove_all(*dir); });
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 
 // A 200 x 120 frame with a circle and (optionally) its diagonal, in
