@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The printer's time and memory: hpglview --print of large and degenerate
+# plots into PDF, PostScript, SVG and PNG, on a private X server (so that
+# the server's memory is not counted), with medians of a few runs; then
+# a small plot read from a large help file against the same plot as a
+# plain file.
+#
+#   bench/print.sh [--quick]
+#
+# BUILD_DIR (default build-bench) and PLOTS_DIR (default a temporary
+# directory, removed afterwards) may be set; --quick leaves out the 100 MB
+# plots and takes one run each.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${BUILD_DIR:-$root/build-bench}
+
+scripts/install-deps.sh --bench
+
+cmake -S "$root" -B "$build" -DHPGL_BUILD_BENCH=ON -DHPGL_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target hpgl hpglview hpgl_genplot -j"$(nproc)" >/dev/null
+
+if [[ -n "${PLOTS_DIR:-}" ]]; then
+  plots=$PLOTS_DIR
+  mkdir -p "$plots"
+else
+  plots=$(mktemp -d /tmp/hpglbench-print-XXXXXX)
+  trap 'rm -rf "$plots"' EXIT
+fi
+
+tests/with-xvfb.sh python3 bench/print.py "$build" "$plots" "$@"
+tests/with-xvfb.sh python3 bench/helpfile.py "$build" "$plots"
