@@ -436,15 +436,15 @@ struct Job {
     }
 };
 
-// A plot of a few thousand lines, so that its print is a few hundred
-// kilobytes in any format.
-std::string busy_plot()
+// A plot of `lines` lines: 4000 make a print of a few hundred kilobytes
+// in any format.
+std::string busy_plot(int lines = 4000)
 {
     std::string text = "IN;SP1;";
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < lines; ++i)
         text += "PA" + std::to_string(i * 7 % 33000) + "," + std::to_string(i * 13 % 21450) + ";PD" +
                 std::to_string(i * 11 % 33000) + "," + std::to_string(i * 17 % 21450) + ";\n";
-    return xenv::write_file("busy.hpgl", text);
+    return xenv::write_file("busy" + std::to_string(lines) + ".hpgl", text);
 }
 
 class Unwritable : public ::testing::TestWithParam<std::string> {};
@@ -489,10 +489,12 @@ TEST(Output, ConcurrentPrintsToOneNameLeaveOneWholeFile)
 {
     const std::string dir = fresh_dir("concurrent");
     const std::string out = dir + "/plot.ps";
-    const std::string plot = busy_plot();
-    Job jobs[4];
-    for (Job &j : jobs)
-        j.start({"--size", "400x260", "--print", out, plot});
+    // Prints of different lengths, of up to some megabytes, written while
+    // the others write theirs: interleaved, the file would hold more than
+    // one end.
+    Job jobs[6];
+    for (int i = 0; i < 6; ++i)
+        jobs[i].start({"--size", "400x260", "--print", out, busy_plot(10000 * (i + 1))});
     for (Job &j : jobs) {
         const Outcome &r = j.finish();
         EXPECT_EQ(r.status, 0) << r.err;
