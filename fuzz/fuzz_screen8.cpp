@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <X11/Intrinsic.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -38,13 +39,17 @@ std::vector<unsigned long> held;
 int cells = 0;
 std::string plot_path, colours_path;
 int x_errors = 0;
+// The log, kept from before libFuzzer sends the target's standard error
+// away, so that an X error is told with the finding.
+std::FILE *log_file = stderr;
 
 int note_x_error(Display *dpy, XErrorEvent *e)
 {
     char text[256];
     XGetErrorText(dpy, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "X error: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code, e->minor_code,
-                 e->resourceid);
+    std::fprintf(log_file, "X error on the %s connection: %s (request %d.%d, resource 0x%lx)\n",
+                 dpy == filler ? "filler's" : "module's", text, e->request_code, e->minor_code, e->resourceid);
+    std::fflush(log_file);
     ++x_errors;
     return 0;
 }
@@ -75,6 +80,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         std::exit(2);
     }
     setenv("DISPLAY", display8, 1);
+    if (const int fd = dup(2); fd >= 0)
+        if (std::FILE *f = fdopen(fd, "w"))
+            log_file = f;
     fuzz::init();
     filler = XOpenDisplay(display8);
     if (!filler)
