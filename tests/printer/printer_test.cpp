@@ -62,6 +62,12 @@ std::vector<std::string> files_in(const std::string &dir)
     return names;
 }
 
+std::string put(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
 // A fresh directory of its own for a test's output files.
 std::string fresh_dir(const std::string &name)
 {
@@ -523,6 +529,24 @@ TEST(Output, LinkedFileIsReplacedAndTheLinkKept)
     EXPECT_FALSE(ink_box(rasterise_pdf(link, 1, 96), kRed).empty());
 }
 
+TEST(Output, DamagedHelpFileMemberIsNamedAndNothingIsPrinted)
+{
+    std::string plot = "IN;SP1;";
+    for (int i = 0; i < 3000; ++i)
+        plot += "PA" + std::to_string(i * 7 % 33000) + "," + std::to_string(i * 13 % 21450) + ";PD0,0;\n";
+    std::string zip = slurp(xenv::write_zip("damaged-source.zip", {{"plot.hpgl", plot}}));
+    // A byte inside the member's compressed data: the directory is sound.
+    zip[zip.size() / 2] = static_cast<char>(zip[zip.size() / 2] ^ 0x55);
+    const std::string dir = fresh_dir("damaged");
+    const std::string help = put(dir + "/help.zip", zip);
+    const Outcome r = hpglview({"--help-file", help, "--print", dir + "/out.pdf", "!plot.hpgl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("help file \"" + help + "\": member \"plot.hpgl\": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot open plot !plot.hpgl: its data in the help file is damaged"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"help.zip"});
+}
+
 // --- outputs that are inputs, and modules that are no files ----------------
 
 struct Refused {
@@ -532,12 +556,6 @@ struct Refused {
     const char *says;
     const char *kept;  // a file in dir that must keep its bytes, or null
 };
-
-std::string put(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
 
 const Refused kRefused[] = {
     {"PrintOntoThePlot",

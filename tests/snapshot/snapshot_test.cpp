@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "private_server.h"
 #include "run.h"
 #include "xenv.h"
 
@@ -106,29 +107,16 @@ INSTANTIATE_TEST_SUITE_P(Stacks, TallStack,
 
 // A private X server with twm managing it, for as long as the object lives.
 struct ManagedServer {
-    pid_t server = -1, wm = -1;
+    PrivateServer server;
+    pid_t wm = -1;
     std::string display;
 
     ManagedServer()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
+        std::string error;
+        if (!server.start(1280, 1024, &error))
             return;
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[32] = {};
-        const ssize_t n = read(fds[0], number, sizeof number - 1);
-        close(fds[0]);
-        if (n <= 0)
-            return;
-        display = ":" + std::string(number, static_cast<std::size_t>(n - (number[n - 1] == '\n')));
+        display = server.display_name();
         const std::string rc = xenv::write_file("twmrc", "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n");
         wm = fork();
         if (wm == 0) {
@@ -139,11 +127,10 @@ struct ManagedServer {
     }
     ~ManagedServer()
     {
-        for (pid_t p : {wm, server})
-            if (p > 0) {
-                kill(p, SIGTERM);
-                waitpid(p, nullptr, 0);
-            }
+        if (wm > 0) {
+            kill(wm, SIGTERM);
+            waitpid(wm, nullptr, 0);
+        }
     }
     // True once a window manager has taken over the root window: it asks
     // for the redirection of its children's maps.

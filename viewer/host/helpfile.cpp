@@ -186,6 +186,11 @@ HelpFile *help_file_open(const char *path, std::string *error)
     return new HelpFile{archive, path, std::vector<signed char>(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)), 0)};
 }
 
+bool help_file_has_member(HelpFile *help_file, const char *name)
+{
+    return help_file && name && zip_name_locate(help_file->archive, name, 0) >= 0;
+}
+
 void help_file_close(HelpFile *help_file)
 {
     if (!help_file)

@@ -16,6 +16,9 @@ struct HelpFile;
 // on standard error, once.
 HelpFile *help_file_open(const char *path, std::string *error);
 
+// True when the archive has a member of that name, sound or not.
+bool help_file_has_member(HelpFile *help_file, const char *name);
+
 // Closes the archive. Every baggage handle opened on it must be closed
 // first.
 void help_file_close(HelpFile *help_file);

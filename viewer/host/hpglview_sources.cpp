@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "baggage.h"
+#include "helpfile.h"
 
 namespace viewer {
 
@@ -130,6 +131,8 @@ std::string open_failure(const std::string &author, HelpFile *help_file)
         if (!help_file)
             return "no help file given for " + source;
         void *member = QvBaggageOpen(help_file, source.c_str() + 1, "r");
+        if (!member && help_file_has_member(help_file, source.c_str() + 1))
+            return "cannot open plot " + source + ": its data in the help file is damaged";
         if (!member)
             return "cannot open plot " + source + ": the help file has no member " + source.substr(1);
         QvBaggageClose(member);
