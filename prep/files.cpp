@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -37,17 +38,46 @@ WholeFile::~WholeFile()
 {
   if (file_) {
     std::fclose(file_);
-    std::remove(temp_.c_str());
+    if (!temp_.empty())
+      std::remove(temp_.c_str());
   }
 }
 
 bool WholeFile::open(const std::string &path, std::string &error)
 {
   path_ = path;
-  temp_ = path + ".XXXXXX";
+  temp_.clear();
+  mode_ = 0;
+  struct stat st;
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    error = "cannot write " + path + ": " + reason();
+    return false;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a pipe is written in place: renaming a file over it
+    // would replace the device node or the pipe itself.
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+      error = "cannot write " + path + ": " + reason();
+      return false;
+    }
+    return true;
+  }
+  if (exists) {
+    // A link stays a link: the file it names is the one replaced, and it
+    // keeps its permissions.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved))
+      path_ = resolved;
+    mode_ = st.st_mode & 07777;
+  }
+  temp_ = path_ + ".XXXXXX";
   const int fd = make_temp(temp_);
   if (fd < 0) {
     error = "cannot write " + path + ": " + reason();
+    temp_.clear();
     return false;
   }
   file_ = fdopen(fd, "wb");
@@ -55,6 +85,7 @@ bool WholeFile::open(const std::string &path, std::string &error)
     error = "cannot write " + path + ": " + reason();
     ::close(fd);
     std::remove(temp_.c_str());
+    temp_.clear();
     return false;
   }
   return true;
@@ -70,13 +101,21 @@ bool WholeFile::commit(std::string &error)
   if (!written || !closed) {
     errno = written ? errno : saved;
     error = "cannot write " + path_ + ": " + reason();
-    std::remove(temp_.c_str());
+    if (!temp_.empty())
+      std::remove(temp_.c_str());
     return false;
   }
-  // The temporary file is made private; the output gets the usual mode.
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(temp_.c_str(), 0666 & ~mask);
+  if (temp_.empty())
+    return true;
+  // The temporary file is made private; the output gets the mode of the
+  // file it replaces, or the usual one.
+  mode_t mode = mode_;
+  if (!mode) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  chmod(temp_.c_str(), mode);
   if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
     error = "cannot write " + path_ + ": " + reason();
     std::remove(temp_.c_str());

@@ -8,7 +8,8 @@
 namespace prep {
 
 // A file written under a temporary name beside its final one and renamed
-// to it by commit(); removed if it is never committed.
+// to it by commit(); removed if it is never committed. A device or a pipe
+// is written in place, and a link's target is the file replaced.
 class WholeFile {
  public:
   WholeFile() = default;
@@ -24,7 +25,8 @@ class WholeFile {
 
  private:
   std::FILE *file_ = nullptr;
-  std::string path_, temp_;
+  std::string path_, temp_;  // temp_ is empty when writing in place
+  unsigned mode_ = 0;        // the replaced file's permissions, or 0
 };
 
 // Writes `content` to `path` whole, or leaves no file there.

@@ -123,6 +123,42 @@ TEST(Hpglprep, OutputWholeOrNotAtAll)
   EXPECT_EQ(lines(r.err), 1) << r.err;
 }
 
+// -o onto something that is not a plain file: a pipe stays a pipe and gets
+// the plot, a link stays a link and its file gets the plot, keeping its mode.
+TEST(Hpglprep, OutputOntoAPipeOrALinkKeepsIt)
+{
+  const std::string plot = write("plot.hpgl", kPlot);
+  const std::string expected = run("'" + plot + "'").out;
+  ASSERT_FALSE(expected.empty());
+
+  // The reading end is open before the program starts, so its writing
+  // open does not wait; the plot is far smaller than the pipe's buffer.
+  const std::string fifo = dir() + "/out.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const Result r = run("-o '" + fifo + "' '" + plot + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string got(expected.size() + 1, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(got, expected);
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  const std::string target = write("target.hpgl", "old"), link = dir() + "/link.hpgl";
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(run("-o '" + link + "' '" + plot + "'").status, 0);
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(slurp(target), expected);
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST(Hpglprep, StandardInputFromAFileOrAPipe)
 {
   const std::string plot = write("plot.hpgl", kPlot);
