@@ -15,16 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 namespace {
 
 std::string dir()
 {
-  static const std::string d = [] {
-    char tmpl[] = "/tmp/hpglprep_test.XXXXXX";
-    const char *p = mkdtemp(tmpl);
-    return std::string(p ? p : "/tmp");
-  }();
-  return d;
+  return scratch_dir();
 }
 
 std::string write(const std::string &name, const std::string &content)

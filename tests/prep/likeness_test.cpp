@@ -12,6 +12,7 @@
 #include <string>
 
 #include "likeness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -26,19 +27,7 @@ struct Drawing {
 };
 
 // A directory of this run's pictures, removed at exit.
-std::string scratch()
-{
-    // Never destroyed, so that it is still there when the exit handler runs.
-    static const std::string *dir = [] {
-        char tmpl[] = "/tmp/likeness-test-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        EXPECT_NE(d, nullptr);
-        auto *path = new std::string(d ? d : "/tmp/likeness-test");
-        std::atexit([] { std::filesystem::remove_all(*dir); });
-        return path;
-    }();
-    return *dir;
-}
+std::string scratch() { return scratch_dir(); }
 
 // A 200 x 120 frame with a circle and (optionally) its diagonal, in
 // one-pixel aliased lines as the X server draws them.

@@ -15,17 +15,13 @@
 #include <string>
 
 #include "prepare.h"
+#include "scratch_dir.h"
 
 namespace {
 
 std::string temp_path(const std::string &name)
 {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/prepare_test.XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
-  return dir + "/" + name;
+  return scratch_dir() + "/" + name;
 }
 
 std::string write(const std::string &name, const std::string &content)
