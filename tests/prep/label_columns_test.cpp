@@ -3,33 +3,27 @@
 // the plotter's fixed pitch stay lined up in the proportional screen font.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "prepare.h"
+#include "prepared_plot.h"
 
 namespace {
 
 // Every label written, by its text: the x of the PU before it.
 std::map<std::string, long> labels_at(const std::string &plot, prep::TextMode mode = prep::TextMode::Labels)
 {
-    char path[] = "/tmp/label-columns-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, plot.data(), plot.size()), ssize_t(plot.size()));
-    close(fd);
-    std::FILE *out = std::tmpfile();
     prep::Options options;
     options.text = mode;
-    prep::Report report;
-    std::string error;
-    EXPECT_TRUE(prep::prepare(path, out, options, report, error)) << error;
-    unlink(path);
-    std::rewind(out);
+    const Prepared p = prepare_plot(plot, options);
+    EXPECT_TRUE(p.ok) << p.error;
+    std::FILE *out = std::fopen(p.path.c_str(), "rb");
+    EXPECT_NE(out, nullptr);
+    if (!out)
+        return {};
     std::map<std::string, long> at;
     char line[512];
     long x = -1;

@@ -2,13 +2,12 @@
 // spread for the screen font: never so far that letters leave the window.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "prepare.h"
+#include "prepared_plot.h"
 
 namespace {
 
@@ -20,17 +19,12 @@ struct Written {
 // them) lies outside the window the SC line gives.
 Written labels_written(const std::string &plot)
 {
-    char path[] = "/tmp/label-window-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, plot.data(), plot.size()), ssize_t(plot.size()));
-    close(fd);
-    std::FILE *out = std::tmpfile();
-    prep::Report report;
-    std::string error;
-    EXPECT_TRUE(prep::prepare(path, out, prep::Options{}, report, error)) << error;
-    unlink(path);
-    std::rewind(out);
+    const Prepared p = prepare_plot(plot);
+    EXPECT_TRUE(p.ok) << p.error;
+    std::FILE *out = std::fopen(p.path.c_str(), "rb");
+    EXPECT_NE(out, nullptr);
+    if (!out)
+        return {};
     Written w;
     long x0 = 0, x1 = 0, y0 = 0, y1 = 0, x = 0, y = 0;
     char line[512];

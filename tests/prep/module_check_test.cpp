@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "embedded.h"
-#include "prepare.h"
+#include "prepared_plot.h"
 #include "screen_font.h"
 #include "recording_drawlib.h"
 #include "xenv.h"
@@ -40,34 +40,14 @@ Written parse(const std::string &out)
   return w;
 }
 
-std::string slurp(const std::string &path)
-{
-  std::FILE *f = std::fopen(path.c_str(), "rb");
-  std::string s;
-  if (!f)
-    return s;
-  char buf[1 << 14];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
-
 void check_read_whole(const std::string &input, prep::TextMode mode)
 {
   prep::Options o;
   o.text = mode;
-  const std::string out_path = xenv::write_file("");
-  std::FILE *out = std::fopen(out_path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  prep::Report report;
-  std::string error;
-  const bool ok = prep::prepare(input, out, o, report, error);
-  std::fclose(out);
-  ASSERT_TRUE(ok) << error;
-  const std::string written = slurp(out_path);
-  const Written w = parse(written);
+  const Prepared p = prepare_file(input, o);
+  ASSERT_TRUE(p.ok) << p.error;
+  const std::string &out_path = p.path;
+  const Written w = parse(p.out);
 
   EmbeddedPlot plot(out_path, o.width, o.height);
   const std::string messages = plot.render();

@@ -2,34 +2,21 @@
 // the pen is down at the closing (PM1, PM2); FP's outline always closes.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "prepare.h"
+#include "prepared_plot.h"
 
 namespace {
 
 // The points of every PD list the preparer writes, counted: one segment each.
 int segments_written(const std::string &plot)
 {
-    char path[] = "/tmp/polygon-closure-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, plot.data(), plot.size()), ssize_t(plot.size()));
-    close(fd);
-    std::FILE *out = std::tmpfile();
-    prep::Report report;
-    std::string error;
-    EXPECT_TRUE(prep::prepare(path, out, prep::Options{}, report, error)) << error;
-    unlink(path);
-    std::rewind(out);
-    std::string text;
-    for (int c; (c = std::fgetc(out)) != EOF;)
-        text += char(c);
-    std::fclose(out);
+    const Prepared p = prepare_plot(plot);
+    EXPECT_TRUE(p.ok) << p.error;
+    const std::string &text = p.out;
     int points = 0;
     for (size_t at = text.find("PD"); at != std::string::npos; at = text.find("PD", at + 2)) {
         const size_t end = text.find(';', at);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "prepare.h"
+#include "prepared_plot.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -22,13 +23,6 @@ namespace {
 std::string temp_path(const std::string &name)
 {
   return scratch_dir() + "/" + name;
-}
-
-std::string write(const std::string &name, const std::string &content)
-{
-  const std::string path = temp_path(name);
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
 }
 
 std::string slurp(const std::string &path)
@@ -39,32 +33,13 @@ std::string slurp(const std::string &path)
   return s.str();
 }
 
-struct Prepared {
-  bool ok = false;
-  std::string out, error;
-  prep::Report report;
-};
-
-Prepared prepare(const std::string &plot, prep::Options o = {})
-{
-  static int n = 0;
-  const std::string in = write("in" + std::to_string(++n) + ".plt", plot);
-  const std::string out_path = temp_path("out" + std::to_string(n));
-  Prepared p;
-  std::FILE *out = std::fopen(out_path.c_str(), "wb");
-  p.ok = prep::prepare(in, out, o, p.report, p.error);
-  std::fclose(out);
-  p.out = slurp(out_path);
-  return p;
-}
-
 // The extent 1000 x 500 in the window less a 13 pixel margin: 0.774 pixels
 // a plotter unit, centred on (500, 250), 16 output units a pixel.
 constexpr const char *kHead = "IN;\nSC-8,12792,-8,8312;\n";
 
 TEST(Writer, FitsAndCentresTheExtent)
 {
-  const Prepared p = prepare("IN;SP2;LT3;PU0,0;PD1000,0,1000,500;");
+  const Prepared p = prepare_plot("IN;SP2;LT3;PU0,0;PD1000,0,1000,500;");
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.out, std::string(kHead) + "SP2;\nLT3;\nPU208,1064;\nPD12592,1064,12592,7256;\n");
 }
@@ -82,7 +57,7 @@ TEST(Writer, LabelsOnTheirOwnLineAfterAPosition)
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.lo);
-    const Prepared p = prepare(std::string("IN;PU0,0;PD1000,0,1000,500;PU500,250;") + k.lo + "LBHi\x03");
+    const Prepared p = prepare_plot(std::string("IN;PU0,0;PD1000,0,1000,500;PU500,250;") + k.lo + "LBHi\x03");
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n" + k.label);
   }
@@ -95,7 +70,7 @@ TEST(Writer, TextUpThePageStackedInItsColumn)
   // is 9 pixels wide and its 'B' 8 (the 75 dpi Helvetica the X server
   // has); the cells are 86.8 pixels apart, and the first letter goes at
   // the top.
-  const Prepared p = prepare("IN;PU0,0;PD1000,0,1000,500;PU500,100;DI0,1;LBAB\x03");
+  const Prepared p = prepare_plot("IN;PU0,0;PD1000,0,1000,500;PU500,100;DI0,1;LBAB\x03");
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n"
                                         "PU5662,4086;\nLBA\nPU5670,2697;\nLBB\n");
@@ -107,7 +82,7 @@ TEST(Writer, LongListsSplitWithoutLiftingThePen)
   std::string plot = "IN;PU0,0;PD";
   for (int i = 1; i <= 20; ++i)
     plot += std::to_string(i * 50) + "," + std::to_string(i % 2 * 500) + (i < 20 ? "," : ";");
-  const Prepared p = prepare(plot);
+  const Prepared p = prepare_plot(plot);
   ASSERT_TRUE(p.ok) << p.error;
   std::istringstream lines(p.out);
   std::string line;
@@ -134,14 +109,14 @@ TEST(Writer, ColourFileNamesTheNearestColours)
   o.colors_path = temp_path("colours");
   // Pen 1 set to (255, 140, 0): gold is nearer than orange or yellow. Pen 2
   // keeps the palette's red; the pens not drawn with follow the palette.
-  const Prepared p = prepare("IN;PC1,255,140,0;SP1;PD1,1;SP2;PD2,2;", o);
+  const Prepared p = prepare_plot("IN;PC1,255,140,0;SP1;PD1,1;SP2;PD2,2;", o);
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(slurp(o.colors_path), "1 gold\n2 red\n3 green\n4 yellow\n5 blue\n6 magenta\n7 cyan\n8 white\n");
 }
 
 TEST(Report, SummaryAndFullList)
 {
-  const Prepared p = prepare("IN;PU0,0;RA10,10;PW1;PD5,5,7;PG;PD5,5;");
+  const Prepared p = prepare_plot("IN;PU0,0;RA10,10;PW1;PD5,5,7;PG;PD5,5;");
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.report.pages, 2);
   EXPECT_EQ(p.report.summary(),
@@ -149,14 +124,14 @@ TEST(Report, SummaryAndFullList)
   EXPECT_EQ(p.report.full(),
             "page 1 of 2 written\nnot kept: fills: 1\nnot kept: line widths: 1\nnot kept: further pages: 1\n"
             "malformed at byte 21: PD: an odd number of coordinates\n");
-  EXPECT_EQ(prepare("IN;PD5,5;").report.summary(), "page 1 of 1 written; everything kept");
+  EXPECT_EQ(prepare_plot("IN;PD5,5;").report.summary(), "page 1 of 1 written; everything kept");
 }
 
 TEST(Writer, PageChosen)
 {
   prep::Options o;
   o.page = 2;
-  const Prepared p = prepare("IN;PU0,0;PD100,0;PG;PU0,0;PD0,100;", o);
+  const Prepared p = prepare_plot("IN;PU0,0;PD100,0;PG;PU0,0;PD0,100;", o);
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_NE(p.out.find("PD"), std::string::npos);
   EXPECT_EQ(p.out.find("PU208,"), std::string::npos) << "the first page's horizontal line is not written";
@@ -179,7 +154,7 @@ TEST(Refusals, NothingDrawableMissingPageUnreadable)
     SCOPED_TRACE(k.what);
     prep::Options o;
     o.page = k.page;
-    const Prepared p = prepare(k.plot, o);
+    const Prepared p = prepare_plot(k.plot, o);
     EXPECT_FALSE(p.ok);
     EXPECT_TRUE(p.error.size() > std::strlen(k.error_end) &&
                 p.error.compare(p.error.size() - std::strlen(k.error_end), std::string::npos, k.error_end) == 0)

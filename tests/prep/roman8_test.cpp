@@ -1,12 +1,11 @@
 // Roman-8 label text read as ISO 8859-1, and the SD that selects it.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "prepare.h"
+#include "prepared_plot.h"
 #include "roman8.h"
 
 namespace {
@@ -30,22 +29,9 @@ TEST(Roman8, UpperHalfBecomesLatin1)
 
 std::string prepared(const std::string &plot)
 {
-    char path[] = "/tmp/roman8-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, plot.data(), plot.size()), ssize_t(plot.size()));
-    close(fd);
-    std::FILE *out = std::tmpfile();
-    prep::Report report;
-    std::string error;
-    EXPECT_TRUE(prep::prepare(path, out, prep::Options{}, report, error)) << error;
-    unlink(path);
-    std::rewind(out);
-    std::string text;
-    for (int c; (c = std::fgetc(out)) != EOF;)
-        text += char(c);
-    std::fclose(out);
-    return text;
+    const Prepared p = prepare_plot(plot);
+    EXPECT_TRUE(p.ok) << p.error;
+    return p.out;
 }
 
 TEST(Roman8, SelectedBySdForTheLabelsAfterIt)

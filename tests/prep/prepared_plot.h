@@ -1,0 +1,21 @@
+// A plot run through prep::prepare into a scratch file, for the preparer's
+// suites to look at what it wrote.
+#pragma once
+
+#include <string>
+
+#include "prepare.h"
+
+struct Prepared {
+  bool ok = false;     // what prep::prepare answered
+  std::string error;   // its message when it refused
+  prep::Report report;
+  std::string path;    // the file it wrote
+  std::string out;     // what that file holds
+};
+
+// Prepares the plot in the file `input`.
+Prepared prepare_file(const std::string &input, const prep::Options &options = {});
+
+// Prepares a plot given as its bytes.
+Prepared prepare_plot(const std::string &plot, const prep::Options &options = {});
