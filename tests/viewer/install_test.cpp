@@ -16,14 +16,6 @@
 
 namespace {
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Installs the build tree once, into a prefix of the test's own.
 const std::string &prefix()
 {

@@ -140,14 +140,6 @@ bool file_exists(const std::string &path)
     return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(Interactive, KeyboardPrintsThroughTheDialogAndQuits)
 {
     Display *d = XOpenDisplay(nullptr);

@@ -20,33 +20,6 @@
 
 namespace {
 
-const char kCross[] = "IN;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string message_of(Widget box)
-{
-    XmString s = nullptr;
-    XtVaGetValues(box, XmNmessageString, &s, nullptr);
-    char *text = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string t = text ? text : "";
-    XtFree(text);
-    XmStringFree(s);
-    return t;
-}
-
 // The viewer with its Print dialog open.
 struct Printing {
     RunningViewer r;

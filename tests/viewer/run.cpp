@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 
 #include "xenv.h"
 
-namespace {
-
 std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -22,7 +21,16 @@ std::string slurp(const std::string &path)
     return s.str();
 }
 
-}  // namespace
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+int count_lines(const std::string &text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 Outcome run_program(const std::vector<std::string> &argv, bool unset_display, const std::string &display)
 {

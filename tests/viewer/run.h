@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// A file's bytes, empty when it can't be read.
+std::string slurp(const std::string &path);
+bool exists(const std::string &path);
+int count_lines(const std::string &text);
+
 struct Outcome {
     int status = -1;  // exit status, or 128 + signal
     std::string out;

@@ -103,6 +103,17 @@ bool RunningViewer::wait_drawn()
     });
 }
 
+std::string message_of(Widget box)
+{
+    XmString s = nullptr;
+    XtVaGetValues(box, XmNmessageString, &s, nullptr);
+    char *text = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string t = text ? text : "";
+    XtFree(text);
+    XmStringFree(s);
+    return t;
+}
+
 Widget find_managed(Widget w, const std::string &name)
 {
     if (!w || w->core.being_destroyed)

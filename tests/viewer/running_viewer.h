@@ -13,6 +13,13 @@
 
 #include "hpglview_viewer.h"
 
+// A red horizontal line and a blue vertical one, in the default plot
+// window of 33000 by 21450 plotter units.
+constexpr char kCross[] = "IN;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
+
+// The message a message box shows.
+std::string message_of(Widget box);
+
 struct Pixels {
     int width = 0;
     int height = 0;

@@ -28,25 +28,6 @@ std::string path_in_temp(const std::string &name)
     return xenv::temp_dir() + "/" + name;
 }
 
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int count_lines(const std::string &text)
-{
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
 std::string example(const std::string &name)
 {
     return std::string(HPGL_EXAMPLES_DIR) + "/" + name;

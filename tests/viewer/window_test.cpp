@@ -19,8 +19,6 @@ namespace {
 
 constexpr unsigned long kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff;  // pens 1 to 3, 24-bit server
 
-// A red horizontal line and a blue vertical one.
-const char kCross[] = "IN;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
 // A green diagonal.
 const char kDiagonal[] = "IN;\nSP2;\nPU0,0;\nPD33000,21450;\n";
 
@@ -36,17 +34,6 @@ void choose(RunningViewer &r, Widget dialog, const std::string &path)
 {
     XmTextFieldSetString(XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>(path.c_str()));
     r.click(XmFileSelectionBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
-}
-
-std::string message_of(Widget box)
-{
-    XmString s = nullptr;
-    XtVaGetValues(box, XmNmessageString, &s, nullptr);
-    char *text = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string t = text ? text : "";
-    XtFree(text);
-    XmStringFree(s);
-    return t;
 }
 
 TEST(Zoom, EachStepRecreatesThePlotsAsAFreshWindowOfThatSizeShowsThem)
