@@ -119,6 +119,9 @@ TEST(ScreenFont, WidthsAreTheServersFonts)
 
 TEST(ModuleReadsPreparedPlots, EveryCorpusFile)
 {
+#ifndef HPGL_CORPUS_DIR
+  GTEST_SKIP() << "no plot corpus in this checkout";
+#else
   std::vector<std::string> files;
   std::error_code ec;
   for (const auto &e : std::filesystem::directory_iterator(HPGL_CORPUS_DIR, ec))
@@ -131,6 +134,7 @@ TEST(ModuleReadsPreparedPlots, EveryCorpusFile)
       SCOPED_TRACE(f + (mode == prep::TextMode::Labels ? ", labels" : ", strokes"));
       check_read_whole(f, mode);
     }
+#endif
 }
 
 }  // namespace
