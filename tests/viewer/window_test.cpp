@@ -176,6 +176,43 @@ TEST(Open, AFileThatCantBeOpenedIsSaidAndTheDialogStays)
     EXPECT_EQ(title_of(r), "hpglview: open-c.hpgl");
 }
 
+// An author data ends the plot's name at a blank or ';' and keeps 255
+// characters of it; a chosen file is shown whatever its name.
+TEST(Open, AFileOfAnyNameIsShownAndNamedInTheTitle)
+{
+    const std::string a = xenv::write_file("open-d.hpgl", kCross);
+    const std::string diagonal = xenv::write_file("open-diagonal.hpgl", kDiagonal);
+    std::string deep = xenv::temp_dir();
+    while (deep.size() < 300)
+        deep += "/a folder of a long name";
+    ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
+    const std::string blank = xenv::write_file("open d.hpgl", kDiagonal);
+    const std::string semicolon = xenv::write_file("open;e.hpgl", kDiagonal);
+    const std::string bang = xenv::temp_dir() + "/!open-f.hpgl";
+    std::rename(xenv::write_file("open-f.hpgl", kDiagonal).c_str(), bang.c_str());
+    const std::string long_path = deep + "/open-g.hpgl";
+    std::rename(xenv::write_file("open-g.hpgl", kDiagonal).c_str(), long_path.c_str());
+    // A shorter name that the cut names would hit, with another plot in it.
+    xenv::write_file("open", kCross);
+    for (const std::string &chosen : {blank, semicolon, bang, long_path}) {
+        RunningViewer r({"--size", "300x195", a});
+        r.show();
+        r.activate("*file_menu.open");
+        choose(r, r.v.open_dialog, chosen);
+        ASSERT_EQ(r.v.plots.size(), 2u) << chosen;
+        EXPECT_EQ(title_of(r), "hpglview: open-d.hpgl, " + chosen.substr(chosen.rfind('/') + 1));
+        ASSERT_TRUE(r.wait_drawn());
+        EXPECT_TRUE(r.capture(1) == fresh_window_pixels(diagonal, 300, 195)) << chosen;
+    }
+    const std::string missing = xenv::temp_dir() + "/not there.hpgl";
+    RunningViewer r({"--size", "300x195", a});
+    r.show();
+    r.activate("*file_menu.open");
+    const std::string err = xenv::capture_stderr([&] { choose(r, r.v.open_dialog, missing); });
+    EXPECT_EQ(err, "hpglview: cannot open plot " + missing + ": No such file or directory\n");
+    EXPECT_EQ(r.v.plots.size(), 1u);
+}
+
 TEST(Title, TheUsersTitleStaysWhenPlotsAreAdded)
 {
     const std::string a = xenv::write_file("title-a.hpgl", kCross);

@@ -30,9 +30,10 @@ Viewer &viewer_of(XtPointer client)
 void on_open_chosen(Widget dialog, XtPointer client, XtPointer call)
 {
     Viewer &v = viewer_of(client);
-    std::string path = chosen_file(call);
-    std::string why = open_failure(path, v.help_file);
-    const std::string name = plot_title(path);
+    const std::string chosen = chosen_file(call);
+    std::string why;
+    std::string path = author_for_file(chosen, &why);
+    const std::string name = chosen.substr(chosen.rfind('/') + 1);
     if (why.empty() && v.options.prepare)
         prepare_plot(&path, v.help_file, v.options.width, v.options.height, &why);
     if (!why.empty()) {

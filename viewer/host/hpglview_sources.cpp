@@ -75,6 +75,87 @@ bool spool(std::string *error)
     return true;
 }
 
+// Why the plain file at path can't be read as a plot, or "".
+std::string file_failure(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return "cannot open plot " + path + ": " + std::strerror(EISDIR);
+    std::FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return "cannot open plot " + path + ": " + std::strerror(errno);
+    std::fclose(f);
+    return "";
+}
+
+// Whether an author data made of path alone names that very file: the
+// module ends the name at a blank or ';', reads "!" at its start as a
+// help file's member and "-" as standard input, and keeps kMaxName
+// characters of it.
+bool carried_as_is(const std::string &path)
+{
+    return !path.empty() && path.size() <= kMaxName && path.find_first_of(kBlanks) == std::string::npos &&
+           path.find(';') == std::string::npos && path[0] != '!' && path != "-";
+}
+
+// The folder of the links to files whose names an author data can't
+// carry, made at the first link and removed with them at exit.
+struct LinkFolder {
+    std::string path;
+    std::vector<std::string> links;
+};
+
+LinkFolder &link_folder()
+{
+    static LinkFolder folder;
+    return folder;
+}
+
+void remove_links()
+{
+    LinkFolder &f = link_folder();
+    for (const std::string &link : f.links)
+        unlink(link.c_str());
+    if (!f.path.empty())
+        rmdir(f.path.c_str());
+}
+
+// A new symbolic link to the file at path, of a name an author data
+// carries.
+bool link_to(const std::string &path, std::string *link, std::string *error)
+{
+    LinkFolder &f = link_folder();
+    if (f.path.empty()) {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/hpglview-XXXXXX";
+        if (!mkdtemp(name.data())) {
+            *error = "cannot make a folder " + name + " for a link to " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        f.path = name;
+        std::atexit(remove_links);
+    }
+    char *target = realpath(path.c_str(), nullptr);
+    if (!target) {
+        *error = "cannot open plot " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    *link = f.path + "/plot-" + std::to_string(f.links.size() + 1);
+    const bool made = symlink(target, link->c_str()) == 0;
+    std::free(target);
+    if (!made) {
+        *error = "cannot make a link " + *link + " to " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    f.links.push_back(*link);
+    if (!carried_as_is(*link)) {
+        *error = "cannot open plot " + path + ": its name, and that of a link to it in " + f.path +
+                 ", hold a blank or ';' or are too long for the module";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string plot_source(const std::string &author)
@@ -140,14 +221,20 @@ std::string open_failure(const std::string &author, HelpFile *help_file)
     }
     if (source.empty())
         return "the author data \"" + author + "\" names no plot";
-    struct stat st;
-    if (stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return "cannot open plot " + source + ": " + std::strerror(EISDIR);
-    std::FILE *f = std::fopen(source.c_str(), "r");
-    if (!f)
-        return "cannot open plot " + source + ": " + std::strerror(errno);
-    std::fclose(f);
-    return "";
+    return file_failure(source);
+}
+
+std::string author_for_file(const std::string &path, std::string *error)
+{
+    *error = path.empty() ? "no plot chosen" : file_failure(path);
+    if (!error->empty())
+        return "";
+    if (carried_as_is(path))
+        return path;
+    std::string link;
+    if (!link_to(path, &link, error))
+        return "";
+    return link;
 }
 
 std::string colour_source(const std::string &author)

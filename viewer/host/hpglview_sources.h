@@ -32,6 +32,14 @@ bool spool_standard_input(std::string *author, std::string *error);
 // file is opened for reading, a !NAME member looked up in the help file.
 std::string open_failure(const std::string &author, HelpFile *help_file);
 
+// The author data that shows the plain file at path, as the Open dialog
+// chooses it: the path itself when an author data carries it as it is;
+// when it does not (a blank or ';' in it, a '!' or "-" for all of it,
+// longer than the module keeps), a symbolic link to the file, of a plain
+// name, in a temporary folder removed at exit. "" with the reason in
+// *error when the file can't be opened or no such link can be made.
+std::string author_for_file(const std::string &path, std::string *error);
+
 // A file the viewer reads: what it is ("plot", "colour file", ...) and its
 // name.
 struct InputFile {
