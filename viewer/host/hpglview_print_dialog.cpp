@@ -143,7 +143,6 @@ void on_replace_answer(Widget w, XtPointer client, XtPointer call)
     PrintDialog &d = *pending->dialog;
     const PrintJob job = pending->job;
     const bool replace = static_cast<XmAnyCallbackStruct *>(call)->reason == XmCR_OK;
-    delete pending;
     d.question = nullptr;
     XtDestroyWidget(XtParent(w));
     if (replace)
@@ -178,6 +177,11 @@ void ask_to_replace(PrintDialog &d, const PrintJob &job, const std::vector<std::
     auto *pending = new Pending{&d, job};
     XtAddCallback(d.question, XmNokCallback, on_replace_answer, pending);
     XtAddCallback(d.question, XmNcancelCallback, on_replace_answer, pending);
+    // Answered or not (the viewer may quit first), the question goes with
+    // its widget.
+    XtAddCallback(
+        d.question, XmNdestroyCallback,
+        [](Widget, XtPointer client, XtPointer) { delete static_cast<Pending *>(client); }, pending);
     XtManageChild(d.question);
 }
 
