@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "printer.h"
+#include "print_formats.h"
 
 namespace viewer {
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "hpglview_prepare.h"
+#include "printer.h"
 
 namespace viewer {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hpglview_viewer.h"
-#include "printer.h"
+#include "print_formats.h"
 
 namespace viewer {
 

@@ -12,20 +12,15 @@
 // segments of one pen and line type go out as one path, so the work and
 // the memory of a page follow what is on it.
 //
-// Fonts are loaded on the printer connection so that the module measures
-// labels with the same X metrics as on the screen; each character is drawn
-// where the X font puts it, with the outline font fontconfig matches to the
-// X font's family and pixel size. A byte the X font has no glyph for is
-// drawn as the X server draws it, with the font's default character taken
-// from the server. Colours are the screen pixels, turned back into their
-// colour through the screen's default colormap.
+// Each character of a label is drawn where the X font puts it, with the
+// printer's fonts (printer_fonts.h). Colours are the screen pixels, turned
+// back into their colour through the screen's default colormap.
 #ifndef HPGL_HOST_PRINTER_H
 #define HPGL_HOST_PRINTER_H
 
 #include <X11/Xlib.h>
 #include <cairo.h>
 
-#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,28 +28,8 @@
 
 #include "drawlib_host.h"
 #include "output_file.h"
-
-enum class PrintFormat { pdf, ps, eps, svg, png };
-
-// The format named by the file's extension (case-insensitive); false when
-// the extension is none of .pdf, .ps, .eps, .svg, .png.
-bool print_format_of(const std::string &path, PrintFormat *format);
-
-struct PaperSize {
-    double width_pt;
-    double height_pt;
-};
-// "a4", "letter", "a3" or "legal" (case-insensitive), portrait; false for
-// any other name.
-bool paper_named(const std::string &name, PaperSize *paper);
-
-// True for the formats that hold one page per file: EPS, SVG, PNG.
-bool one_page_per_file(PrintFormat format);
-
-// Where page n (0-based) of a job goes: the output path itself for the
-// first page and for every page of a PDF or PostScript file; further EPS,
-// PNG and SVG pages get "-2", "-3", ... before the extension.
-std::string page_file(const std::string &path, PrintFormat format, int page);
+#include "print_formats.h"
+#include "printer_fonts.h"
 
 class CairoPrinter : public PrintDevice {
 public:
@@ -96,19 +71,6 @@ private:
         std::vector<double> dashes{4.0, 4.0};
         bool operator==(const Pen &) const = default;
     };
-    // The font's default character as the server draws it, as a mask.
-    struct Bitmap {
-        cairo_surface_t *mask = nullptr;
-        int left = 0, top = 0;  // of the mask, from the glyph's origin
-    };
-    struct LoadedFont {
-        XFontStruct *info = nullptr;
-        cairo_font_face_t *face = nullptr;
-        double pixel_size = 0;
-        bool prepared = false;
-        std::array<unsigned long, 256> glyph{};  // outline glyph per byte, 0: none
-        Bitmap missing;
-    };
     struct Rect {
         double x0, y0, x1, y1;
     };
@@ -116,8 +78,6 @@ private:
     Pen &pen(GC gc);
     bool open_surface(double width_pt, double height_pt);
     void set_failure(const std::string &text);
-    void prepare_glyphs(LoadedFont &f);
-    void prepare_missing_glyph(LoadedFont &f);
     // Draws what has been collected for the current pen and font.
     void flush();
     void flush_strokes(double dash_offset = 0);
@@ -138,8 +98,7 @@ private:
     std::string error_;
     std::vector<std::unique_ptr<OutputFile>> outputs_;
     std::map<GC, Pen> pens_;
-    std::map<std::string, Font> fonts_by_name_;
-    std::map<Font, LoadedFont> fonts_;
+    std::unique_ptr<PrinterFonts> fonts_;
     std::map<unsigned long, XColor> colours_;
 
     // The window's rectangle on the page, in device pixels, which cairo
