@@ -1,10 +1,8 @@
-// The viewer's menu bar, the Open dialog and the message boxes.
+// The viewer's menu bar and the Open dialog.
 
 #include "hpglview_menus.h"
 
 #include <Xm/CascadeB.h>
-#include <Xm/FileSB.h>
-#include <Xm/MessageB.h>
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -13,6 +11,7 @@
 
 #include <cstdio>
 
+#include "hpglview_dialogs.h"
 #include "hpglview_prepare.h"
 #include "hpglview_print_dialog.h"
 #include "hpglview_sources.h"
@@ -51,21 +50,8 @@ void on_open(Widget, XtPointer client, XtPointer)
 {
     Viewer &v = viewer_of(client);
     if (!v.open_dialog) {
-        Arg args[3];
-        XmString pattern = XmStringCreateLocalized(const_cast<char *>("*"));
-        XmString title = XmStringCreateLocalized(const_cast<char *>("Open plot"));
-        XmString open = XmStringCreateLocalized(const_cast<char *>("Open"));
-        XtSetArg(args[0], XmNpattern, pattern);
-        XtSetArg(args[1], XmNdialogTitle, title);
-        XtSetArg(args[2], XmNokLabelString, open);
-        v.open_dialog = XmCreateFileSelectionDialog(v.shell, const_cast<char *>("open_dialog"), args, 3);
-        XmStringFree(pattern);
-        XmStringFree(title);
-        XmStringFree(open);
+        v.open_dialog = make_file_dialog(v.shell, "open_dialog", "Open plot", "Open", "*");
         XtAddCallback(v.open_dialog, XmNokCallback, on_open_chosen, &v);
-        XtAddCallback(v.open_dialog, XmNcancelCallback, [](Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); },
-                      nullptr);
-        XtUnmanageChild(XmFileSelectionBoxGetChild(v.open_dialog, XmDIALOG_HELP_BUTTON));
     }
     XtManageChild(v.open_dialog);
 }
@@ -160,37 +146,6 @@ void add_menu(Viewer &v, Widget bar, const char *name, const char *label, char m
 }
 
 }  // namespace
-
-Widget show_message(Widget parent, const char *name, bool is_error, const char *title, const std::string &text)
-{
-    Arg args[3];
-    XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
-    XmString t = XmStringCreateLocalized(const_cast<char *>(title));
-    XtSetArg(args[0], XmNmessageString, s);
-    XtSetArg(args[1], XmNdialogTitle, t);
-    XtSetArg(args[2], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    Widget box = is_error ? XmCreateErrorDialog(parent, const_cast<char *>(name), args, 3)
-                          : XmCreateInformationDialog(parent, const_cast<char *>(name), args, 3);
-    XmStringFree(s);
-    XmStringFree(t);
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    XtAddCallback(box, XmNokCallback, [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }, nullptr);
-    XtManageChild(box);
-    return box;
-}
-
-std::string chosen_file(XtPointer call)
-{
-    auto *cb = static_cast<XmFileSelectionBoxCallbackStruct *>(call);
-    if (!cb || !cb->value)
-        return "";
-    char *text = static_cast<char *>(
-        XmStringUnparse(cb->value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string path = text ? text : "";
-    XtFree(text);
-    return path;
-}
 
 Widget build_menu_bar(Viewer &v, Widget main_window)
 {

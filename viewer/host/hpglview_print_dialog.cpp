@@ -2,7 +2,6 @@
 
 #include "hpglview_print_dialog.h"
 
-#include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -13,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "hpglview_menus.h"
+#include "hpglview_dialogs.h"
 #include "hpglview_print.h"
 
 namespace viewer {
@@ -210,17 +209,7 @@ PrintDialog *make_print_dialog(Viewer &v)
 {
     auto *d = new PrintDialog;
     d->viewer = &v;
-    Arg args[3];
-    XmString pattern = XmStringCreateLocalized(const_cast<char *>("*.pdf"));
-    XmString title = XmStringCreateLocalized(const_cast<char *>("Print to file"));
-    XmString print = XmStringCreateLocalized(const_cast<char *>("Print"));
-    XtSetArg(args[0], XmNpattern, pattern);
-    XtSetArg(args[1], XmNdialogTitle, title);
-    XtSetArg(args[2], XmNokLabelString, print);
-    d->box = XmCreateFileSelectionDialog(v.shell, const_cast<char *>("print_dialog"), args, 3);
-    XmStringFree(pattern);
-    XmStringFree(title);
-    XmStringFree(print);
+    d->box = make_file_dialog(v.shell, "print_dialog", "Print to file", "Print", "*.pdf");
 
     // The choices below the file list, in the dialog's work area.
     Widget choices = XtVaCreateManagedWidget("print_choices", xmRowColumnWidgetClass, d->box, XmNorientation,
@@ -230,8 +219,6 @@ PrintDialog *make_print_dialog(Viewer &v)
     d->orientation = option_menu(choices, "orientation", "Orientation", kOrientations, "portrait");
 
     XtAddCallback(d->box, XmNokCallback, on_print_chosen, d);
-    XtAddCallback(d->box, XmNcancelCallback, [](Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }, nullptr);
-    XtUnmanageChild(XmFileSelectionBoxGetChild(d->box, XmDIALOG_HELP_BUTTON));
     return d;
 }
 
