@@ -71,14 +71,21 @@ protected:
         return got;
     }
     // A test that leaves a destroyed plot's pen as the foreground of the
-    // shared GC gives the cell the module kept for it back through the
-    // module's connection, and draws in black again, so that the next
-    // test finds the colormap as this one did.
-    void give_back_kept(unsigned long pixel)
+    // shared GC ends with a plot that draws in black: the module then keeps
+    // black, which is never a free cell, instead of that pen's cell, and
+    // the next test finds the colormap as this one did.
+    void end_in_black()
     {
-        const int scr = DefaultScreen(dpy_);
-        XSetForeground(dpy_, DefaultGC(dpy_, scr), BlackPixel(dpy_, scr));
-        XFreeColors(dpy_, cmap_, &pixel, 1, 0);
+        if (!held_.empty())
+            XFreeColors(filler_, cmap_, held_.data(), static_cast<int>(held_.size()), 0);
+        held_.clear();
+        XSync(filler_, False);
+        EmbeddedPlot p(deferred, xenv::write_file("SP0;") + ";", 1000, 650, dpy_);
+        ASSERT_EQ(p.create(), "");
+        recording::set_forward_to_x(true);
+        p.show();
+        p.render();
+        p.destroy();
         XSync(dpy_, False);
     }
     int x_errors()
@@ -190,7 +197,7 @@ TEST_F(Depth8, DestroyGivesThePenCellsBack)
     given_back.erase(in_gc);
     EXPECT_EQ(take(8), given_back);
     EXPECT_EQ(x_errors(), 0);
-    give_back_kept(in_gc);
+    end_in_black();
 }
 
 // A destroyed plot's last pen stays the colour the shared GC draws in:
@@ -241,7 +248,38 @@ TEST_F(Depth8, DestroyKeepsTheCellTheSharedGcDrawsIn)
     EXPECT_EQ(shown.green, turquoise.green);
     EXPECT_EQ(shown.blue, turquoise.blue);
     EXPECT_EQ(x_errors(), 0);
-    give_back_kept(turquoise.pixel);
+    end_in_black();
+}
+
+// However many plots are destroyed, the module keeps one cell for the
+// shared GC in all: that of the last plot, none of those before it, and not
+// one allocation of it for each plot that left it there.
+TEST_F(Depth8, DestroyKeepsOneCellInAll)
+{
+    const std::string turquoise_pens = xenv::write_file("1 turquoise");
+    unsigned long turquoise = 0;
+    recording::set_forward_to_x(true);
+    for (int i = 0; i < 3; ++i) {
+        EmbeddedPlot a(deferred, xenv::write_file("SP1;") + ";" + turquoise_pens, 1000, 650, dpy_);
+        ASSERT_EQ(a.create(), "");
+        turquoise = a.record()->pens[1].pixel;
+        a.show();
+        a.render();
+        a.destroy();
+    }
+    EmbeddedPlot b(deferred, xenv::write_file("SP1;") + ";" + xenv::write_file("1 firebrick"), 1000, 650, dpy_);
+    ASSERT_EQ(b.create(), "");
+    const unsigned long firebrick = b.record()->pens[1].pixel;
+    ASSERT_NE(firebrick, turquoise);
+    b.show();
+    b.render();
+    b.destroy();
+    XSync(dpy_, False);
+    fill();
+    EXPECT_EQ(std::count(held_.begin(), held_.end(), turquoise), 1) << "turquoise's cell is free again";
+    EXPECT_EQ(std::count(held_.begin(), held_.end(), firebrick), 0) << "firebrick's cell is kept";
+    EXPECT_EQ(x_errors(), 0);
+    end_in_black();
 }
 
 }  // namespace

@@ -89,4 +89,7 @@ HPGL_EXPORT int yylex(PlotInstance *pi);
 // every pass.
 void lex_begin_pass();
 
+// Has Xlib call closed when the display is closed.
+void on_display_close(Display *display, int (*closed)(Display *, XExtCodes *));
+
 #endif

@@ -200,19 +200,52 @@ void read_color_file(PlotInstance *pi, const std::string &path)
 }
 
 // Gives back the cells of the first count pens, less one allocation of
-// the pixel `keep` if a pen holds it.
-void free_pen_colors(PlotInstance *pi, int count, std::optional<unsigned long> keep = std::nullopt)
+// the pixel `keep` if a pen holds it; true when one was kept.
+bool free_pen_colors(PlotInstance *pi, int count, std::optional<unsigned long> keep = std::nullopt)
 {
     unsigned long pixels[kPenCount];
     int n = 0;
+    bool kept = false;
     for (int i = 0; i < count; ++i) {
-        if (keep && pi->pens[i].pixel == *keep)
-            keep.reset();
+        if (keep && !kept && pi->pens[i].pixel == *keep)
+            kept = true;
         else
             pixels[n++] = pi->pens[i].pixel;
     }
     if (n > 0)
         XFreeColors(pi->display, XDefaultColormap(pi->display, XDefaultScreen(pi->display)), pixels, n, 0);
+    return kept;
+}
+
+// The one allocation the module keeps for the screen's shared default GC
+// after the plot that set its foreground was destroyed (see destroy). It
+// is one for the whole module, never one per destroyed plot: the server
+// counts every allocation of a cell, and a count that only grows would
+// at last overflow there.
+struct KeptCell {
+    Display *display = nullptr;
+    unsigned long pixel = 0;
+};
+KeptCell kept_cell;
+
+// A display that is closed takes its cells with it.
+int forget_kept_cell(Display *display, XExtCodes *)
+{
+    if (kept_cell.display == display)
+        kept_cell = {};
+    return 0;
+}
+
+// Keeps the allocation of pixel that a destroyed plot held, in place of
+// the one kept before, which the shared GC no longer draws in.
+void keep_cell(Display *display, unsigned long pixel)
+{
+    if (kept_cell.display == display) {
+        XFreeColors(display, XDefaultColormap(display, XDefaultScreen(display)), &kept_cell.pixel, 1, 0);
+    } else {
+        on_display_close(display, forget_kept_cell);
+    }
+    kept_cell = {display, pixel};
 }
 
 // Allocates the ten pens, pen 0 first; false after the first that can't
@@ -460,12 +493,16 @@ void destroy(Widget w)
     if (pi->is_color) {
         // The screen's default GC outlives the record and may still draw
         // in one of its pens: that cell is kept, so that no other client
-        // can take it and change the colour a later plot draws in.
+        // can take it and change the colour a later plot draws in. When
+        // the module keeps that very cell already, the record's own
+        // allocation goes back with the rest.
         XGCValues gcv;
         std::optional<unsigned long> in_use;
-        if (XGetGCValues(pi->display, pi->default_gc, GCForeground, &gcv))
+        if (XGetGCValues(pi->display, pi->default_gc, GCForeground, &gcv) &&
+            !(kept_cell.display == pi->display && kept_cell.pixel == gcv.foreground))
             in_use = gcv.foreground;
-        free_pen_colors(pi, kPenCount, in_use);
+        if (free_pen_colors(pi, kPenCount, in_use))
+            keep_cell(pi->display, *in_use);
     }
     FreeInstance(pi);
 }
