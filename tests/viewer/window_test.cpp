@@ -10,6 +10,9 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "embedded.h"
 #include "hpglview_window.h"
 #include "running_viewer.h"
@@ -185,13 +188,13 @@ TEST(Open, AFileOfAnyNameIsShownAndNamedInTheTitle)
     std::string deep = xenv::temp_dir();
     while (deep.size() < 300)
         deep += "/a folder of a long name";
-    ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
+    std::filesystem::create_directories(deep);
     const std::string blank = xenv::write_file("open d.hpgl", kDiagonal);
     const std::string semicolon = xenv::write_file("open;e.hpgl", kDiagonal);
     const std::string bang = xenv::temp_dir() + "/!open-f.hpgl";
-    std::rename(xenv::write_file("open-f.hpgl", kDiagonal).c_str(), bang.c_str());
+    ASSERT_EQ(std::rename(xenv::write_file("open-f.hpgl", kDiagonal).c_str(), bang.c_str()), 0);
     const std::string long_path = deep + "/open-g.hpgl";
-    std::rename(xenv::write_file("open-g.hpgl", kDiagonal).c_str(), long_path.c_str());
+    ASSERT_EQ(std::rename(xenv::write_file("open-g.hpgl", kDiagonal).c_str(), long_path.c_str()), 0);
     // A shorter name that the cut names would hit, with another plot in it.
     xenv::write_file("open", kCross);
     for (const std::string &chosen : {blank, semicolon, bang, long_path}) {

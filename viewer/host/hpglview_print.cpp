@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "hpglview_prepare.h"
+#include "hpglview_sources.h"
 #include "printer.h"
 
 namespace viewer {
@@ -115,8 +116,7 @@ bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
 
 bool print_to_standard_output(Viewer &v, PrintJob job, std::string *error)
 {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/hpglview-print-XXXXXX";
+    std::string folder = temp_folder() + "/hpglview-print-XXXXXX";
     if (!mkdtemp(folder.data())) {
         *error = "cannot make a folder for the print in " + folder + ": " + std::strerror(errno);
         return false;

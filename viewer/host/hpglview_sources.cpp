@@ -35,8 +35,7 @@ void remove_spool()
 // Copies standard input into a new temporary file.
 bool spool(std::string *error)
 {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/hpglview-stdin-XXXXXX";
+    std::string name = temp_folder() + "/hpglview-stdin-XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0) {
         *error = "cannot keep standard input in " + name + ": " + std::strerror(errno);
@@ -126,8 +125,7 @@ bool link_to(const std::string &path, std::string *link, std::string *error)
 {
     LinkFolder &f = link_folder();
     if (f.path.empty()) {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/hpglview-XXXXXX";
+        std::string name = temp_folder() + "/hpglview-XXXXXX";
         if (!mkdtemp(name.data())) {
             *error = "cannot make a folder " + name + " for a link to " + path + ": " + std::strerror(errno);
             return false;
@@ -157,6 +155,12 @@ bool link_to(const std::string &path, std::string *link, std::string *error)
 }
 
 }  // namespace
+
+std::string temp_folder()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
 
 std::string plot_source(const std::string &author)
 {
