@@ -57,6 +57,15 @@ void pd_unregister_printer(Display *dpy)
     printers().erase(dpy);
 }
 
+Font load_listed_font(Display *dpy, const char *name)
+{
+    int count = 0;
+    char **names = XListFonts(dpy, name, 1, &count);
+    if (names)
+        XFreeFontNames(names);
+    return count == 0 ? 0 : XLoadFont(dpy, name);
+}
+
 extern "C" {
 
 int PdIsPrinter(Display *dpy)
@@ -64,19 +73,11 @@ int PdIsPrinter(Display *dpy)
     return printer_of(dpy) != nullptr;
 }
 
-// 0 for a font the server does not have: asking it to open one gives an
-// X error (BadName) that would end a process without an error handler.
 Font PdLoadFont(Display *dpy, const char *name)
 {
     if (PrintDevice *p = printer_of(dpy))
         return p->load_font(name);
-    int count = 0;
-    char **names = XListFonts(dpy, name, 1, &count);
-    if (names)
-        XFreeFontNames(names);
-    if (count == 0)
-        return 0;
-    return XLoadFont(dpy, name);
+    return load_listed_font(dpy, name);
 }
 
 XFontStruct *PdQueryFont(Display *dpy, XID font)

@@ -22,6 +22,11 @@ public:
 // screen and on printers.
 long pd_drawn(Drawable d);
 
+// The font of that name on the display, 0 when the server has none. The
+// server is asked first: opening a font it does not have gives an X error
+// (BadName) that would end a process without an error handler.
+Font load_listed_font(Display *dpy, const char *name);
+
 // The device stays owned by the caller and must outlive the registration.
 void pd_register_printer(Display *dpy, PrintDevice *device);
 void pd_unregister_printer(Display *dpy);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "drawlib_host.h"
+
 namespace {
 
 // The fields of an XLFD name, without the leading '-': foundry, family,
@@ -106,16 +108,9 @@ Font PrinterFonts::load(const char *name)
     auto known = fonts_by_name_.find(name);
     if (known != fonts_by_name_.end())
         return known->second;
-    // Asking the server first keeps a missing font from becoming a
-    // protocol error: the module only needs to learn that there is none.
-    int count = 0;
-    char **names = XListFonts(dpy_, name, 1, &count);
-    if (names)
-        XFreeFontNames(names);
-    if (count == 0)
-        return 0;
-    const Font id = XLoadFont(dpy_, name);
-    fonts_by_name_[name] = id;
+    const Font id = load_listed_font(dpy_, name);
+    if (id)
+        fonts_by_name_[name] = id;
     return id;
 }
 
