@@ -2,16 +2,26 @@
 
 #include "print_formats.h"
 
-#include <cctype>
+#include <strings.h>
 
 namespace {
 
-std::string lower(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+struct NamedFormat {
+    const char *extension;
+    PrintFormat format;
+};
+constexpr NamedFormat kFormats[] = {
+    {"pdf", PrintFormat::pdf}, {"ps", PrintFormat::ps}, {"eps", PrintFormat::eps},
+    {"svg", PrintFormat::svg}, {"png", PrintFormat::png},
+};
+
+struct NamedPaper {
+    const char *name;
+    PaperSize size;  // portrait, in points
+};
+constexpr NamedPaper kPapers[] = {
+    {"a4", {595.276, 841.89}}, {"letter", {612.0, 792.0}}, {"a3", {841.89, 1190.551}}, {"legal", {612.0, 1008.0}},
+};
 
 }  // namespace
 
@@ -21,36 +31,25 @@ bool print_format_of(const std::string &path, PrintFormat *format)
     const std::size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return false;
-    const std::string ext = lower(path.substr(dot + 1));
-    if (ext == "pdf")
-        *format = PrintFormat::pdf;
-    else if (ext == "ps")
-        *format = PrintFormat::ps;
-    else if (ext == "eps")
-        *format = PrintFormat::eps;
-    else if (ext == "svg")
-        *format = PrintFormat::svg;
-    else if (ext == "png")
-        *format = PrintFormat::png;
-    else
-        return false;
-    return true;
+    const char *ext = path.c_str() + dot + 1;
+    for (const NamedFormat &f : kFormats) {
+        if (strcasecmp(ext, f.extension) == 0) {
+            *format = f.format;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool paper_named(const std::string &name, PaperSize *paper)
 {
-    const std::string n = lower(name);
-    if (n == "a4")
-        *paper = {595.276, 841.89};
-    else if (n == "letter")
-        *paper = {612.0, 792.0};
-    else if (n == "a3")
-        *paper = {841.89, 1190.551};
-    else if (n == "legal")
-        *paper = {612.0, 1008.0};
-    else
-        return false;
-    return true;
+    for (const NamedPaper &p : kPapers) {
+        if (strcasecmp(name.c_str(), p.name) == 0) {
+            *paper = p.size;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool one_page_per_file(PrintFormat format)
