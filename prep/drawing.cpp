@@ -54,9 +54,11 @@ void trace_to(Plotter &p, Vec to, bool down)
   if (!finite(to))
     return;
   if (p.polygon_mode) {
-    if (p.polygon.size() < kMaxPolygon)
-      p.polygon.push_back({to, down, false});
-    else
+    if (p.polygon.size() < kMaxPolygon) {
+      // The pen reaches a new subpolygon's first point up, whatever its state.
+      p.polygon.push_back({to, down && !p.polygon_next_starts, p.polygon_next_starts});
+      p.polygon_next_starts = false;
+    } else
       p.tally->drop("polygon points beyond the buffer");
   } else if (down) {
     draw_segment(p, p.pos, to);

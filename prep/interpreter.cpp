@@ -96,6 +96,7 @@ void initialize(Plotter &p, bool full)
   p.tick_plus = p.tick_minus = 0.5;
   p.polygon_mode = false;
   p.polygon.clear();
+  p.polygon_next_starts = false;
   default_labels(p);
 }
 

@@ -81,6 +81,7 @@ struct Plotter {
 
   bool polygon_mode = false;
   std::vector<PolygonVertex> polygon;
+  bool polygon_next_starts = false;  // after PM1: the next point begins a subpolygon
 
   // Pages.
   int page_number = 1;    // the page being read, from 1

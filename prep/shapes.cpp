@@ -35,6 +35,26 @@ void fill_dropped(Plotter &p)
     p.tally->drop("fills");
 }
 
+void close_subpolygon(Plotter &p);
+
+// In polygon mode a circle is a subpolygon of its own: the one being built
+// is closed first, and the pen, back at the centre, begins the next one.
+void circle_subpolygon(Plotter &p, Vec centre_plotter, const std::vector<Vec> &user_points)
+{
+  close_subpolygon(p);
+  std::vector<PolygonVertex> &v = p.polygon;
+  if (!v.empty() && v.back().starts)
+    v.pop_back();  // a subpolygon of its start alone
+  p.polygon_next_starts = true;
+  const std::size_t first = v.size();
+  trace_to(p, to_plotter(p, user_points.back()), false);
+  trace_user(p, user_points, true);
+  if (v.size() > first + 1)
+    v.back().p = v[first].p;  // closes exactly
+  p.pos = centre_plotter;
+  v.push_back({centre_plotter, false, true});
+}
+
 void run_ci(Plotter &p, const Command &c)
 {
   if (c.params.empty()) {
@@ -48,6 +68,10 @@ void run_ci(Plotter &p, const Command &c)
     return;
   std::vector<Vec> pts;
   arc_points(centre, radius, start, 2 * kPi, chords_for(p, 2 * kPi, radius), pts);
+  if (p.polygon_mode) {
+    circle_subpolygon(p, centre_plotter, pts);
+    return;
+  }
   const bool down = p.down;
   trace_to(p, to_plotter(p, pts.back()), false);
   trace_user(p, pts, true);
@@ -203,13 +227,15 @@ void wedge(Plotter &p, const Command &c, bool filled)
 void run_ew(Plotter &p, const Command &c) { wedge(p, c, false); }
 void run_wg(Plotter &p, const Command &c) { wedge(p, c, true); }
 
-// Closes the subpolygon being built and starts the next one where it began.
+// Closes the subpolygon being built and puts the pen at its first point.
 // The closing edge is drawn with the pen as it is at the closing: a plot
 // that lifts the pen before PM1 or PM2 keeps its path open for EP, as
 // drivers rely on to outline open paths.
 void close_subpolygon(Plotter &p)
 {
   std::vector<PolygonVertex> &v = p.polygon;
+  if (p.polygon_next_starts || v.empty())
+    return;
   std::size_t first = v.size();
   while (first > 0 && !v[first - 1].starts)
     --first;
@@ -227,12 +253,13 @@ void run_pm(Plotter &p, const Command &c)
   if (mode == 0) {
     p.polygon.clear();
     p.polygon_mode = true;
+    p.polygon_next_starts = false;
     p.polygon.push_back({p.pos, false, true});
   } else if (p.polygon_mode) {
     close_subpolygon(p);
-    if (mode == 1)
-      p.polygon.push_back({p.pos, false, true});
-    else
+    // After PM1 the next point given begins the next subpolygon.
+    p.polygon_next_starts = mode == 1;
+    if (mode != 1)
       p.polygon_mode = false;
   }
 }

@@ -294,6 +294,42 @@ TEST(Shapes, PolygonBufferDrawnByEdgeOrFill)
   }
 }
 
+TEST(Shapes, EachSubpolygonClosesToItsOwnStart)
+{
+  // The pen reaches the second square's first corner up after PM1: no edge
+  // joins the squares, and the second closes to (2000,0), not to (0,0).
+  Plot plot;
+  plot.run({cmd("SP", {1}), cmd("PU", {0, 0}), cmd("PM", {0}), cmd("PD", {1000, 0, 1000, 1000, 0, 1000}),
+            cmd("PM", {1}), cmd("PU", {2000, 0}), cmd("PD", {3000, 0, 3000, 1000, 2000, 1000}), cmd("PM", {2}),
+            cmd("EP")});
+  EXPECT_EQ(plot.sink.lines(),
+            (Lines{"(0.0,0.0)-(1000.0,0.0)", "(1000.0,0.0)-(1000.0,1000.0)", "(1000.0,1000.0)-(0.0,1000.0)",
+                   "(0.0,1000.0)-(0.0,0.0)", "(2000.0,0.0)-(3000.0,0.0)", "(3000.0,0.0)-(3000.0,1000.0)",
+                   "(3000.0,1000.0)-(2000.0,1000.0)", "(2000.0,1000.0)-(2000.0,0.0)"}));
+}
+
+TEST(Shapes, CircleInPolygonModeIsItsOwnSubpolygon)
+{
+  // A square, then a circle about its middle: edged, the circle is a closed
+  // ring of chords on its radius, with no radius line and no diagonal.
+  Plot plot;
+  plot.run({cmd("SP", {1}), cmd("PU", {0, 0}), cmd("PM", {0}), cmd("PD", {2000, 0, 2000, 2000, 0, 2000}),
+            cmd("PM", {1}), cmd("PU", {1000, 1000}), cmd("CI", {500}), cmd("PM", {2}), cmd("EP")});
+  const auto &s = plot.sink.segments;
+  ASSERT_GE(s.size(), 4u + 16u);
+  EXPECT_EQ(plot.sink.lines()[3], "(0.0,2000.0)-(0.0,0.0)");
+  for (std::size_t i = 4; i < s.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(distance(s[i].first, {1000, 1000}), 500, 1e-6);
+    EXPECT_NEAR(distance(s[i].second, {1000, 1000}), 500, 1e-6);
+    if (i > 4) {
+      EXPECT_EQ(preptest::point(s[i].first), preptest::point(s[i - 1].second));
+    }
+  }
+  EXPECT_EQ(preptest::point(s.back().second), preptest::point(s[4].first)) << "the circle closes";
+  EXPECT_EQ(preptest::point(plot.p.pos), "(1000.0,1000.0)");
+}
+
 TEST(Shapes, BezierThroughItsMiddleWithinTolerance)
 {
   Plot plot(prep::TextMode::Labels, 0.5);
