@@ -367,6 +367,64 @@ TEST(Eps, OnePagePerFileWithItsBoundingBox)
     EXPECT_FALSE(ink_box(rasterise_ps(dir + "/plot-2.eps", true), kBlue).empty());
 }
 
+// The files a print of two plots in a one-page-per-file format writes: the
+// second page's number goes before the file name's own extension, never into
+// a folder's name, and a name without an extension gets it at its end.
+struct PageNames {
+    const char *name;
+    const char *format;   // given with --format
+    const char *folder;   // made inside the test's folder, "" for none
+    const char *output;   // the name printed to, inside the folder
+    const char *second;   // the file of the second page
+};
+constexpr PageNames kPageNames[] = {
+    {"EpsNoExtension", "eps", "", "out", "out-2"},
+    {"PngNoExtension", "png", "", "out", "out-2"},
+    {"SvgNoExtension", "svg", "", "out", "out-2"},
+    {"EpsDotInTheFolder", "eps", "dir.d", "dir.d/q3", "dir.d/q3-2"},
+    {"SvgDotInTheFolder", "svg", "dir.d", "dir.d/q3", "dir.d/q3-2"},
+    {"PngExtensionAfterADottedFolder", "png", "dir.d", "dir.d/q3.png", "dir.d/q3-2.png"},
+    {"EpsHiddenFile", "eps", "", ".plot", ".plot-2"},
+};
+
+class PageName : public ::testing::TestWithParam<PageNames> {};
+
+TEST_P(PageName, ComesFromTheFileNamesOwnExtension)
+{
+    const PageNames &c = GetParam();
+    const std::string dir = fresh_dir(std::string("pages-") + c.name);
+    if (*c.folder)
+        mkdir((dir + "/" + c.folder).c_str(), 0755);
+    const std::string a = xenv::write_file("pages-a.hpgl", kCross);
+    const std::string b = xenv::write_file("pages-b.hpgl", "IN;SP3;PA0,10000;PD33000,10000;\n");
+    const std::string first = dir + "/" + c.output, second = dir + "/" + c.second;
+    const Outcome r = hpglview({"--size", "200x130", "--format", c.format, "--print", first, a, b});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> expected{c.output, c.second};
+    std::string top = dir;
+    if (*c.folder) {
+        EXPECT_EQ(files_in(dir), std::vector<std::string>{c.folder}) << "nothing beside the folder";
+        top = dir + "/" + c.folder;
+        for (std::string &e : expected)
+            e = e.substr(std::string(c.folder).size() + 1);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_in(top), expected);
+    const std::string format = c.format;
+    if (format == "svg") {
+        EXPECT_NE(slurp(first).find("<svg"), std::string::npos);
+        EXPECT_NE(slurp(second).find("<svg"), std::string::npos);
+    } else {
+        EXPECT_FALSE(ink_box(page_image(format, first), kRed).empty()) << "page 1 is the first plot";
+        EXPECT_FALSE(ink_box(page_image(format, second), kBlue).empty()) << "page 2 is the second plot";
+        EXPECT_TRUE(ink_box(page_image(format, second), kRed).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PageName, ::testing::ValuesIn(kPageNames),
+                         [](const ::testing::TestParamInfo<PageNames> &info) { return std::string(info.param.name); });
+
 // Connected segments of one pen and line type go out as one path.
 TEST(Svg, ConnectedSegmentsAreOnePath)
 {

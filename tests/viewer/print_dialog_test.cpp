@@ -142,6 +142,23 @@ TEST(PrintDialog, AsksAboutEveryPageFileItWouldReplace)
     EXPECT_EQ(slurp(second), "old\n");
 }
 
+TEST(PrintDialog, PagesOfANameWithoutAnExtensionAreNumberedAtItsEnd)
+{
+    const std::string a = xenv::write_file("pd-h.hpgl", kCross);
+    const std::string dir = xenv::temp_dir() + "/pd-h.d";
+    mkdir(dir.c_str(), 0755);
+    const std::string out = dir + "/p2", second = dir + "/p2-2";
+    Printing p({"--size", "200x130", a, a});
+    p.pick(p.d->format, "eps");
+    p.print_to(out);
+    EXPECT_FALSE(p.open());
+    for (const std::string &f : {out, second})
+        EXPECT_EQ(slurp(f).rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u) << f;
+    Widget done = p.box("print_done");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(message_of(done), "Printed 2 pages to " + out + ", " + second);
+}
+
 TEST(PrintDialog, TheFormatMenuOverridesTheExtensionAndAnUnknownOneIsRefused)
 {
     const std::string a = xenv::write_file("pd-e.hpgl", kCross);

@@ -61,6 +61,12 @@ std::string page_file(const std::string &path, PrintFormat format, int page)
 {
     if (page == 0 || !one_page_per_file(format))
         return path;
-    const std::size_t dot = path.rfind('.');
+    // The number goes before the file name's own extension, if it has one:
+    // a dot in a folder's name or at the start of the file name is none.
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name)
+        dot = path.size();
     return path.substr(0, dot) + "-" + std::to_string(page + 1) + path.substr(dot);
 }

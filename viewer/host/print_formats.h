@@ -24,7 +24,8 @@ bool one_page_per_file(PrintFormat format);
 
 // Where page n (0-based) of a job goes: the output path itself for the
 // first page and for every page of a PDF or PostScript file; further EPS,
-// PNG and SVG pages get "-2", "-3", ... before the extension.
+// PNG and SVG pages get "-2", "-3", ... before the file name's extension,
+// or at the end of a name without one.
 std::string page_file(const std::string &path, PrintFormat format, int page);
 
 #endif
