@@ -84,9 +84,15 @@ void arc_about(Plotter &p, Vec centre, double sweep_degrees)
 {
   const Vec from = user_pos(p);
   const double radius = length(from - centre);
-  const double sweep = sweep_degrees * kDegree;
-  if (!std::isfinite(radius) || radius == 0 || !std::isfinite(sweep))
+  if (!std::isfinite(radius) || radius == 0 || !std::isfinite(sweep_degrees))
     return;
+  // Turns beyond the first retrace the circle: one turn and what is left
+  // over leave the same drawing and the pen at the same end.
+  if (std::fabs(sweep_degrees) > 360) {
+    const double rest = std::fmod(std::fabs(sweep_degrees), 360.0);
+    sweep_degrees = std::copysign(rest == 0 ? 360 : 360 + rest, sweep_degrees);
+  }
+  const double sweep = sweep_degrees * kDegree;
   std::vector<Vec> pts;
   arc_points(centre, radius, std::atan2(from.y - centre.y, from.x - centre.x), sweep,
              chords_for(p, sweep, radius), pts);

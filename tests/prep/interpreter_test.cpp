@@ -221,6 +221,46 @@ TEST(Shapes, ArcsEndWhereTheyShould)
     EXPECT_GE(b.y, -1e-9);
 }
 
+TEST(Shapes, SweepBeyondATurnDrawsTheCircleOnceAndEndsWhereTheTurnsEnd)
+{
+  // Radius 100 at a tolerance of 1: 23 chords a turn. The pen starts at
+  // angle 0 about (1000, 1000).
+  struct Case {
+    const char *what;
+    Command arc;
+    double end_degrees;  // where the sweep ends, modulo a turn
+  };
+  const Case cases[] = {
+      {"AA of 2^30 - 1 degrees", cmd("AA", {1000, 1000, 1073741823}), 63},
+      {"AA of as many degrees clockwise", cmd("AA", {1000, 1000, -1073741823}), -63},
+      {"AR of two turns", cmd("AR", {-100, 0, 720}), 0},
+      {"AR of a turn and a quarter", cmd("AR", {-100, 0, 450}), 90},
+      {"AA of nine and a half turns clockwise", cmd("AA", {1000, 1000, -3420}), 180},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Plot plot;
+    plot.run({cmd("PU", {1100, 1000}), cmd("PD"), k.arc});
+    const auto &s = plot.sink.segments;
+    EXPECT_LE(s.size(), 2 * 23u) << "no more than a turn and the rest";
+    EXPECT_GE(s.size(), 23u);
+    const double end = k.end_degrees * 3.14159265358979323846 / 180;
+    EXPECT_NEAR(plot.p.pos.x, 1000 + 100 * std::cos(end), 1e-6);
+    EXPECT_NEAR(plot.p.pos.y, 1000 + 100 * std::sin(end), 1e-6);
+    // Every point of the circle is drawn, within the tolerance.
+    for (int degrees = 0; degrees < 360; degrees += 5) {
+      const double a = degrees * 3.14159265358979323846 / 180;
+      const Vec on{1000 + 100 * std::cos(a), 1000 + 100 * std::sin(a)};
+      double nearest = 1e9;
+      for (const auto &[from, to] : s) {
+        EXPECT_NEAR(distance(to, {1000, 1000}), 100, 1e-6);
+        nearest = std::min(nearest, to_segment(on, from, to));
+      }
+      EXPECT_LE(nearest, 1.0 + 1e-9) << degrees << " degrees";
+    }
+  }
+}
+
 TEST(Shapes, CollinearAtIsALine)
 {
   Plot plot;

@@ -114,6 +114,25 @@ TEST(Writer, ColourFileNamesTheNearestColours)
   EXPECT_EQ(slurp(o.colors_path), "1 gold\n2 red\n3 green\n4 yellow\n5 blue\n6 magenta\n7 cyan\n8 white\n");
 }
 
+TEST(Writer, ArcsOfManyTurnsWriteNoMoreThanTwoCircles)
+{
+  // The same arcs with sweeps of one turn and of 2^30 - 1 degrees: the
+  // extra turns retrace the circle, so they add nothing to the output
+  // beyond the last part turn.
+  auto arcs = [](const char *sweep) {
+    std::string plot = "IN;SP1;";
+    for (int i = 0; i < 50; ++i)
+      plot += "PU0," + std::to_string(i * 20) + ";PD;AA0,1000," + sweep + ";";
+    return plot;
+  };
+  const Prepared one = prepare_plot(arcs("360"));
+  const Prepared many = prepare_plot(arcs("1073741823"));
+  ASSERT_TRUE(one.ok) << one.error;
+  ASSERT_TRUE(many.ok) << many.error;
+  EXPECT_GT(one.out.size(), 1000u);
+  EXPECT_LE(many.out.size(), 2 * one.out.size());
+}
+
 TEST(Report, SummaryAndFullList)
 {
   const Prepared p = prepare_plot("IN;PU0,0;RA10,10;PW1;PD5,5,7;PG;PD5,5;");
