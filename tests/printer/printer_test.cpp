@@ -457,12 +457,14 @@ TEST(Svg, ConnectedSegmentsAreOnePath)
 // limit); the process does not start until start() and is reaped by
 // finish(), so that several can run at once.
 struct Job {
+    std::vector<std::string> args;
     pid_t pid = -1;
     std::string out, err;
     Outcome outcome;
 
-    void start(const std::vector<std::string> &args, rlim_t limit = 0)
+    void start(const std::vector<std::string> &arguments, rlim_t limit = 0)
     {
+        args = arguments;
         static int serial = 0;
         const std::string base = temp("job" + std::to_string(++serial));
         out = base + ".out";
@@ -491,9 +493,7 @@ struct Job {
     }
     const Outcome &finish()
     {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        wait_for_exit(pid, "hpglview " + command_line(args), &outcome.status);
         outcome.out = slurp(out);
         outcome.err = slurp(err);
         return outcome;

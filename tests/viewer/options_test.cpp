@@ -3,6 +3,7 @@
 // come from standard input and prints go to standard output, and every
 // plot that can't be opened is said once, before anything is drawn.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -260,11 +261,12 @@ std::vector<Window> windows_titled(Display *d, const std::string &title)
 
 // The program in its window, started in the background.
 struct Shown {
+    std::vector<std::string> args;
     pid_t pid = -1;
     std::string err;
     int status = -1;
 
-    explicit Shown(const std::vector<std::string> &args)
+    explicit Shown(const std::vector<std::string> &arguments) : args(arguments)
     {
         static int serial = 0;
         err = xenv::temp_dir() + "/shown" + std::to_string(++serial) + ".err";
@@ -297,7 +299,9 @@ struct Shown {
         e.xclient.data.l[1] = CurrentTime;
         XSendEvent(d, w, False, NoEventMask, &e);
         XFlush(d);
-        return eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        const bool ended = wait_for_exit(pid, "hpglview " + command_line(args) + ", its window closed", &status);
+        pid = -1;
+        return ended;
     }
     ~Shown()
     {
@@ -346,6 +350,19 @@ TEST(Program, APlotThatCantBeOpenedIsSaidAtStartOnce)
     ASSERT_TRUE(s.close(d, found[0]));
     EXPECT_EQ(slurp(s.err), said);
     XCloseDisplay(d);
+}
+
+// A run that does not end is stopped at its limit and fails the case that
+// made it, naming the run. Without --print or --snapshot the program shows
+// its window and waits for its user, so it never ends on its own.
+TEST(Program, ARunThatDoesNotEndIsStoppedAndNamed)
+{
+    static std::string plot;
+    plot = xenv::write_file("never-ends.hpgl", kCross);
+    static Outcome r;
+    EXPECT_NONFATAL_FAILURE(r = run_program({HPGLVIEW_PATH, "--size", "100x60", plot}, false, "", 1),
+                            "never-ends.hpgl: still running after 1 s, stopped");
+    EXPECT_EQ(r.status, 128 + SIGKILL);
 }
 
 struct BadUse {
@@ -434,10 +451,8 @@ Outcome run_with_files(const std::vector<std::string> &args, const std::string &
         execv(HPGLVIEW_PATH, argv.data());
         _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
     Outcome r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    wait_for_exit(pid, "hpglview " + command_line(args) + " < " + in + " > " + out, &r.status);
     struct stat st;
     if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode))  // not a device such as /dev/full
         r.out = slurp(out);

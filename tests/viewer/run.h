@@ -3,6 +3,8 @@
 #ifndef HPGL_TESTS_VIEWER_RUN_H
 #define HPGL_TESTS_VIEWER_RUN_H
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,10 +20,26 @@ struct Outcome {
     std::string err;
 };
 
+// How long one run of a program may go on before it counts as hung. It
+// is far beyond what any run here needs, even under the sanitizers on a
+// loaded machine: it only keeps a program that never ends (one that opens
+// its window where it should have exited) from holding the suite until
+// its overall timeout, and names the run that hung.
+constexpr int kRunLimitSeconds = 30;
+
+// The argument vector as one line, for messages.
+std::string command_line(const std::vector<std::string> &argv);
+
+// Waits for the child `pid` to end and gives its status (exit status, or
+// 128 + signal). A child still running after the limit is killed, the
+// running test fails naming `what`, and false is returned.
+bool wait_for_exit(pid_t pid, const std::string &what, int *status, int limit_seconds = kRunLimitSeconds);
+
 // Runs the program with the arguments; unset_display runs it without
-// DISPLAY, and a non-empty display runs it on that one.
+// DISPLAY, and a non-empty display runs it on that one. A run that goes
+// on beyond the limit is stopped and fails the test.
 Outcome run_program(const std::vector<std::string> &argv, bool unset_display = false,
-                    const std::string &display = "");
+                    const std::string &display = "", int limit_seconds = kRunLimitSeconds);
 Outcome hpglview(const std::vector<std::string> &args, bool unset_display = false,
                  const std::string &display = "");
 
