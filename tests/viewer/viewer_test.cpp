@@ -388,16 +388,18 @@ TEST(Plot, MissingFileIsReportedBeforeAnythingIsDrawn)
 }
 
 // The drawing library learns from the server that the font is missing
-// and says so to the module without an X error.
+// and says so to the module without an X error; the plot, undrawn, is no
+// snapshot.
 TEST(Plot, MissingLabelFontIsTheModulesMessageWithoutAnXError)
 {
     const std::string plot = xenv::write_file("font.hpgl", kCross);
     const std::string png = path_in_temp("font.png");
     const Outcome r = hpglview({"--size", "200x130", "--snapshot", png, plot + ";;-nobody-nofont-medium-r-*"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("Could not load font -nobody-nofont-medium-r-*\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("hpglview: font.hpgl: Could not load font -nobody-nofont-medium-r-*\n"), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find("hpglview: X error:"), std::string::npos) << r.err;
-    EXPECT_TRUE(exists(png));
+    EXPECT_FALSE(exists(png));
 }
 
 TEST(Install, InstalledViewerFindsItsModuleAndExamples)

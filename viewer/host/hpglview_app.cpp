@@ -96,14 +96,22 @@ void prepare_plots(Viewer &v)
 {
     Options &o = v.options;
     bool all_open = true;
-    for (std::string &author : o.author_data) {
+    v.start_notes.resize(o.author_data.size());
+    for (std::size_t i = 0; i < o.author_data.size(); ++i) {
+        std::string &author = o.author_data[i];
         v.plot_names.push_back(plot_title(author));
         std::string error;
         if (!spool_standard_input(&author, &error))
             fail(1, error);
         if (const std::string why = open_failure(author, v.help_file); !why.empty()) {
             std::fprintf(stderr, "hpglview: %s\n", why.c_str());
+            v.start_notes[i].push_back({true, why});
             all_open = false;
+        }
+        // A colour file that can't be read only changes the colours.
+        if (const std::string why = colour_file_failure(author); !why.empty()) {
+            std::fprintf(stderr, "hpglview: %s: %s\n", v.plot_names[i].c_str(), why.c_str());
+            v.start_notes[i].push_back({false, v.plot_names[i] + ": " + why});
         }
     }
     if (!all_open && headless_job(o))
@@ -118,11 +126,13 @@ void prepare_for_module(Viewer &v)
     if (!o.prepare)
         return;
     bool all_prepared = true;
-    for (std::string &author : o.author_data) {
+    for (std::size_t i = 0; i < o.author_data.size(); ++i) {
+        std::string &author = o.author_data[i];
         std::string error;
         if (open_failure(author, v.help_file).empty() &&
             !prepare_plot(&author, v.help_file, o.width, o.height, &error)) {
             std::fprintf(stderr, "hpglview: %s\n", error.c_str());
+            v.start_notes[i].push_back({false, error});
             all_prepared = false;
         }
     }

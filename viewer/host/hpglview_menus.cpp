@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "hpglview_dialogs.h"
+#include "hpglview_messages.h"
 #include "hpglview_prepare.h"
 #include "hpglview_print_dialog.h"
 #include "hpglview_sources.h"
@@ -56,17 +57,28 @@ void on_open(Widget, XtPointer client, XtPointer)
     XtManageChild(v.open_dialog);
 }
 
-void on_reload(Widget, XtPointer client, XtPointer)
+// Every plot read again: what was said about it is forgotten, and what
+// can't be read now is said.
+void reload_plots(Viewer &v)
 {
-    Viewer &v = viewer_of(client);
     for (const auto &p : v.plots) {
+        forget_said(v, *p);
         std::string why = open_failure(p->author, v.help_file);
-        if (why.empty() && v.options.prepare)
-            prepare_again(&p->author, v.help_file, v.options.width, v.options.height, &why);
-        if (!why.empty())
-            std::fprintf(stderr, "hpglview: %s\n", why.c_str());
+        if (!why.empty()) {
+            say(v, *p, MessageKind::failure, why);
+        } else if (v.options.prepare && !prepare_again(&p->author, v.help_file, v.options.width,
+                                                       v.options.height, &why)) {
+            say(v, *p, MessageKind::warning, why);
+        }
+        if (const std::string colours = colour_file_failure(p->author); !colours.empty())
+            say(v, *p, MessageKind::warning, p->name + ": " + colours);
     }
     recreate_plots(v);
+}
+
+void on_reload(Widget, XtPointer client, XtPointer)
+{
+    reload_plots(viewer_of(client));
 }
 
 void on_print(Widget, XtPointer client, XtPointer)

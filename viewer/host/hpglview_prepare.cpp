@@ -126,14 +126,4 @@ long drawn_on(const Plot &p)
     return pd_drawn(p.canvas && XtIsRealized(p.canvas) ? XtWindow(p.canvas) : 0);
 }
 
-void note_pass(Plot &p, long drawn)
-{
-    if (p.prepared || p.first_pass_seen)
-        return;
-    p.first_pass_seen = true;
-    if (drawn == 0)
-        std::fprintf(stderr, "hpglview: %s: nothing drawn; hpglview --prepare shows plots written for plotters\n",
-                     p.name.c_str());
-}
-
 }  // namespace viewer

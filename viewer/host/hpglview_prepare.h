@@ -1,7 +1,6 @@
 // Plots made ready for the module. With --prepare every plot, a plain file
 // or a help-file member, goes through the preparer into a temporary file
-// (removed at exit) that the module reads in its place. Without it, a plot
-// whose first pass draws nothing is named on standard error, with the hint.
+// (removed at exit) that the module reads in its place.
 #ifndef HPGL_HOST_HPGLVIEW_PREPARE_H
 #define HPGL_HOST_HPGLVIEW_PREPARE_H
 
@@ -26,10 +25,6 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
 // Lines and labels drawn so far on the plot's window (on its window's
 // drawable, which printer passes draw on too).
 long drawn_on(const Plot &p);
-
-// To be called after each pass of the plot, with what the pass drew: after
-// its first, a plot that was not prepared and drew nothing is named once.
-void note_pass(Plot &p, long drawn);
 
 }  // namespace viewer
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hpglview_messages.h"
+#include "hpglview_module_calls.h"
 #include "hpglview_prepare.h"
 #include "hpglview_sources.h"
 #include "printer.h"
@@ -102,10 +104,19 @@ bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
             break;
         int reply[3] = {0, 0, 0};
         const long before = drawn_on(*p);
-        v.proc(p->form, &data, MSG_RENDER, reply);
-        note_pass(*p, drawn_on(*p) - before);
+        call_module(v, *p, &data, MSG_RENDER, reply);
+        note_pass(v, *p, drawn_on(*p) - before);
         XSync(printer.display(), False);
         printer.end_page();
+    }
+    // A page of a plot the module could not draw would pass for its
+    // picture: nothing is printed.
+    std::vector<const Plot *> printed;
+    for (const auto &p : v.plots)
+        printed.push_back(p.get());
+    if (const std::string why = drawing_failure(printed); !why.empty()) {
+        *error = why + "; nothing is printed";
+        return false;
     }
     if (!printer.finish() || !printer.error().empty()) {
         *error = printer.error();

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "hpglview_events.h"
+#include "hpglview_messages.h"
 #include "output_file.h"
 #include "png_stream.h"
 
@@ -264,6 +265,15 @@ bool snapshot(Viewer &v, const std::string &path, std::string *error)
                 *error = png.error();
                 return false;
             }
+    }
+    // A window whose plot the module could not draw would pass for its
+    // picture.
+    std::vector<const Plot *> captured;
+    for (const auto &p : v.plots)
+        captured.push_back(p.get());
+    if (const std::string why = drawing_failure(captured); !why.empty()) {
+        *error = why + "; no snapshot is written";
+        return false;
     }
     if (!png.finish() || !out.commit()) {
         *error = out.ok() ? png.error() : out.error();

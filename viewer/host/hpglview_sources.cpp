@@ -2,6 +2,7 @@
 
 #include "hpglview_sources.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +250,33 @@ std::string colour_source(const std::string &author)
         return std::string(home ? home : "") + "/.hpcolors";
     }
     return plot_source(author.substr(semi + 1));
+}
+
+std::string colour_file_failure(const std::string &author)
+{
+    if (author.find(';') == std::string::npos)
+        return "";
+    const std::string path = colour_source(author);
+    if (path.empty())
+        return "";
+    // As the module opens it: a regular file only, and without waiting
+    // for a writer to a named pipe.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    std::string why;
+    if (fd < 0)
+        why = std::strerror(errno);
+    else if (fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        why = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        why = "not a regular file";
+    if (fd >= 0)
+        close(fd);
+    if (why.empty())
+        return "";
+    return "cannot read colour file " + path + ": " + why + "; the default colours are used";
 }
 
 std::vector<InputFile> plot_inputs(const std::vector<std::string> &author_data)

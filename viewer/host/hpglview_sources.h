@@ -54,6 +54,11 @@ struct InputFile {
 // "$HOME/.hpcolors" when there is no second field, "" when it is empty.
 std::string colour_source(const std::string &author);
 
+// Why the colour file the author data names in its second field can't be
+// read, as a warning: the module then uses its default colours. "" when
+// it can, and when the author data names none.
+std::string colour_file_failure(const std::string &author);
+
 // The plain files the windows of these author data read: plots and colour
 // files.
 std::vector<InputFile> plot_inputs(const std::vector<std::string> &author_data);

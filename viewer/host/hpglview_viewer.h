@@ -8,6 +8,7 @@
 #include <X11/Intrinsic.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,25 @@ struct HelpFile;
 
 namespace viewer {
 
+struct Viewer;
+
+// What was said about a plot since it was last read (at the start, by
+// Reload or by turning preparation on or off): each line once.
+struct PlotMessages {
+    std::set<std::string> seen;  // as the message line shows them
+    std::string first;           // the first line said
+    std::string failure;         // the first that says the plot can't be drawn
+    bool syntax_errors = false;  // the module found some in the plot
+    bool nothing_drawn = false;  // its first pass drew nothing
+    bool passed = false;         // a pass has run
+    bool too_many = false;       // further lines were left unsaid
+};
+
 // One embedded window: the viewer's form, the record handed over at
 // creation (read by the module at every expose until MSG_DESTROY) and the
 // author data text it points at.
 struct Plot {
+    Viewer *viewer = nullptr;
     std::string author;  // as the module is given it
     std::string name;    // as the window title shows it
     EmbedData data{};
@@ -30,8 +46,8 @@ struct Plot {
     int width = 0;
     int height = 0;
     int exposes = 0;  // complete expose passes of the canvas
-    bool prepared = false;         // the author data names the prepared copy of the plot
-    bool first_pass_seen = false;  // a pass has run (and a plot that drew nothing was named)
+    bool prepared = false;  // the author data names the prepared copy of the plot
+    PlotMessages said;
 };
 
 struct PrintDialog;
@@ -49,6 +65,15 @@ struct Viewer {
     Widget open_dialog = nullptr;
     PrintDialog *print_dialog = nullptr;
     std::vector<std::string> plot_names;  // the title's names of the options' author data
+    // What was said at the start about each of the options' author data
+    // (a plot or a colour file that can't be read), for the message line.
+    struct StartNote {
+        bool failure;  // the plot can't be drawn (else only its colours are off)
+        std::string line;
+    };
+    std::vector<std::vector<StartNote>> start_notes;
+    Widget message_line = nullptr;
+    Plot *message_plot = nullptr;  // the plot the message line speaks of
     std::vector<std::unique_ptr<Plot>> plots;
     double zoom = 1.0;        // of the plot size the options give
     bool user_title = false;  // the title is the user's, not the plots' names

@@ -14,7 +14,8 @@
 #include <cmath>
 
 #include "hpglview_menus.h"
-#include "hpglview_prepare.h"
+#include "hpglview_messages.h"
+#include "hpglview_module_calls.h"
 
 namespace viewer {
 
@@ -22,17 +23,6 @@ namespace {
 
 constexpr int kMinSize = 16, kMaxSize = 16000;  // of a window, pixels
 constexpr int kLine = 48;                       // one step of the arrow keys and the wheel, pixels
-
-void count_expose(Widget, XtPointer client, XtPointer call)
-{
-    auto *cb = static_cast<XmDrawingAreaCallbackStruct *>(call);
-    Plot &p = *static_cast<Plot *>(client);
-    if (!cb || !cb->event || cb->event->type != Expose || cb->event->xexpose.count == 0)
-        ++p.exposes;
-    // The module's pass of this expose ran before this callback; the
-    // first pass of a window is its first expose.
-    note_pass(p, drawn_on(p));
-}
 
 constexpr double kZoomStep = 1.25;
 
@@ -141,16 +131,16 @@ void create_in_module(Viewer &v, Plot &p, int width, int height)
     p.data.height = height;
     p.data.display = v.dpy;
     int reply[3] = {width, height, 0};
-    v.proc(p.form, &p.data, MSG_CREATE, reply);
-    v.proc(p.form, &p.data, MSG_QUERY_SIZE, reply);
-    v.proc(p.form, &p.data, MSG_QUERY_AUX, reply);
+    call_module(v, p, &p.data, MSG_CREATE, reply);
+    call_module(v, p, &p.data, MSG_QUERY_SIZE, reply);
+    call_module(v, p, &p.data, MSG_QUERY_AUX, reply);
     p.width = std::max(reply[0], 1);
     p.height = std::max(reply[1], 1);
     p.exposes = 0;
     XtVaSetValues(p.form, XmNwidth, p.width, XmNheight, p.height, nullptr);
     p.canvas = XtNameToWidget(p.form, "HPGL_Canvas");
     if (p.canvas) {
-        XtAddCallback(p.canvas, XmNexposeCallback, count_expose, &p);
+        take_passes(v, p);
         take_view_input(v, p.canvas);
     }
 }
@@ -158,7 +148,7 @@ void create_in_module(Viewer &v, Plot &p, int width, int height)
 void destroy_in_module(Viewer &v, Plot &p)
 {
     int reply[3] = {0, 0, 0};
-    v.proc(p.form, &p.data, MSG_DESTROY, reply);
+    call_module(v, p, &p.data, MSG_DESTROY, reply);
     p.canvas = nullptr;
 }
 
@@ -172,6 +162,7 @@ int zoomed(int size, double zoom)
 Plot &add_plot(Viewer &v, const std::string &author, const std::string &name)
 {
     auto p = std::make_unique<Plot>();
+    p->viewer = &v;
     p->author = author;
     p->name = name;
     p->prepared = v.options.prepare;
@@ -202,7 +193,10 @@ void build_window(Viewer &v, int visible_height)
 
     int content_w = 0, content_h = 0;
     for (std::size_t i = 0; i < v.options.author_data.size(); ++i) {
-        const Plot &p = add_plot(v, v.options.author_data[i], v.plot_names[i]);
+        Plot &p = add_plot(v, v.options.author_data[i], v.plot_names[i]);
+        if (i < v.start_notes.size())
+            for (const Viewer::StartNote &note : v.start_notes[i])
+                say(v, p, note.failure ? MessageKind::failure : MessageKind::warning, note.line, "", true);
         content_w = std::max(content_w, p.width);
         content_h += p.height + (i ? kGap : 0);
     }
@@ -221,6 +215,7 @@ void build_window(Viewer &v, int visible_height)
     const int bar_room = shown_h < content_h ? bar_w + spacing : 0;
     XtVaSetValues(v.scrolled, XmNwidth, content_w + frame_w + bar_room, XmNheight, shown_h + frame_h, nullptr);
     XmMainWindowSetAreas(v.main_window, bar, nullptr, nullptr, nullptr, v.scrolled);
+    build_message_line(v, v.main_window);
 
     quit_on_close(v);
 }
@@ -309,6 +304,8 @@ void destroy_plots(Viewer &v)
 {
     for (auto &p : v.plots)
         destroy_in_module(v, *p);
+    v.message_plot = nullptr;
+    v.message_line = nullptr;
     if (v.shell)
         XtDestroyWidget(v.shell);
     v.shell = nullptr;
