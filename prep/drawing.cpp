@@ -1,5 +1,6 @@
 #include "drawing.h"
 
+#include "clip.h"
 #include "tally.h"
 
 namespace prep {
@@ -27,7 +28,25 @@ bool ready(Plotter &p)
   return true;
 }
 
+// The corners of a label line's cells, page units.
+Box label_box(const LabelLine &line)
+{
+  const CharFrame &f = line.frame;
+  const double n = line.text.empty() ? 1.0 : static_cast<double>(line.text.size());
+  const Vec run = f.advance * (n - 1) + f.width;
+  Box box;
+  for (const Vec v : {f.origin, f.origin + run, f.origin + f.height, f.origin + run + f.height})
+    box.add(v);
+  return box;
+}
+
 }  // namespace
+
+void emit_segment(Plotter &p, Vec a, Vec b)
+{
+  if (clip_segment(clip_box(p), a, b))
+    p.sink->segment(a, b);
+}
 
 int module_pen(int plot_pen)
 {
@@ -46,7 +65,7 @@ void draw_segment(Plotter &p, Vec from, Vec to)
   if (!finite(a) || !finite(b))
     return;
   if (ready(p))
-    p.sink->segment(a, b);
+    emit_segment(p, a, b);
 }
 
 void trace_to(Plotter &p, Vec to, bool down)
@@ -77,12 +96,12 @@ void draw_page_polyline(Plotter &p, const std::vector<Vec> &pts)
   if (pts.empty() || !ready(p))
     return;
   if (pts.size() == 1) {
-    p.sink->segment(pts[0], pts[0]);
+    emit_segment(p, pts[0], pts[0]);
     return;
   }
   for (std::size_t i = 1; i < pts.size(); ++i)
     if (finite(pts[i - 1]) && finite(pts[i]))
-      p.sink->segment(pts[i - 1], pts[i]);
+      emit_segment(p, pts[i - 1], pts[i]);
 }
 
 void draw_label(Plotter &p, const LabelLine &line)
@@ -90,6 +109,9 @@ void draw_label(Plotter &p, const LabelLine &line)
   if (line.text.empty() && line.over.empty())
     return;
   if (!finite(line.frame.origin) || !finite(line.anchor))
+    return;
+  // Text can't be cut: a line is kept if any of its cells is in the window.
+  if (!overlaps(clip_box(p), label_box(line)))
     return;
   if (ready(p))
     p.sink->label(line);

@@ -13,6 +13,11 @@ namespace prep {
 // The pen of the module that draws for the plot's pen, 0 for none.
 int module_pen(int plot_pen);
 
+// Hands a segment in page units to the sink, cut to the clip window and the
+// hard-clip limits: every segment drawn takes this way, after the pen and
+// the line type are told (see draw_segment).
+void emit_segment(Plotter &p, Vec from, Vec to);
+
 // Draws a segment between two places in plotter units.
 void draw_segment(Plotter &p, Vec from, Vec to);
 // Moves the pen to a place in plotter units, drawing if `down`; in polygon

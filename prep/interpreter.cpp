@@ -97,6 +97,7 @@ void initialize(Plotter &p, bool full)
   p.polygon_mode = false;
   p.polygon.clear();
   p.polygon_next_starts = false;
+  p.window = {};
   default_labels(p);
 }
 

@@ -90,6 +90,32 @@ Vec user_pos(const Plotter &p) { return p.user.inverse().apply(p.pos); }
 Vec to_plotter(const Plotter &p, Vec user) { return p.user.apply(user); }
 Vec to_page(const Plotter &p, Vec plotter) { return p.page.apply(plotter); }
 
+void set_window(Plotter &p, Vec a, Vec b)
+{
+  ClipWindow &w = p.window;
+  w.on = true;
+  w.follows_user = p.scaling.on;
+  w.user_lo = a;
+  w.user_hi = b;
+  a = to_plotter(p, a);
+  b = to_plotter(p, b);
+  w.lo = {std::fmin(a.x, b.x), std::fmin(a.y, b.y)};
+  w.hi = {std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
+}
+
+Box clip_box(const Plotter &p)
+{
+  Box box{-kCoordinateRange, -kCoordinateRange, kCoordinateRange, kCoordinateRange};
+  if (!p.window.on)
+    return box;
+  const Vec a = to_page(p, p.window.lo), b = to_page(p, p.window.hi);
+  box.x0 = std::fmax(box.x0, std::fmin(a.x, b.x));
+  box.x1 = std::fmin(box.x1, std::fmax(a.x, b.x));
+  box.y0 = std::fmax(box.y0, std::fmin(a.y, b.y));
+  box.y1 = std::fmin(box.y1, std::fmax(a.y, b.y));
+  return box;
+}
+
 Rgb pen_rgb(const Plotter &p, int pen)
 {
   if (pen < 0)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "extent.h"
 #include "geometry.h"
 #include "prepare.h"
 
@@ -50,6 +51,17 @@ struct PolygonVertex {
   bool starts = false;  // the first vertex of a subpolygon
 };
 
+// The soft-clip window IW sets, in plotter units.
+struct ClipWindow {
+  bool on = false;
+  Vec lo, hi;             // plotter units, lo below and left of hi
+  bool follows_user = false;  // given in user units: IP and IR move it, SC fixes it
+  Vec user_lo, user_hi;   // the corners as given, when it follows them
+};
+
+// The plotter's coordinate range, plotter units: a pen moved beyond it is lost.
+constexpr double kCoordinateRange = 1073741823;  // 2^30 - 1
+
 struct Plotter {
   // What the plotter is set to for this pass.
   TextMode text_mode = TextMode::Labels;
@@ -71,6 +83,8 @@ struct Plotter {
   int pen = 1;         // the plot's own pen number
   int line_type = -1;  // -1 solid, else the module's 0 to 6
   int saved_line_type = -1;  // for LT99
+
+  ClipWindow window;
 
   LabelSettings label;
   double tick_plus = 0.5, tick_minus = 0.5;  // TL, percent of P2-P1
@@ -111,6 +125,12 @@ void set_rotation(Plotter &p, int degrees);
 Vec user_pos(const Plotter &p);
 Vec to_plotter(const Plotter &p, Vec user);
 Vec to_page(const Plotter &p, Vec plotter);
+
+// Places the window given in user units (or plotter units with the scaling
+// off) from `lo` to `hi`, any two opposite corners.
+void set_window(Plotter &p, Vec lo, Vec hi);
+// Where the window lies in page units now, within the hard-clip limits.
+Box clip_box(const Plotter &p);
 
 // The colour the plot gives a pen now.
 Rgb pen_rgb(const Plotter &p, int pen);

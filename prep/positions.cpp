@@ -12,6 +12,13 @@ namespace {
 void run_in(Plotter &p, const Command &) { initialize(p, true); }
 void run_df(Plotter &p, const Command &) { initialize(p, false); }
 
+// A window given in user units moves with them when P1 and P2 move.
+void follow_p1_p2(Plotter &p)
+{
+  if (p.window.on && p.window.follows_user)
+    set_window(p, p.window.user_lo, p.window.user_hi);
+}
+
 // P1 and P2 may not share an x or a y.
 void separate_p1_p2(Plotter &p)
 {
@@ -36,6 +43,7 @@ void run_ip(Plotter &p, const Command &c)
     return;
   }
   separate_p1_p2(p);
+  follow_p1_p2(p);
 }
 
 void run_ir(Plotter &p, const Command &c)
@@ -55,18 +63,29 @@ void run_ir(Plotter &p, const Command &c)
     return;
   }
   separate_p1_p2(p);
+  follow_p1_p2(p);
 }
 
 void run_iw(Plotter &p, const Command &c)
 {
-  if (!c.params.empty())
-    p.tally->drop("clip windows");
+  if (c.params.empty()) {
+    p.window = {};
+    return;
+  }
+  if (c.params.size() != 4) {
+    malformed(p, c, "IW takes 0 or 4 numbers");
+    return;
+  }
+  set_window(p, {c.params[0], c.params[1]}, {c.params[2], c.params[3]});
 }
+
 
 void run_sc(Plotter &p, const Command &c)
 {
   const std::size_t n = c.params.size();
   const Scaling before = p.scaling;
+  // The window stays where it is on the plotter, whatever the new scaling.
+  p.window.follows_user = false;
   if (n == 0) {
     p.scaling.on = false;
     update_user(p);
