@@ -1,5 +1,7 @@
 #include "drawing.h"
 
+#include <cmath>
+
 #include "clip.h"
 #include "tally.h"
 
@@ -14,7 +16,7 @@ constexpr std::size_t kMaxPolygon = 1 << 18;
 bool ready(Plotter &p)
 {
   const int pen = module_pen(p.pen);
-  if (pen == 0)
+  if (pen == 0 || p.lost)
     return false;
   mark_drawn(p);
   if (!on_written_page(p))
@@ -72,6 +74,12 @@ void trace_to(Plotter &p, Vec to, bool down)
 {
   if (!finite(to))
     return;
+  if (std::fabs(to.x) > kCoordinateRange || std::fabs(to.y) > kCoordinateRange)
+    p.lost = true;
+  if (p.lost) {
+    p.pos = to;
+    return;
+  }
   if (p.polygon_mode) {
     if (p.polygon.size() < kMaxPolygon) {
       // The pen reaches a new subpolygon's first point up, whatever its state.

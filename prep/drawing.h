@@ -21,7 +21,9 @@ void emit_segment(Plotter &p, Vec from, Vec to);
 // Draws a segment between two places in plotter units.
 void draw_segment(Plotter &p, Vec from, Vec to);
 // Moves the pen to a place in plotter units, drawing if `down`; in polygon
-// mode the move goes to the buffer instead.
+// mode the move goes to the buffer instead. A move beyond the coordinate
+// range loses the pen: nothing is drawn, nor goes to the buffer, until an
+// absolute move finds it again (the caller clears `lost` for those).
 void trace_to(Plotter &p, Vec to, bool down);
 // Moves through places in user units, drawing to each if `down`.
 void trace_user(Plotter &p, const std::vector<Vec> &user_points, bool down);

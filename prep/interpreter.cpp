@@ -84,6 +84,7 @@ void initialize(Plotter &p, bool full)
   if (full) {
     reset_frame(p);
     p.pos = p.p1;
+    p.lost = false;
     p.palette.clear();
     p.palette_size = 8;
   }

@@ -83,6 +83,7 @@ struct Plotter {
   int pen = 1;         // the plot's own pen number
   int line_type = -1;  // -1 solid, else the module's 0 to 6
   int saved_line_type = -1;  // for LT99
+  bool lost = false;   // moved beyond the coordinate range: nothing drawn until an absolute move
 
   ClipWindow window;
 

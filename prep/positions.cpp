@@ -141,6 +141,8 @@ void move_through(Plotter &p, const Command &c)
   for (std::size_t i = 0; i + 1 < n; i += 2) {
     const Vec v{c.params[i], c.params[i + 1]};
     const Vec to = p.absolute ? to_plotter(p, v) : p.pos + p.user.linear(v);
+    if (p.absolute)
+      p.lost = false;
     trace_to(p, to, p.down);
     draw_symbol(p, p.pos);
   }
@@ -189,6 +191,8 @@ void run_pe(Plotter &p, const Command &c)
         const Vec to = s.absolute ? to_plotter(p, v) : p.pos + p.user.linear(v);
         p.down = !up_next;
         up_next = false;
+        if (s.absolute)
+          p.lost = false;
         trace_to(p, to, p.down);
         draw_symbol(p, p.pos);
         break;
