@@ -41,6 +41,50 @@ bool clip_segment(const Box &box, Vec &a, Vec &b)
   return true;
 }
 
+void clip_rings(const Box &box, std::vector<std::vector<Vec>> &rings)
+{
+  // Sutherland and Hodgman: the ring cut by one edge's half-plane at a time.
+  struct Edge {
+    int axis;      // 0 x, 1 y
+    double at;
+    bool keep_above;  // inside where the coordinate is at least `at`
+  };
+  const Edge edges[] = {{0, box.x0, true}, {0, box.x1, false}, {1, box.y0, true}, {1, box.y1, false}};
+  auto coord = [](Vec v, int axis) { return axis == 0 ? v.x : v.y; };
+  std::vector<Vec> next;
+  std::size_t kept = 0;
+  for (std::vector<Vec> &ring : rings) {
+    for (const Edge &e : edges) {
+      if (ring.empty())
+        break;
+      auto inside = [&](Vec v) { return e.keep_above ? coord(v, e.axis) >= e.at : coord(v, e.axis) <= e.at; };
+      next.clear();
+      Vec prev = ring.back();
+      bool prev_in = inside(prev);
+      for (const Vec cur : ring) {
+        const bool cur_in = inside(cur);
+        if (cur_in != prev_in) {
+          const double t = (e.at - coord(prev, e.axis)) / (coord(cur, e.axis) - coord(prev, e.axis));
+          Vec cut{prev.x + (cur.x - prev.x) * t, prev.y + (cur.y - prev.y) * t};
+          if (e.axis == 0)
+            cut.x = e.at;
+          else
+            cut.y = e.at;
+          next.push_back(cut);
+        }
+        if (cur_in)
+          next.push_back(cur);
+        prev = cur;
+        prev_in = cur_in;
+      }
+      ring.swap(next);
+    }
+    if (ring.size() >= 3)
+      rings[kept++].swap(ring);
+  }
+  rings.resize(kept);
+}
+
 bool overlaps(const Box &box, const Box &other)
 {
   return !box.empty() && !other.empty() && other.x0 <= box.x1 && other.x1 >= box.x0 && other.y0 <= box.y1 &&

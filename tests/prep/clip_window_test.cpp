@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clip.h"
 #include "prepared_plot.h"
 #include "sink_recorder.h"
 
@@ -89,6 +90,40 @@ TEST(ClipWindow, StrokedCharactersCutTextLabelsOutsideLeftOut)
             text_cmd("LB", "out")});
   ASSERT_EQ(text.sink.labels.size(), 1u);
   EXPECT_EQ(text.sink.labels[0].text, "in");
+}
+
+// Twice the signed area a closed path encloses: positive counter-clockwise.
+double twice_area(const std::vector<Vec> &ring)
+{
+  double a = 0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const Vec u = ring[i], v = ring[(i + 1) % ring.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a;
+}
+
+TEST(ClipWindow, AreasCutToTheWindowKeepTheirTurn)
+{
+  const prep::Box window{0, 0, 1000, 1000};
+  std::vector<std::vector<Vec>> rings = {
+      {{500, 500}, {1500, 500}, {1500, 1500}, {500, 1500}},     // a corner in the window
+      {{2000, 0}, {3000, 0}, {3000, 500}},                      // wholly outside
+      {{-500, 200}, {-500, 400}, {1500, 400}, {1500, 200}},     // a band across it, clockwise
+      {{100, 100}, {200, 100}, {200, 200}},                     // wholly inside
+  };
+  prep::clip_rings(window, rings);
+  ASSERT_EQ(rings.size(), 3u);
+  EXPECT_DOUBLE_EQ(twice_area(rings[0]), 2 * 500.0 * 500);
+  EXPECT_DOUBLE_EQ(twice_area(rings[1]), -2 * 1000.0 * 200);
+  EXPECT_DOUBLE_EQ(twice_area(rings[2]), 100.0 * 100);
+  for (const auto &ring : rings)
+    for (const Vec v : ring) {
+      EXPECT_GE(v.x, 0);
+      EXPECT_LE(v.x, 1000);
+      EXPECT_GE(v.y, 0);
+      EXPECT_LE(v.y, 1000);
+    }
 }
 
 // The extent of every position the prepared plot writes, in pixels.
