@@ -111,6 +111,12 @@ TEST(Scaling, EveryFormOfScAndIp)
       {"the pen keeps its place in plotter units across SC",
        {cmd("PU", {500, 500}), cmd("SC", {0, 100, 0, 100}), cmd("PR"), cmd("PD", {1, 0})},
        {"(500.0,500.0)-(600.0,500.0)"}},
+      {"IP with two equal y values: P2 one unit above P1, and SC is taken",
+       {cmd("IP", {0, 0, 1000, 0}), cmd("SC", {0, 10, 0, 10}), cmd("PU", {0, 0}), cmd("PD", {10, 10})},
+       {"(0.0,0.0)-(1000.0,1.0)"}},
+      {"IP with two equal x values: P2 one unit right of P1, and SC is taken",
+       {cmd("IP", {500, 0, 500, 2000}), cmd("SC", {0, 10, 0, 10}), cmd("PU", {0, 0}), cmd("PD", {10, 10})},
+       {"(500.0,0.0)-(501.0,2000.0)"}},
       {"RO 90 turns the page: x runs up from the lower right corner",
        {cmd("RO", {90}), cmd("PU", {0, 0}), cmd("PD", {100, 0, 100, 50})},
        {"(10000.0,0.0)-(10000.0,100.0)", "(10000.0,100.0)-(9950.0,100.0)"}},
@@ -309,6 +315,46 @@ TEST(Shapes, WedgeRadiiAndArc)
   EXPECT_EQ(plot.dropped("fills"), 1);
 }
 
+TEST(Shapes, ClockwiseWedgesKeepTheirArc)
+{
+  // About (1000, 1000), radius 100, from 0 degrees: a quarter clockwise
+  // down to (1000, 900), or a whole turn, which has no radii.
+  struct Case {
+    const char *what;
+    Command wedge;
+    const char *arc_end;
+    bool radii;
+  } cases[] = {
+      {"a quarter turn clockwise", cmd("EW", {100, 0, -90}), "(1000.0,900.0)", true},
+      {"a whole turn clockwise", cmd("EW", {100, 0, -360}), "(1100.0,1000.0)", false},
+      {"beyond a whole turn clockwise", cmd("EW", {100, 0, -500}), "(1100.0,1000.0)", false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Plot plot;
+    plot.run({cmd("PU", {1000, 1000}), k.wedge});
+    std::vector<std::pair<Vec, Vec>> s = plot.sink.segments;
+    ASSERT_GE(s.size(), 8u);
+    if (k.radii) {
+      EXPECT_EQ(preptest::point(s.front().first) + "-" + preptest::point(s.front().second),
+                "(1000.0,1000.0)-(1100.0,1000.0)");
+      EXPECT_EQ(preptest::point(s.back().second), "(1000.0,1000.0)");
+      s = {s.begin() + 1, s.end() - 1};
+    }
+    EXPECT_EQ(preptest::point(s.back().second), k.arc_end);
+    double lowest = 1e9;
+    for (const auto &[a, b] : s) {
+      EXPECT_NEAR(distance(b, {1000, 1000}), 100, 1e-6);
+      if (k.radii) {
+        EXPECT_LE(b.y, 1000 + 1e-9) << "below the centre: clockwise from 0 degrees";
+        EXPECT_GE(b.x, 1000 - 1e-9);
+      }
+      lowest = std::min(lowest, b.y);
+    }
+    EXPECT_LE(lowest, 901) << "the arc reaches the bottom of the circle, within the tolerance";
+  }
+}
+
 TEST(Shapes, PolygonBufferDrawnByEdgeOrFill)
 {
   const std::vector<Command> polygon = {cmd("PU", {0, 0}), cmd("PM", {0}), cmd("PD", {100, 0, 100, 100}),
@@ -433,6 +479,8 @@ TEST(Labels, LineBreaksBackspacesAndControlBytes)
   } cases[] = {
       {"CR LF: the next line one line down at the carriage-return point", "AB\r\nCD",
        {"label AB at (1000.0,1000.0)", "label CD at (1000.0,784.8)"}, {{}, {}}},
+      {"CR LF twice: three lines a line apart", "A\r\nB\r\nC",
+       {"label A at (1000.0,1000.0)", "label B at (1000.0,784.8)", "label C at (1000.0,569.6)"}, {{}, {}, {}}},
       {"LF alone keeps the column", "AB\nCD", {"label AB at (1000.0,1000.0)", "label CD at (1224.4,784.8)"},
        {{}, {}}},
       {"CR alone writes over the line's start", "AB\rC", {"label AB at (1000.0,1000.0)", "label C at (1000.0,1000.0)"},
@@ -464,14 +512,23 @@ TEST(Labels, LineBreaksBackspacesAndControlBytes)
 
 TEST(Labels, PenAfterTheLabel)
 {
-  // LO1 goes on after the last cell, LO4 comes back to where it was.
-  for (int lo : {1, 4}) {
-    SCOPED_TRACE(lo);
+  // Text running right: the origins on the block's left end (LO 1 to 3)
+  // concatenate, the pen going on two cells (224.4) after the label's
+  // start; the others bring it back to where it was.
+  struct Case {
+    int lo;
+    const char *pen;
+  } cases[] = {
+      {1, "(1224.4,1000.0)"}, {2, "(1224.4,1000.0)"}, {3, "(1224.4,1000.0)"},
+      {4, "(1000.0,1000.0)"}, {5, "(1000.0,1000.0)"}, {6, "(1000.0,1000.0)"},
+      {7, "(1000.0,1000.0)"}, {8, "(1000.0,1000.0)"}, {9, "(1000.0,1000.0)"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE("LO" + std::to_string(k.lo));
     Plot plot;
-    plot.run({cmd("PA", {1000, 1000}), cmd("LO", {static_cast<double>(lo)}), text_cmd("LB", "AB"),
+    plot.run({cmd("PA", {1000, 1000}), cmd("LO", {static_cast<double>(k.lo)}), text_cmd("LB", "AB"),
               cmd("PD", {2000, 1000})});
-    EXPECT_EQ(plot.sink.lines(), Lines{(lo == 1 ? "(1224.4,1000.0)" : std::string("(1000.0,1000.0)")) +
-                                       "-(2000.0,1000.0)"});
+    EXPECT_EQ(plot.sink.lines(), Lines{std::string(k.pen) + "-(2000.0,1000.0)"});
   }
 }
 

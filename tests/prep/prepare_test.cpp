@@ -13,10 +13,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "prepare.h"
 #include "prepared_plot.h"
 #include "scratch_dir.h"
+#include "screen_font.h"
+#include "writer.h"
 
 namespace {
 
@@ -131,6 +135,121 @@ TEST(Writer, ArcsOfManyTurnsWriteNoMoreThanTwoCircles)
   ASSERT_TRUE(many.ok) << many.error;
   EXPECT_GT(one.out.size(), 1000u);
   EXPECT_LE(many.out.size(), 2 * one.out.size());
+}
+
+// The colour a colour file gives a pen: the name on the pen's line.
+std::string colour_of(const std::string &file, int pen)
+{
+  std::istringstream in(file);
+  std::string line;
+  const std::string head = std::to_string(pen) + " ";
+  while (std::getline(in, line))
+    if (line.rfind(head, 0) == 0)
+      return line.substr(head.size());
+  return "";
+}
+
+TEST(Writer, ColourFileFollowsThePalette)
+{
+  struct Case {
+    const char *what;
+    const char *plot;
+    const char *pen1;
+  } cases[] = {
+      {"a pen beyond NP's palette is that pen modulo its size", "IN;NP4;PC5,255,0,0;SP1;PD1,1;", "red"},
+      {"NP rounds its size up to a power of two", "IN;NP3;PC5,255,0,0;SP1;PD1,1;", "red"},
+      {"PC with no colour gives the pen its default again", "IN;PC1,0,0,255;PC1;SP1;PD1,1;", "black"},
+      {"PC with no pen gives every pen its default again", "IN;PC1,0,0,255;PC;SP1;PD1,1;", "black"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    prep::Options o;
+    o.colors_path = temp_path("palette-colours");
+    const Prepared p = prepare_plot(k.plot, o);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(colour_of(slurp(o.colors_path), 1), k.pen1);
+  }
+}
+
+// The window the SC line of a prepared plot gives, its moves and draws,
+// and where its labels end, in output units.
+struct Written {
+  long x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  std::vector<std::pair<long, long>> points;
+  std::vector<double> label_ends;
+};
+
+Written written(const std::string &out)
+{
+  Written w;
+  std::istringstream in(out);
+  std::string line;
+  const prep::ScreenFont font = prep::screen_font(800, 520);
+  while (std::getline(in, line)) {
+    if (std::sscanf(line.c_str(), "SC%ld,%ld,%ld,%ld;", &w.x0, &w.x1, &w.y0, &w.y1) == 4)
+      continue;
+    // A label starts at the move before it and is as long as the
+    // module's font sets it.
+    if (line.rfind("LB", 0) == 0 && !w.points.empty())
+      w.label_ends.push_back(w.points.back().first + font.width(line.substr(2)) * prep::kUnitsPerPixel);
+    if (line.rfind("PU", 0) != 0 && line.rfind("PD", 0) != 0)
+      continue;
+    const char *at = line.c_str() + 2;
+    long x = 0, y = 0;
+    int used = 0;
+    while (std::sscanf(at, "%ld,%ld%n", &x, &y, &used) == 2) {
+      w.points.emplace_back(x, y);
+      at += used;
+      if (*at == ',')
+        ++at;
+    }
+  }
+  return w;
+}
+
+TEST(Writer, PlotsAsTheirPlotterDrewThem)
+{
+  struct Case {
+    const char *what;
+    std::string plot;
+    prep::TextMode text;
+    const char *expect;  // "level", "upright" or "inside"
+  } cases[] = {
+      {"ESC E resets the page turn as IN does: the line stays level",
+       "IN;RO90;\x1b" "E\x1b%0BPU0,0;PD1000,0;", prep::TextMode::Labels, "level"},
+      {"a line turned by RO 90 runs up the page", "IN;RO90;PU0,0;PD1000,0;", prep::TextMode::Labels, "upright"},
+      {"the fit counts a long label's whole length at the drawing's right edge",
+       "IN;SP1;PU0,0;PD1000,0,1000,500;PU1000,250;LBa long label at the right edge\x03", prep::TextMode::Labels,
+       "inside"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    prep::Options o;
+    o.text = k.text;
+    const Prepared p = prepare_plot(k.plot, o);
+    ASSERT_TRUE(p.ok) << p.error;
+    const Written w = written(p.out);
+    ASSERT_GE(w.points.size(), 2u) << p.out;
+    const std::string expect = k.expect;
+    if (expect == "inside") {
+      for (const auto &[x, y] : w.points) {
+        EXPECT_TRUE(x >= w.x0 && x <= w.x1 && y >= w.y0 && y <= w.y1) << x << "," << y << " outside";
+      }
+      ASSERT_EQ(w.label_ends.size(), 1u) << p.out;
+      EXPECT_LE(w.label_ends[0], w.x1) << "the label ends inside the window";
+    } else {
+      ASSERT_EQ(w.points.size(), 2u) << p.out;
+      const auto [ax, ay] = w.points[0];
+      const auto [bx, by] = w.points[1];
+      if (expect == "level") {
+        EXPECT_EQ(ay, by);
+        EXPECT_GT(std::labs(bx - ax), 1000);
+      } else {
+        EXPECT_EQ(ax, bx);
+        EXPECT_GT(std::labs(by - ay), 1000);
+      }
+    }
+  }
 }
 
 TEST(Report, SummaryAndFullList)

@@ -159,6 +159,9 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
         {"ESC E ends a label", "LBab\x1b" "E\x1b%0BSP1;", "LB\"ab\";<reset><B0>SP1;", 1},
         {"ESC E restores ETX", "DT#;\x1b" "E\x1b%0BLBa#\x03", "DT\"#\";<reset><B0>LB\"a#\";", 0},
         {"plain HP-GL right after a PCL reset", "\x1b" "EIN;SP1;", "<reset>IN;SP1;", 1},
+        {"plain HP-GL after a reset, a digit after its first mnemonic", "\x1b" "ESP1;PA0,0;PD100,100;",
+         "<reset>SP1;PA0,0;PD100,100;", 1},
+        {"plain HP-GL after a reset, a sign after its first mnemonic", "\x1b" "EPR-5,5;", "<reset>PR-5,5;", 1},
         {"after a reset and PCL setup", "\x1b" "E\r\n\x1b&l1Oinpu;", "<reset>IN;PU;", 1},
         {"PCL text after a reset stays text", "\x1b" "EIn the text;\x1b" "E", "<reset><reset>", 0},
         {"text after leaving HP-GL/2 stays PCL text", "\x1b%0BIN;\x1b%0APA1,1;", "<B0>IN;<A0>", 0},
@@ -218,6 +221,32 @@ TEST(ReaderBounds, LongEncodedPolylineInParts)
     EXPECT_EQ(r.list[0].steps.size() + r.list[1].steps.size(), points + 1);
     EXPECT_EQ(r.list[1].steps.back().x, 1);
     EXPECT_EQ(r.list[1].steps.back().y, -1);
+    EXPECT_TRUE(r.malformed.empty());
+}
+
+// 7-bit data and fractional bits hold for the whole PE, across the parts
+// it is handed on in.
+TEST(ReaderBounds, LongEncodedPolylineKeepsItsModeAcrossParts)
+{
+    // "7": base 32 in 7-bit bytes; ">a": one fractional bit; each "cb" is
+    // then (2, -1) halved.
+    std::string bytes = "PE7>a";
+    const std::size_t points = prep::Reader::kMaxSteps + 10;
+    for (std::size_t i = 0; i < points; ++i)
+        bytes += "cb";
+    bytes += ";SP1;";
+    const Reading r = read_bytes(bytes);
+    ASSERT_EQ(r.list.size(), 3u);
+    EXPECT_TRUE(r.list[1].continued);
+    std::size_t seen = 0, wrong = 0;
+    for (std::size_t i = 0; i < 2; ++i)
+        for (const prep::PolylineStep &s : r.list[i].steps) {
+            ++seen;
+            wrong += s.kind != prep::PolylineStep::Point || s.x != 1 || s.y != -0.5;
+        }
+    EXPECT_EQ(seen, points);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_STREQ(r.list[2].name, "SP");
     EXPECT_TRUE(r.malformed.empty());
 }
 

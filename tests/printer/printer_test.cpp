@@ -572,6 +572,50 @@ TEST(Output, ConcurrentPrintsToOneNameLeaveOneWholeFile)
     EXPECT_FALSE(ink_box(rasterise_ps(out, false), kRed).empty());
 }
 
+// A new print file is made as the shell makes one, 0666 less the umask;
+// a print over a file keeps that file's mode.
+struct ModeCase {
+    const char *name;
+    mode_t umask_value;
+    mode_t existing;  // the mode of the file already there; 0 for none
+    mode_t expected;
+};
+constexpr ModeCase kModes[] = {
+    {"NewUnderUmask022", 022, 0, 0644},
+    {"NewUnderUmask077", 077, 0, 0600},
+    {"NewUnderUmask0", 0, 0, 0666},
+    {"Over0600Kept", 022, 0600, 0600},
+    {"Over0660Kept", 077, 0660, 0660},
+};
+
+class PrintFileMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(PrintFileMode, IsTheShellsOrTheOldFiles)
+{
+    const ModeCase &c = GetParam();
+    const std::string plot = xenv::write_file("mode.hpgl", kCross);
+    const std::string dir = fresh_dir(std::string("mode-") + c.name);
+    for (const char *format : {"pdf", "png"}) {
+        SCOPED_TRACE(format);
+        const std::string out = dir + "/out." + format;
+        if (c.existing) {
+            put(out, "old\n");
+            ASSERT_EQ(chmod(out.c_str(), c.existing), 0);
+        }
+        const mode_t before = umask(c.umask_value);
+        const Outcome r = hpglview({"--size", "200x130", "--print", out, plot});
+        umask(before);
+        ASSERT_EQ(r.status, 0) << r.err;
+        struct stat st;
+        ASSERT_EQ(stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_NE(slurp(out), "old\n") << "the print replaced it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PrintFileMode, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
+
 TEST(Output, LinkedFileIsReplacedAndTheLinkKept)
 {
     const std::string dir = fresh_dir("linked");

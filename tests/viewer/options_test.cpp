@@ -512,6 +512,43 @@ TEST(StandardInput, IsPrintedAsTheSameFileIs)
     }
 }
 
+// A colour file after the plot's name is honoured however the plot is
+// read: from standard input, and prepared first. The file swaps the cross's
+// colours: its horizontal line (pen 1) blue, its vertical one (pen 3) red.
+TEST(StandardInput, AndPreparedPlotsDrawInTheColourFilesColours)
+{
+    const std::string colours = xenv::write_file("swap.colors", "1 blue\n3 red\n");
+    const std::string plot = xenv::write_file("swap.hpgl", kCross);
+    const std::string empty = xenv::write_file("");
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        const std::string &input;
+    } cases[] = {
+        {"standard input", {"-;" + colours}, empty},
+        {"a prepared file", {"--prepare", plot + ";" + colours}, empty},
+        {"prepared standard input", {"--prepare", "-;" + colours}, empty},
+    };
+    const std::string cross = xenv::write_file("swap-input.hpgl", kCross);
+    int serial = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string png = xenv::temp_dir() + "/swap" + std::to_string(++serial) + ".png";
+        std::vector<std::string> args{"--size", "400x260", "--snapshot", png};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        const bool from_input = k.args.back()[0] == '-';
+        const Outcome r = run_with_files(args, from_input ? cross : k.input, png + ".out");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const Image shot = read_png(png);
+        const Box blue = ink_box(shot, 1), red = ink_box(shot, 4);
+        ASSERT_FALSE(blue.empty());
+        ASSERT_FALSE(red.empty());
+        EXPECT_GT(blue.x1 - blue.x0, 5 * (blue.y1 - blue.y0 + 1)) << "the horizontal line is blue";
+        EXPECT_GT(red.y1 - red.y0, 5 * (red.x1 - red.x0 + 1)) << "the vertical line is red";
+    }
+}
+
 TEST(StandardOutput, HoldsThePrintInTheFormatAsked)
 {
     const std::string plot = xenv::write_file("stdout.hpgl", kCross);

@@ -299,7 +299,8 @@ Options parse_options(int argc, char **argv)
     bool only_operands = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (only_operands || arg == "-" || (arg[0] != '-' && arg[0] != '+')) {
+        // "-" and "-;..." are author data that read standard input.
+        if (only_operands || arg == "-" || arg.compare(0, 2, "-;") == 0 || (arg[0] != '-' && arg[0] != '+')) {
             o.author_data.push_back(arg);
             continue;
         }
