@@ -24,6 +24,13 @@
 #include "hpglview_window.h"
 #include "private_server.h"
 
+// Motif keeps the pixmaps it makes for a screen (the stipple of a toggle
+// button, say) in a cache of its own, which closing the display leaves
+// as it is; a later display whose Screen record lands at the same address
+// would be given the pixmaps of the closed connection. This empties it
+// for one screen.
+extern "C" void _XmCleanPixmapCache(Screen *screen, Widget shell);
+
 namespace viewer {
 
 namespace {
@@ -255,6 +262,8 @@ int run_viewer(Viewer &v)
 
 void end_viewer(Viewer &v)
 {
+    if (v.dpy)
+        _XmCleanPixmapCache(DefaultScreenOfDisplay(v.dpy), nullptr);
     destroy_plots(v);
     free_print_dialog(v);
     if (v.app)
