@@ -25,23 +25,7 @@ constexpr char kTwoUnknown[] = "IN;SP1;PA0,0;PD33000,21450;ZZ1;PA100,100;QQ;";
 const std::string kZZ = "Syntax error: Unexpected token 43, symbol `ZZ'";
 const std::string kOne = "Syntax error: Unexpected token 38, symbol `1'";
 const std::string kQQ = "Syntax error: Unexpected token 43, symbol `QQ'";
-const std::string kHint = "; turn on View > Prepare plots to show plots written for plotters";
-
-// The text the message line widget shows.
-std::string shown_line(const RunningViewer &r)
-{
-    Widget line = r.find("*message_line");
-    if (!line)
-        return "(no message line)";
-    XmString s = nullptr;
-    XtVaGetValues(line, XmNlabelString, &s, nullptr);
-    char *text = static_cast<char *>(
-        XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string t = text ? text : "";
-    XtFree(text);
-    XmStringFree(s);
-    return t == " " ? "" : t;
-}
+const std::string kHint = "; try View > Prepare plots";
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -77,7 +61,7 @@ TEST(MessageLine, TheModulesMessagesAreSaidOncePerPlotAndLoadWithItsName)
     ASSERT_GT(passes, 4) << "the passes ran";
     const std::string name = "hpglview: msg-syntax.hpgl: ";
     EXPECT_EQ(err, name + kZZ + "\n" + name + kOne + "\n" + name + kQQ + "\n");
-    EXPECT_EQ(shown_line(*r), "msg-syntax.hpgl: " + kZZ + " (and 2 more messages)" + kHint);
+    EXPECT_EQ(r->message_line(), "msg-syntax.hpgl: " + kZZ + " (and 2 more)" + kHint);
 
     // Reload reads the plots again: each message is said once more.
     const std::string again = xenv::capture_stderr([&] {
@@ -86,7 +70,7 @@ TEST(MessageLine, TheModulesMessagesAreSaidOncePerPlotAndLoadWithItsName)
         ASSERT_TRUE(r->wait_drawn());
     });
     EXPECT_EQ(again, err);
-    EXPECT_EQ(shown_line(*r), "msg-syntax.hpgl: " + kZZ + " (and 2 more messages)" + kHint);
+    EXPECT_EQ(r->message_line(), "msg-syntax.hpgl: " + kZZ + " (and 2 more)" + kHint);
 }
 
 TEST(MessageLine, APlotDeletedBeforeReloadIsSaidOnce)
@@ -94,7 +78,7 @@ TEST(MessageLine, APlotDeletedBeforeReloadIsSaidOnce)
     const std::string plot = xenv::write_file("msg-deleted.hpgl", kCross);
     RunningViewer r({"--size", "300x195", plot});
     r.show();
-    EXPECT_EQ(shown_line(r), "");
+    EXPECT_EQ(r.message_line(), "");
     ASSERT_EQ(unlink(plot.c_str()), 0);
     const std::string err = xenv::capture_stderr([&] {
         r.activate("*file_menu.reload");
@@ -104,7 +88,7 @@ TEST(MessageLine, APlotDeletedBeforeReloadIsSaidOnce)
     const std::string cant = "cannot open plot " + plot + ": No such file or directory";
     EXPECT_EQ(err, "hpglview: " + cant + "\nhpglview: msg-deleted.hpgl: Could not open file \"" + plot +
                        "\" for read access.\n");
-    EXPECT_EQ(shown_line(r), cant + " (and 1 more message)");
+    EXPECT_EQ(r.message_line(), cant + " (and 1 more)");
 
     // Back again, Reload shows it and the line says nothing more.
     xenv::write_file("msg-deleted.hpgl", kCross);
@@ -113,7 +97,7 @@ TEST(MessageLine, APlotDeletedBeforeReloadIsSaidOnce)
         ASSERT_TRUE(r.wait_drawn());
     });
     EXPECT_EQ(back, "");
-    EXPECT_EQ(shown_line(r), "");
+    EXPECT_EQ(r.message_line(), "");
 }
 
 TEST(MessageLine, SaysWhatCantBeOpenedAtTheStart)
@@ -126,7 +110,7 @@ TEST(MessageLine, SaysWhatCantBeOpenedAtTheStart)
     });
     const std::string cant = "cannot open plot " + missing + ": No such file or directory";
     EXPECT_EQ(err, "hpglview: " + cant + "\n") << "said once, before the window shows";
-    EXPECT_EQ(shown_line(*r), cant);
+    EXPECT_EQ(r->message_line(), cant);
 }
 
 // Each plot's messages carry its own name, also for what the module says
@@ -171,7 +155,7 @@ TEST(MessageLine, APlotThatDrewNothingIsSaidWithTheHintToPrepareIt)
         ASSERT_TRUE(r->wait_drawn());
     });
     EXPECT_EQ(err, "hpglview: msg-blank.hpgl: nothing drawn; hpglview --prepare shows plots written for plotters\n");
-    EXPECT_EQ(shown_line(*r), "msg-blank.hpgl: nothing drawn" + kHint);
+    EXPECT_EQ(r->message_line(), "msg-blank.hpgl: nothing drawn" + kHint);
 }
 
 // --- a print or a snapshot ----------------------------------------------

@@ -210,6 +210,20 @@ int RunningViewer::scroll_position() const
     return value;
 }
 
+std::string RunningViewer::message_line() const
+{
+    Widget line = find("*message_line");
+    if (!line)
+        return "(no message line)";
+    XmString s = nullptr;
+    XtVaGetValues(line, XmNlabelString, &s, nullptr);
+    char *text = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string t = text ? text : "";
+    XtFree(text);
+    XmStringFree(s);
+    return t == " " ? "" : t;  // a blank keeps the line's height
+}
+
 void RunningViewer::press(unsigned long keysym, unsigned int modifiers)
 {
     const Window shell = XtWindow(v.shell);

@@ -64,6 +64,8 @@ struct RunningViewer {
     Pixels capture(std::size_t i);
     // The vertical scroll bar's value.
     int scroll_position() const;
+    // What the message line at the foot of the window shows.
+    std::string message_line() const;
 
     // Gives the shell the keyboard focus and presses the key with the
     // modifiers, through the XTest extension.

@@ -7,6 +7,7 @@
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Separator.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include <cstdio>
@@ -109,13 +110,45 @@ void on_fit(Widget, XtPointer client, XtPointer)
     set_zoom(v, fit_zoom(v));
 }
 
+// Preparation turned on or off: every plot is prepared again, or given
+// back to the module as it is, and read again.
+void set_preparation(Viewer &v, bool on)
+{
+    if (v.options.prepare == on)
+        return;
+    v.options.prepare = on;
+    for (const auto &p : v.plots) {
+        forget_said(v, *p);
+        p->author = unprepared(p->author);
+        if (std::string why = open_failure(p->author, v.help_file); !why.empty())
+            say(v, *p, MessageKind::failure, why);
+        else if (on && !prepare_plot(&p->author, v.help_file, v.options.width, v.options.height, &why))
+            say(v, *p, MessageKind::warning, why);
+        p->prepared = is_prepared(p->author);
+        if (const std::string colours = colour_file_failure(p->author); !colours.empty())
+            say(v, *p, MessageKind::warning, p->name + ": " + colours);
+    }
+    recreate_plots(v);
+}
+
+void on_prepare(Widget, XtPointer client, XtPointer call)
+{
+    set_preparation(viewer_of(client), static_cast<XmToggleButtonCallbackStruct *>(call)->set);
+}
+
+bool preparing(const Viewer &v)
+{
+    return v.options.prepare;
+}
+
 struct MenuItem {
     const char *name;
-    const char *label;
-    const char *accelerator;  // null: a separator
+    const char *label;  // null: a separator
+    const char *accelerator;  // null: none
     const char *accelerator_text;
     char mnemonic;
     XtCallbackProc callback;
+    bool (*toggle_state)(const Viewer &) = nullptr;  // a toggle's state when the menu is made; null: a push button
 };
 
 constexpr MenuItem kFileMenu[] = {
@@ -130,6 +163,8 @@ constexpr MenuItem kViewMenu[] = {
     {"zoom_in", "Zoom in", "Ctrl<Key>plus", "Ctrl++", 'I', on_zoom_in},
     {"zoom_out", "Zoom out", "Ctrl<Key>minus", "Ctrl+-", 'O', on_zoom_out},
     {"fit", "Fit to window", "Ctrl<Key>0", "Ctrl+0", 'F', on_fit},
+    {"separator", nullptr, nullptr, nullptr, 0, nullptr},
+    {"prepare", "Prepare plots", nullptr, nullptr, 'P', on_prepare, preparing},
 };
 
 template <std::size_t N>
@@ -147,13 +182,27 @@ void add_menu(Viewer &v, Widget bar, const char *name, const char *label, char m
             continue;
         }
         XmString text = XmStringCreateLocalized(const_cast<char *>(item.label));
-        XmString keys = XmStringCreateLocalized(const_cast<char *>(item.accelerator_text));
-        Widget button = XtVaCreateManagedWidget(item.name, xmPushButtonWidgetClass, menu, XmNlabelString, text,
-                                                XmNaccelerator, item.accelerator, XmNacceleratorText, keys,
-                                                XmNmnemonic, static_cast<KeySym>(item.mnemonic), nullptr);
+        XmString keys = item.accelerator ? XmStringCreateLocalized(const_cast<char *>(item.accelerator_text)) : nullptr;
+        Arg args[6];
+        Cardinal n = 0;
+        XtSetArg(args[n], XmNlabelString, text), ++n;
+        XtSetArg(args[n], XmNmnemonic, static_cast<KeySym>(item.mnemonic)), ++n;
+        if (item.accelerator) {
+            XtSetArg(args[n], XmNaccelerator, item.accelerator), ++n;
+            XtSetArg(args[n], XmNacceleratorText, keys), ++n;
+        }
+        if (item.toggle_state) {
+            XtSetArg(args[n], XmNset, item.toggle_state(v) ? XmSET : XmUNSET), ++n;
+            XtSetArg(args[n], XmNvisibleWhenOff, True), ++n;
+            Widget button = XtCreateManagedWidget(item.name, xmToggleButtonWidgetClass, menu, args, n);
+            XtAddCallback(button, XmNvalueChangedCallback, item.callback, &v);
+        } else {
+            Widget button = XtCreateManagedWidget(item.name, xmPushButtonWidgetClass, menu, args, n);
+            XtAddCallback(button, XmNactivateCallback, item.callback, &v);
+        }
         XmStringFree(text);
-        XmStringFree(keys);
-        XtAddCallback(button, XmNactivateCallback, item.callback, &v);
+        if (keys)
+            XmStringFree(keys);
     }
 }
 

@@ -10,7 +10,7 @@ namespace viewer {
 
 // Makes the menu bar of the main window and returns it, managed: File
 // (Open..., Reload, Print..., Quit) and View (Zoom in, Zoom out, Fit to
-// window), each item with its accelerator.
+// window, each with its accelerator, and the toggle Prepare plots).
 Widget build_menu_bar(Viewer &v, Widget main_window);
 
 // The window manager's close button quits, as File > Quit does.

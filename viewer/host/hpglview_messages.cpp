@@ -26,7 +26,7 @@ constexpr std::string_view kModuleFailures[] = {
 };
 constexpr std::string_view kSyntaxError = "Syntax error:";
 
-constexpr const char *kPrepareHint = "; turn on View > Prepare plots to show plots written for plotters";
+constexpr const char *kPrepareHint = "; try View > Prepare plots";
 
 bool starts_with(const std::string &text, std::string_view prefix)
 {
@@ -49,8 +49,7 @@ std::string line_of(const Plot &p)
         return "";
     if (m.seen.size() > 1) {
         const std::size_t more = m.seen.size() - 1;
-        text += " (and " + std::to_string(more) + (m.too_many ? " or more" : "") +
-                (more == 1 ? " more message)" : " more messages)");
+        text += " (and " + std::to_string(more) + (m.too_many ? " or more)" : " more)");
     }
     if (m.failure.empty() && !p.prepared && (m.syntax_errors || m.nothing_drawn))
         text += kPrepareHint;

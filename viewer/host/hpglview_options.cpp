@@ -289,7 +289,8 @@ std::string usage_text()
             "and the colours and fonts of the window's own widgets.\n"
             "Without an X display, --print and --snapshot run on a private Xvfb.\n"
             "In the window: File > Open... (Ctrl+O), Reload (Ctrl+R), Print... (Ctrl+P),\n"
-            "Quit (Ctrl+Q); View > Zoom in (Ctrl++), Zoom out (Ctrl+-), Fit (Ctrl+0).\n";
+            "Quit (Ctrl+Q); View > Zoom in (Ctrl++), Zoom out (Ctrl+-), Fit (Ctrl+0),\n"
+            "Prepare plots (a toggle, on with --prepare).\n";
     return text;
 }
 

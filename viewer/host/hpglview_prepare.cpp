@@ -121,6 +121,17 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
     return true;
 }
 
+bool is_prepared(const std::string &author)
+{
+    return originals().count(plot_source(author)) != 0;
+}
+
+std::string unprepared(const std::string &author)
+{
+    const auto it = originals().find(plot_source(author));
+    return it == originals().end() ? author : it->second;
+}
+
 long drawn_on(const Plot &p)
 {
     return pd_drawn(p.canvas && XtIsRealized(p.canvas) ? XtWindow(p.canvas) : 0);

@@ -22,6 +22,13 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
 // the author data as it was, when that fails.
 bool prepare_again(std::string *author, HelpFile *help_file, int width, int height, std::string *error);
 
+// True when the author data names a copy that prepare_plot made.
+bool is_prepared(const std::string &author);
+
+// The author data a prepared copy was made from; author itself when it
+// names no prepared copy.
+std::string unprepared(const std::string &author);
+
 // Lines and labels drawn so far on the plot's window (on its window's
 // drawable, which printer passes draw on too).
 long drawn_on(const Plot &p);

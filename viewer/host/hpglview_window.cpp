@@ -16,6 +16,7 @@
 #include "hpglview_menus.h"
 #include "hpglview_messages.h"
 #include "hpglview_module_calls.h"
+#include "hpglview_prepare.h"
 
 namespace viewer {
 
@@ -165,7 +166,7 @@ Plot &add_plot(Viewer &v, const std::string &author, const std::string &name)
     p->viewer = &v;
     p->author = author;
     p->name = name;
-    p->prepared = v.options.prepare;
+    p->prepared = is_prepared(author);
     const int w = zoomed(v.options.width, v.zoom), h = zoomed(v.options.height, v.zoom);
     p->form = make_form(v, v.plots.empty() ? nullptr : v.plots.back()->form, w, h);
     create_in_module(v, *p, w, h);
