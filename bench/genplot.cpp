@@ -10,8 +10,12 @@
 //                                             separators after most commands,
 //                                             circles and arcs, labels ended
 //                                             by ETX, sizes and directions
+//   hpgl_genplot labels SIZE SEED > file      labels at random places, a few
+//                                             pen changes
+//   hpgl_genplot dashed SIZE SEED > file      long dashed and dotted lines of
+//                                             every line type, many points each
 //
-// Bulk and instrument plots begin with "DT" and a newline character, which the module skips
+// Bulk, instrument, labels and dashed plots begin with "DT" and a newline character, which the module skips
 // through its ';' and which makes other HP-GL readers end labels at a
 // newline too. Both draw the frame of the full plotter range first, so that
 // a reader that scales to the extent of the drawing shows the same window.
@@ -335,13 +339,71 @@ void plotter(Out &o, std::size_t size, Rng &r)
     o.put("PU;SP0;\n");
 }
 
+// Labels at random places, clear of the right and top edges, moved to
+// with the pen up, with a pen change now and then: what a plot annotated
+// all over gives the printer.
+void labels(Out &o, std::size_t size, Rng &r)
+{
+    header(o);
+    while (o.size() < size) {
+        if (r.below(50) == 0) {
+            o.put("SP");
+            o.num(r.between(1, 8));
+            o.put(";\n");
+        }
+        o.put("PU");
+        o.num(r.between(0, kXMax - 12000));
+        o.put(",");
+        o.num(r.between(200, kYMax - 1000));
+        o.put(";\nLB");
+        o.put(words(r, r.between(2, 5)));
+        o.put("\n");
+        if (o.buf.size() > (1 << 16))
+            o.flush();
+    }
+}
+
+// Long lines of the dashed and dotted line types: random walks of 100 to
+// 2000 points, eight points to a PD, each under a line type of its own.
+void dashed(Out &o, std::size_t size, Rng &r)
+{
+    header(o);
+    while (o.size() < size) {
+        o.put("SP");
+        o.num(r.between(1, 8));
+        o.put(";\nLT");
+        o.num(r.between(1, 6));
+        o.put(";\n");
+        int x = r.between(0, kXMax), y = r.between(0, kYMax);
+        o.put("PU");
+        o.num(x);
+        o.put(",");
+        o.num(y);
+        o.put(";\nPD");
+        const int n = r.between(100, 2000);
+        for (int i = 0; i < n; ++i) {
+            x = clampi(x + r.between(-300, 300), 0, kXMax);
+            y = clampi(y + r.between(-300, 300), 0, kYMax);
+            if (i)
+                o.put(i % 8 == 0 ? ";\nPD" : ",");
+            o.num(x);
+            o.put(",");
+            o.num(y);
+        }
+        o.put(";\n");
+        if (o.buf.size() > (1 << 16))
+            o.flush();
+    }
+    o.put("LT;\n");
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 || (std::strcmp(argv[1], "bulk") != 0 && std::strcmp(argv[1], "instrument") != 0 &&
-                      std::strcmp(argv[1], "plotter") != 0)) {
-        std::fprintf(stderr, "usage: %s bulk|instrument|plotter SIZE SEED\n", argv[0]);
+    const std::string kind = argc == 4 ? argv[1] : "";
+    if (kind != "bulk" && kind != "instrument" && kind != "plotter" && kind != "labels" && kind != "dashed") {
+        std::fprintf(stderr, "usage: %s bulk|instrument|plotter|labels|dashed SIZE SEED\n", argv[0]);
         return 2;
     }
     char *end = nullptr;
@@ -357,10 +419,14 @@ int main(int argc, char **argv)
     }
     Rng r{seed * 2654435761ULL + 1};
     Out o;
-    if (argv[1][0] == 'b')
+    if (kind == "bulk")
         bulk(o, size, r);
-    else if (argv[1][0] == 'p')
+    else if (kind == "plotter")
         plotter(o, size, r);
+    else if (kind == "labels")
+        labels(o, size, r);
+    else if (kind == "dashed")
+        dashed(o, size, r);
     else
         instrument(o, size, r);
     o.flush();

@@ -6,16 +6,16 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libx11-dev libxt-dev libmotif-dev libxres-dev libxtst-dev
-  libcairo2-dev libzip-dev zip libpng-dev libxcomposite-dev
+  libcairo2-dev libzip-dev zip libpng-dev zlib1g-dev libxcomposite-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb twm x11-utils xfonts-base xfonts-75dpi xfonts-100dpi fonts-urw-base35 fontconfig
-  poppler-utils ghostscript
+  poppler-utils ghostscript librsvg2-bin libxml2-utils
   libhersheyfont-dev hershey-fonts-data hp2xx man-db desktop-file-utils
   clang-14 libclang-rt-14-dev
   g++-multilib
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(hp2xx python3)
+  packages+=(hp2xx python3 time)
 fi
 
 missing=()
