@@ -1,5 +1,5 @@
 // Arbitrary bytes as a plot, through whole printer passes: the module's
-// render message into the cairo printer, in every format, on a few papers,
+// render message into the printer, in every format, on a few papers,
 // window sizes and resolutions (and so a few page offsets). The first byte
 // chooses them; the rest is the plot. Every pass must finish with a whole
 // output file of its format, and the drawing must stay inside what the
@@ -45,7 +45,7 @@ std::string head_of(const std::string &path, std::size_t n)
 
 void print(fuzz::Record *r, PrintFormat format, const std::string &out, PaperSize paper, int dpi, bool two_pages)
 {
-    CairoPrinter printer(DisplayString(r->data.display), format, out, paper, dpi);
+    Printer printer(DisplayString(r->data.display), format, out, paper, dpi);
     if (!printer.error().empty())
         fuzz::fail("the printer does not start");
     for (int page = 0; page < (two_pages ? 2 : 1); ++page) {

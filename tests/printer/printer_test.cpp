@@ -131,12 +131,40 @@ Image rasterise_ps(const std::string &path, bool eps)
     return read_png(png);
 }
 
+// A PDF page rendered by poppler, which must have nothing to say about
+// the file.
+Image rasterise_pdf_quietly(const std::string &path)
+{
+    static int serial = 0;
+    const std::string out = temp("pdf" + std::to_string(++serial));
+    const Outcome r = run_program({"pdftoppm", "-r", "96", "-png", "-f", "1", "-l", "1", "-singlefile", path, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return read_png(out + ".png");
+}
+
+// An SVG page read by an XML parser and rendered by librsvg on white.
+Image rasterise_svg(const std::string &path)
+{
+    static int serial = 0;
+    const Outcome xml = run_program({"xmllint", "--noout", path});
+    EXPECT_EQ(xml.status, 0) << xml.err;
+    EXPECT_EQ(xml.err, "");
+    const std::string png = temp("svg" + std::to_string(++serial) + ".png");
+    const Outcome r = run_program({"rsvg-convert", "-d", "96", "-p", "96", "-b", "white", "-o", png, path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return read_png(png);
+}
+
 Image page_image(const std::string &format, const std::string &path)
 {
     if (format == "png")
         return read_png(path);
     if (format == "pdf")
-        return rasterise_pdf(path, 1, 96);
+        return rasterise_pdf_quietly(path);
+    if (format == "svg")
+        return rasterise_svg(path);
     return rasterise_ps(path, format == "eps");
 }
 
@@ -238,7 +266,68 @@ TEST_P(EveryFormat, FarLinesAreClippedToTheWindow)
     EXPECT_NEAR(blue.y1, top + kH - 1, slack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::Values("pdf", "ps", "eps", "png"),
+// Page n (1 or 2) of a print: the second page of a PDF or PostScript job
+// is in the same file, of the others in a file of its own.
+Image printed_page(const std::string &format, const std::string &path, int n)
+{
+    if (n == 1)
+        return page_image(format, path);
+    if (format == "pdf" || format == "ps") {
+        const std::string png = temp(format + "-page2.png");
+        const Outcome r =
+            format == "pdf"
+                ? run_program({"pdftoppm", "-r", "96", "-png", "-f", "2", "-l", "2", "-singlefile", path,
+                               png.substr(0, png.size() - 4)})
+                : run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96",
+                               "-dFirstPage=2", "-dLastPage=2", "-sOutputFile=" + png, path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return read_png(png);
+    }
+    const std::size_t dot = path.rfind('.');
+    return page_image(format, path.substr(0, dot) + "-2" + path.substr(dot));
+}
+
+// Labels in every format where the PNG page has them: the same ink boxes
+// within two pixels (each reader has its own rasteriser), with the bytes
+// a page's string must escape, Latin-1 letters and a byte the X font has
+// no glyph for (its default character), on the second page too.
+TEST_P(EveryFormat, LabelsLandWhereThePngPageHasThem)
+{
+    const std::string &format = GetParam();
+    const std::string plot = xenv::write_file(
+        "labels.hpgl", "IN;SP1;PA2000,15000;\nLBA (b) \\ c) \xe9\xdf\x01 (\nSP3;PA20000,4000;\nLBWorld 42\n");
+    // The red and the blue label's boxes on both pages, in the window's
+    // place on the paper (an EPS page is the window alone).
+    const auto boxes = [&](const std::string &f) {
+        const std::string out = fresh_dir("labels-" + f) + "/labels." + f;
+        const Outcome r = hpglview({"--size", "400x260", "--print", out, plot, plot});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<Box> found;
+        for (int n = 1; n <= 2; ++n) {
+            Image page = printed_page(f, out, n);
+            if (f == "eps")
+                page = cut(page, -kLeft, -kTop, kLeft + kW, kTop + kH);
+            found.push_back(ink_box(page, kRed));
+            found.push_back(ink_box(page, kBlue));
+        }
+        return found;
+    };
+    const std::vector<Box> png = boxes("png"), page = boxes(format);
+    ASSERT_EQ(png.size(), page.size());
+    for (std::size_t i = 0; i < png.size(); ++i) {
+        ASSERT_FALSE(png[i].empty()) << i;
+        ASSERT_FALSE(page[i].empty()) << format << " label " << i << " is missing";
+        EXPECT_NEAR(page[i].x0, png[i].x0, 2) << format << " label " << i;
+        EXPECT_NEAR(page[i].x1, png[i].x1, 2) << format << " label " << i;
+        EXPECT_NEAR(page[i].y0, png[i].y0, 2) << format << " label " << i;
+        EXPECT_NEAR(page[i].y1, png[i].y1, 2) << format << " label " << i;
+        EXPECT_GT(page[i].count, png[i].count / 2) << format << " label " << i;
+        EXPECT_LT(page[i].count, png[i].count * 2) << format << " label " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::Values("pdf", "ps", "eps", "svg", "png"),
                          [](const auto &info) { return info.param; });
 
 TEST(Svg, FarLinesAreClippedToTheWindow)
@@ -303,7 +392,14 @@ INSTANTIATE_TEST_SUITE_P(
         Same{"dashed", "IN;SP1;SC0,400,0,260;LT2;PU-20005,100;PD20000,100;LT4;PU150,20263;PD150,-20000;"
                        "LT6;PU20000,50;PD-20000,50;LT;\n"},
         // Bytes the label font has no glyph for: its default character.
-        Same{"controls", "IN;SP1;PU3300,10000;LB\x01\x02\x1f\x7f\x81\x9f\n"}),
+        Same{"controls", "IN;SP1;PU3300,10000;LB\x01\x02\x1f\x7f\x81\x9f\n"},
+        // Lines of every slope, drawn either way, solid and dashed, some
+        // from far outside the window: the server's thin lines, pixel for
+        // pixel, their dashes counted from where each line starts.
+        Same{"slopes", "IN;SP1;PU1000,1000;PD20000,7000;PU30000,2000;PD3000,19000;PU5000,20000;PD9000,1000;"
+                       "SP3;PU16500,10000;PD17500,20000;PU2000,15000;PD31000,15500;PU31000,21000;PD900,300;"
+                       "SP1;LT2;PU1000,3000;PD32000,20000;LT4;PU30000,1000;PD2000,20000;"
+                       "LT6;PU-400000,-150000;PD30000,14000;LT1;PU33000,-90000;PD1000,21000;LT;\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PrintedPage, LongLabelEndsAtTheWindowsEdge)

@@ -39,7 +39,7 @@ constexpr OwnOption kOwnOptions[] = {
     {"--print", "OUT", "print every window into OUT and exit; - is standard output"},
     {"--format", "FORMAT", "the format of --print, when not OUT's extension"},
     {"--paper", "NAME", "a4, letter, a3 or legal, for --print (default a4)"},
-    {"--dpi", "N", "resolution of PNG pages and of what --print rasterises (default 96)"},
+    {"--dpi", "N", "resolution of PNG pages (default 96)"},
     {"--snapshot", "OUT.png", "show the windows, capture them into OUT.png, exit"},
     {"--module", "PATH", "the plot module (default: hpgl.so beside hpglview)"},
     {"--prepare", nullptr, "prepare every plot as hpglprep does before the module reads it"},

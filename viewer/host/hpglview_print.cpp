@@ -87,7 +87,7 @@ bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
         *error = why;
         return false;
     }
-    CairoPrinter printer(DisplayString(v.dpy), job.format, job.path, job.paper, job.dpi);
+    Printer printer(DisplayString(v.dpy), job.format, job.path, job.paper, job.dpi);
     if (!printer.error().empty()) {
         *error = printer.error();
         return false;

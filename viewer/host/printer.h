@@ -1,16 +1,16 @@
 // The viewer's printer: a second connection to the X server, registered
 // with the drawing library as a printer display, whose drawing goes to a
-// cairo surface (PDF, PostScript, EPS, SVG or PNG) one page per embedded
-// window.
+// page writer (PDF, PostScript, EPS, SVG or PNG) one page per embedded
+// window, into the file as it is drawn.
 //
 // A page shows what the window shows: the window's rectangle is printed at
 // 96 pixels per inch (scaled down when it does not fit inside the margins)
 // and everything is clipped to it, so what the X server would clip away on
 // the screen is not printed either. The resolution (dpi) is that of PNG
-// pages and of whatever the vector formats must rasterise; it never changes
-// the printed size. Segments are clipped before they reach cairo, and
-// segments of one pen and line type go out as one path, so the work and
-// the memory of a page follow what is on it.
+// pages; it never changes the printed size. Segments are clipped before
+// they reach the writer, and connected segments of one pen and line type
+// go out as one path, so the work of a page follows what is on it and
+// its memory does not grow with it.
 //
 // Each character of a label is drawn where the X font puts it, with the
 // printer's fonts (printer_fonts.h). Colours are the screen pixels, turned
@@ -19,7 +19,6 @@
 #define HPGL_HOST_PRINTER_H
 
 #include <X11/Xlib.h>
-#include <cairo.h>
 
 #include <map>
 #include <memory>
@@ -28,18 +27,18 @@
 
 #include "drawlib_host.h"
 #include "output_file.h"
+#include "page_writer.h"
 #include "print_formats.h"
 #include "printer_fonts.h"
 
-class CairoPrinter : public PrintDevice {
+class Printer : public PrintDevice {
 public:
     // Opens the printer connection to the named X server (the screen's
     // own server). The device is not usable when error() is non-empty.
-    CairoPrinter(const char *display_name, PrintFormat format, const std::string &path,
-                 PaperSize paper, int dpi);
-    ~CairoPrinter() override;
-    CairoPrinter(const CairoPrinter &) = delete;
-    CairoPrinter &operator=(const CairoPrinter &) = delete;
+    Printer(const char *display_name, PrintFormat format, const std::string &path, PaperSize paper, int dpi);
+    ~Printer() override;
+    Printer(const Printer &) = delete;
+    Printer &operator=(const Printer &) = delete;
 
     const std::string &error() const { return error_; }
     Display *display() const { return dpy_; }
@@ -66,25 +65,22 @@ public:
 
 private:
     struct Pen {
-        double red = 0, green = 0, blue = 0;
+        Colour colour;
         bool dashed = false;
         std::vector<double> dashes{4.0, 4.0};
-        bool operator==(const Pen &) const = default;
     };
     struct Rect {
         double x0, y0, x1, y1;
     };
 
     Pen &pen(GC gc);
-    bool open_surface(double width_pt, double height_pt);
+    bool open_file();
     void set_failure(const std::string &text);
-    // Draws what has been collected for the current pen and font.
-    void flush();
-    void flush_strokes(double dash_offset = 0);
-    void start_batch(const Pen &p, Font font);
-    void set_cairo_failure(cairo_status_t status, const std::string &what);
-    bool check_cairo(const char *what);
-    bool check_surface();
+    bool check_writer();
+    // Starts a path in the pen's style, ending the one open unless it has
+    // that style already.
+    void use_style(const Pen &p, double dash_offset);
+    void end_path();
 
     Display *dpy_ = nullptr;
     GC gc_ = nullptr;
@@ -93,30 +89,28 @@ private:
     PaperSize paper_;
     int dpi_;
     int page_ = 0;
-    cairo_surface_t *surface_ = nullptr;
-    cairo_t *cr_ = nullptr;
+    bool in_page_ = false;
+    bool file_open_ = false;
+    std::unique_ptr<PageWriter> writer_;
     std::string error_;
     std::vector<std::unique_ptr<OutputFile>> outputs_;
     std::map<GC, Pen> pens_;
     std::unique_ptr<PrinterFonts> fonts_;
     std::map<unsigned long, XColor> colours_;
 
-    // The window's rectangle on the page, in device pixels, which cairo
-    // clips to, and the rectangle of its pixel centres, which segments are
-    // clipped to before.
+    // The window's rectangle on the page, in device pixels, which the
+    // writers clip to, and the rectangle of its pixel centres, which
+    // segments are clipped to before.
     Rect window_{0, 0, 0, 0};
     Rect reach_{0, 0, 0, 0};
 
-    // What is collected for one pen (and one font), drawn by flush().
-    bool batch_open_ = false;
-    Pen batch_pen_;
-    Font batch_font_ = 0;
-    long batch_segments_ = 0;
+    // The path being drawn: its style, its length in segments, and where
+    // its last segment ended.
+    bool path_open_ = false;
+    StrokeStyle path_style_;
+    long path_segments_ = 0;
     bool path_joins_ = false;  // the next segment may go on from the last
     int last_x_ = 0, last_y_ = 0;
-    std::vector<double> dots_;                   // x, y of lines of no length
-    std::vector<double> masks_;                  // x, y of default characters
-    std::vector<cairo_glyph_t> glyphs_;          // outline glyphs of labels
 };
 
 #endif

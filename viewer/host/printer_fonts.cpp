@@ -9,7 +9,9 @@
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "drawlib_host.h"
@@ -68,8 +70,39 @@ const XCharStruct *x_glyph(const XFontStruct *fs, unsigned c)
     return cs;
 }
 
-// What the server draws for the character: its own glyph, else the font's
-// default character (null when that is missing too, and nothing is drawn).
+// The standard PostScript families and the faces fontconfig gives for
+// them: the standard names of the regular, bold, italic and bold italic
+// faces.
+struct StandardFamily {
+    const char *face_family;
+    const char *regular, *bold, *italic, *bold_italic;
+};
+constexpr StandardFamily kStandardFamilies[] = {
+    {"Nimbus Sans", "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"},
+    {"Nimbus Sans L", "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"},
+    {"Helvetica", "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"},
+    {"Nimbus Roman", "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"},
+    {"Nimbus Roman No9 L", "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"},
+    {"Nimbus Mono PS", "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"},
+    {"Nimbus Mono L", "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"},
+};
+
+// The standard font a matched face is, or "".
+std::string standard_name_of(FcPattern *match)
+{
+    FcChar8 *family = nullptr;
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &family) != FcResultMatch)
+        return "";
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    const bool bold = weight >= FC_WEIGHT_BOLD, italic = slant != FC_SLANT_ROMAN;
+    for (const StandardFamily &f : kStandardFamilies)
+        if (std::strcmp(reinterpret_cast<const char *>(family), f.face_family) == 0)
+            return bold ? (italic ? f.bold_italic : f.bold) : (italic ? f.italic : f.regular);
+    return "";
+}
+
 }  // namespace
 
 const XCharStruct *x_drawn_glyph(const XFontStruct *fs, unsigned c, bool *is_default)
@@ -175,11 +208,14 @@ XFontStruct *PrinterFonts::query(XID font)
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     if (match) {
+        f.standard_name = standard_name_of(match);
         f.face = cairo_ft_font_face_create_for_pattern(match);
         FcPatternDestroy(match);
     }
     prepare_glyphs(f);
     prepare_missing_glyph(f);
+    prepare_shapes(f);
+    f.serial = ++serials_;
     return f.info;
 }
 
@@ -253,4 +289,108 @@ void PrinterFonts::prepare_missing_glyph(PrinterFont &f)
         cairo_surface_destroy(mask);
     }
     XDestroyImage(image);
+}
+
+// What each byte draws: the outline of its glyph as the outline face has
+// it at the font's pixel size (unhinted, so that every format draws the
+// same shape), or the default character's mask, with the X font's
+// advance.
+void PrinterFonts::prepare_shapes(PrinterFont &f)
+{
+    cairo_scaled_font_t *scaled = nullptr;
+    cairo_surface_t *scratch = nullptr;
+    cairo_t *cr = nullptr;
+    if (f.face) {
+        cairo_matrix_t size, identity;
+        cairo_matrix_init_scale(&size, f.pixel_size, f.pixel_size);
+        cairo_matrix_init_identity(&identity);
+        cairo_font_options_t *options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        scaled = cairo_scaled_font_create(f.face, &size, &identity, options);
+        cairo_font_options_destroy(options);
+        scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cr = cairo_create(scratch);
+        cairo_set_scaled_font(cr, scaled);
+    }
+    const bool outlines = cr && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    for (unsigned c = 0; c < 256; ++c) {
+        GlyphShape &g = f.shapes[c];
+        bool is_default = false;
+        const XCharStruct *cs = x_drawn_glyph(f.info, c, &is_default);
+        if (!cs)
+            continue;
+        g.advance = cs->width;
+        if (is_default) {
+            const GlyphMask &m = f.missing;
+            if (!m.mask)
+                continue;
+            const unsigned char *data = cairo_image_surface_get_data(m.mask);
+            const int stride = cairo_image_surface_get_stride(m.mask);
+            const int w = cairo_image_surface_get_width(m.mask), h = cairo_image_surface_get_height(m.mask);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w;) {
+                    if (!data[y * stride + x]) {
+                        ++x;
+                        continue;
+                    }
+                    const int start = x;
+                    while (x < w && data[y * stride + x])
+                        ++x;
+                    g.runs.push_back({m.left + start, m.top + y, x - start});
+                }
+            if (!g.runs.empty()) {
+                g.left = m.left;
+                g.top = m.top;
+                g.right = m.left + w;
+                g.bottom = m.top + h;
+            }
+        } else if (outlines && f.glyph[c]) {
+            cairo_new_path(cr);
+            const cairo_glyph_t glyph{f.glyph[c], 0, 0};
+            cairo_glyph_path(cr, &glyph, 1);
+            cairo_path_t *path = cairo_copy_path(cr);
+            if (path->status == CAIRO_STATUS_SUCCESS) {
+                for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+                    const cairo_path_data_t *d = &path->data[i];
+                    OutlineStep step{};
+                    switch (d->header.type) {
+                    case CAIRO_PATH_MOVE_TO:
+                        step.kind = OutlineStep::move;
+                        break;
+                    case CAIRO_PATH_LINE_TO:
+                        step.kind = OutlineStep::line;
+                        break;
+                    case CAIRO_PATH_CURVE_TO:
+                        step.kind = OutlineStep::curve;
+                        break;
+                    case CAIRO_PATH_CLOSE_PATH:
+                        step.kind = OutlineStep::close;
+                        break;
+                    }
+                    const int points = step.kind == OutlineStep::curve ? 3 : step.kind == OutlineStep::close ? 0 : 1;
+                    for (int k = 0; k < points; ++k) {
+                        step.x[k] = d[k + 1].point.x;
+                        step.y[k] = d[k + 1].point.y;
+                    }
+                    g.outline.push_back(step);
+                }
+            }
+            cairo_path_destroy(path);
+            if (!g.outline.empty()) {
+                double x0, y0, x1, y1;
+                cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+                g.left = std::floor(x0);
+                g.top = std::floor(y0);
+                g.right = std::ceil(x1);
+                g.bottom = std::ceil(y1);
+            }
+        }
+    }
+    if (cr)
+        cairo_destroy(cr);
+    if (scratch)
+        cairo_surface_destroy(scratch);
+    if (scaled)
+        cairo_scaled_font_destroy(scaled);
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 // What the server draws for an 8-bit character: its own glyph, else the
 // font's default character (null when that is missing too, and nothing is
@@ -26,12 +27,41 @@ struct GlyphMask {
     int left = 0, top = 0;
 };
 
+// One step of a glyph's outline: a move, a line, a cubic Bézier curve
+// (three points) or the closing of the contour.
+struct OutlineStep {
+    enum Kind : unsigned char { move, line, curve, close } kind;
+    double x[3], y[3];
+};
+
+// A pixel row run of a mask glyph: w pixels from (x, y).
+struct MaskRun {
+    int x, y, w;
+};
+
+// What a byte of a label draws, in device pixels from the glyph's origin
+// on the baseline, y down: an outline to fill, or the runs of the default
+// character's mask, or nothing; and how far the X font moves on.
+struct GlyphShape {
+    int advance = 0;
+    std::vector<OutlineStep> outline;
+    std::vector<MaskRun> runs;
+    double left = 0, top = 0, right = 0, bottom = 0;  // bounding box of the ink
+    bool empty() const { return outline.empty() && runs.empty(); }
+};
+
 struct PrinterFont {
     XFontStruct *info = nullptr;
     cairo_font_face_t *face = nullptr;        // null when no outline font matched
     double pixel_size = 0;
     std::array<unsigned long, 256> glyph{};  // outline glyph per byte, 0: none
     GlyphMask missing;
+    std::array<GlyphShape, 256> shapes;      // what each byte draws
+    int serial = 0;                          // 1, 2, ... in the order fonts were queried
+    // The standard PostScript font the matched face is, or its metric
+    // twin ("Helvetica-Bold" for Nimbus Sans Bold), which a PostScript
+    // reader has without embedding; empty for any other face.
+    std::string standard_name;
 };
 
 // The fonts of one printer connection, which must stay open for the
@@ -55,10 +85,12 @@ public:
 private:
     void prepare_glyphs(PrinterFont &f);
     void prepare_missing_glyph(PrinterFont &f);
+    void prepare_shapes(PrinterFont &f);
 
     Display *dpy_;
     std::map<std::string, Font> fonts_by_name_;
     std::map<Font, PrinterFont> fonts_;
+    int serials_ = 0;
 };
 
 #endif
