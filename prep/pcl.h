@@ -45,6 +45,18 @@ class PclFilter {
         return next_offset_;
     }
     const Event &event() const { return event_; }
+    // The HP-GL byte `ahead` places after the one peek() returns (1: the
+    // next), while every byte up to it is plain HP-GL; kEnd otherwise.
+    // Enough to tell a number's exponent ("1E-3") from a mnemonic ("1EA").
+    int peek_ahead(std::size_t ahead)
+    {
+        if (peek() < 0 || mode_ != Mode::HpGl || ahead == 0 || ahead > ByteInput::kLookahead)
+            return kEnd;
+        for (std::size_t i = 0; i < ahead; ++i)
+            if (in_.peek(i) == 0x1b)
+                return kEnd;
+        return in_.peek(ahead - 1);
+    }
 
     // Reads HP-GL again from an offset already read, in HP-GL mode (false if
     // the input can't seek).

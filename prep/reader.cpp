@@ -101,14 +101,15 @@ bool Reader::State::number(double &value)
     }
     constexpr std::int64_t kDigitsKept = 100000000000000;  // 10^14
     std::int64_t whole = 0, fraction = 0, scale = 1;
-    bool any = false, huge = false;
+    int dropped = 0;  // whole digits beyond those kept
+    bool any = false;
     while (is_digit(b = filter.peek())) {
         filter.get();
         any = true;
         if (whole < kDigitsKept)
             whole = whole * 10 + (b - '0');
-        else
-            huge = true;
+        else if (dropped < 1000)
+            ++dropped;
     }
     if (b == '.') {
         filter.get();
@@ -123,8 +124,32 @@ bool Reader::State::number(double &value)
     }
     if (!any)
         return false;
+    int exponent = dropped;
+    // An exponent ("4.48966e-09", as some producers write reals) is no
+    // HP-GL, but what it means is plain: it is read, and said.
+    if (b == 'e' || b == 'E') {
+        const int s = filter.peek_ahead(1);
+        const bool sign = s == '+' || s == '-';
+        if (is_digit(s) || (sign && is_digit(filter.peek_ahead(2)))) {
+            filter.get();
+            if (sign)
+                filter.get();
+            int e = 0;
+            while (is_digit(b = filter.peek())) {
+                filter.get();
+                if (e < 100000)
+                    e = e * 10 + (b - '0');
+            }
+            exponent += s == '-' ? -e : e;
+            report(at, "a number with an exponent: read as its value");
+        }
+    }
+    if (dropped)
+        fraction = 0;  // far below the digits dropped
     value = static_cast<double>(whole) + static_cast<double>(fraction) / static_cast<double>(scale);
-    if (huge || value > kMaxNumber) {
+    if (value != 0 && exponent != 0)
+        value *= std::pow(10.0, exponent);
+    if (!(value <= kMaxNumber)) {
         value = kMaxNumber;
         report(at, "number out of range");
     }

@@ -81,6 +81,22 @@ TEST(Writer, TextUpThePageStackedInItsColumn)
   EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: label directions 1, label sizes 1");
 }
 
+TEST(Writer, DirectionWithAnExponentTurnsTheText)
+{
+  // pstoedit's text at 90 degrees: a run of 4.48966e-09 is 0. The text is
+  // the same as with DI0,100, and the exponent is said as a tolerated form.
+  const std::string drawing = "IN;PU0,0;PD1000,0,1000,500;PU500,100;";
+  const Prepared turned = prepare_plot(drawing + "DI4.48966e-09,100;LBAB\x03");
+  const Prepared up = prepare_plot(drawing + "DI0,100;LBAB\x03");
+  ASSERT_TRUE(turned.ok) << turned.error;
+  ASSERT_TRUE(up.ok) << up.error;
+  EXPECT_EQ(turned.out, up.out);
+  EXPECT_NE(turned.out.find("LBA\n"), std::string::npos) << "one letter a label, up the page";
+  ASSERT_EQ(turned.report.malformed.size(), 1u);
+  EXPECT_EQ(turned.report.malformed[0].second, "a number with an exponent: read as its value");
+  EXPECT_TRUE(up.report.malformed.empty());
+}
+
 TEST(Writer, LongListsSplitWithoutLiftingThePen)
 {
   std::string plot = "IN;PU0,0;PD";
