@@ -40,6 +40,20 @@ void arc_points(Vec centre, double radius, double start, double sweep, int chord
   }
 }
 
+void arc_points_stepped(Vec centre, double radius, double start, double sweep, double step,
+                        std::vector<Vec> &out)
+{
+  auto at = [&](double a) { out.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}); };
+  step = std::fabs(step);
+  // Chords in all, the last one shorter where the sweep is no whole number
+  // of steps (a millionth of a step over is the sweep's rounding).
+  const double steps = step > 0 ? std::fabs(sweep) / step : 1;
+  const int n = std::clamp(static_cast<int>(std::ceil(std::fmin(steps - 1e-6, kMaxChords))), 1, kMaxChords);
+  for (int i = 1; i < n; ++i)
+    at(start + std::copysign(step, sweep) * i);
+  at(start + sweep);
+}
+
 int bezier_chords(const Vec (&c)[4], double tolerance)
 {
   const double l = std::max(length(c[0] - 2 * c[1] + c[2]), length(c[1] - 2 * c[2] + c[3]));

@@ -20,6 +20,11 @@ int arc_chords(double sweep, double radius, double tolerance);
 void arc_points(Vec centre, double radius, double start, double sweep, int chords,
                 std::vector<Vec> &out);
 
+// The points of an arc after its start in chords of `step` radians, the
+// last one taking what is left of the sweep (at most kMaxChords chords).
+void arc_points_stepped(Vec centre, double radius, double start, double sweep, double step,
+                        std::vector<Vec> &out);
+
 // How many chords a cubic Bezier curve needs for the tolerance, its control
 // points given in the units the tolerance is in.
 int bezier_chords(const Vec (&control)[4], double tolerance);

@@ -21,6 +21,29 @@ int chords_for(const Plotter &p, double sweep, double user_radius)
   return arc_chords(sweep, user_radius * p.user.stretch(), p.tolerance);
 }
 
+// The chord angle a command's parameter `index` gives, in radians, clamped
+// to 0.5 to 180 degrees; 0 when the command gives none.
+double chord_angle(const Command &c, std::size_t index)
+{
+  if (c.params.size() <= index || !std::isfinite(c.params[index]))
+    return 0;
+  return std::fmin(180.0, std::fmax(0.5, std::fabs(c.params[index]))) * kDegree;
+}
+
+// The points of an arc in user units after its start. A chord angle
+// coarser than the tolerance needs is the plot's own choice (markers drawn
+// as polygons: CI r,60 is a hexagon) and is kept; otherwise the arc is cut
+// as finely as the tolerance needs.
+void arc_user_points(const Plotter &p, Vec centre, double radius, double start, double sweep, double chord,
+                     std::vector<Vec> &pts)
+{
+  const int fine = chords_for(p, sweep, radius);
+  if (chord > 0 && std::fabs(sweep) / chord < fine)
+    arc_points_stepped(centre, radius, start, sweep, chord, pts);
+  else
+    arc_points(centre, radius, start, sweep, fine, pts);
+}
+
 // Draws a closed or open path given in user units, outside any polygon and
 // whatever the pen state; the pen stays where it is.
 void outline_user(Plotter &p, const std::vector<Vec> &pts)
@@ -67,7 +90,7 @@ void run_ci(Plotter &p, const Command &c)
   if (!std::isfinite(radius) || radius == 0)
     return;
   std::vector<Vec> pts;
-  arc_points(centre, radius, start, 2 * kPi, chords_for(p, 2 * kPi, radius), pts);
+  arc_user_points(p, centre, radius, start, 2 * kPi, chord_angle(c, 1), pts);
   if (p.polygon_mode) {
     circle_subpolygon(p, centre_plotter, pts);
     return;
@@ -80,7 +103,7 @@ void run_ci(Plotter &p, const Command &c)
 }
 
 // An arc about a centre in user units from the pen, drawn if the pen is down.
-void arc_about(Plotter &p, Vec centre, double sweep_degrees)
+void arc_about(Plotter &p, Vec centre, double sweep_degrees, double chord)
 {
   const Vec from = user_pos(p);
   const double radius = length(from - centre);
@@ -94,8 +117,7 @@ void arc_about(Plotter &p, Vec centre, double sweep_degrees)
   }
   const double sweep = sweep_degrees * kDegree;
   std::vector<Vec> pts;
-  arc_points(centre, radius, std::atan2(from.y - centre.y, from.x - centre.x), sweep,
-             chords_for(p, sweep, radius), pts);
+  arc_user_points(p, centre, radius, std::atan2(from.y - centre.y, from.x - centre.x), sweep, chord, pts);
   trace_user(p, pts, p.down);
   p.label.cr_point = p.pos;
 }
@@ -106,7 +128,7 @@ void run_aa(Plotter &p, const Command &c)
     malformed(p, c, "AA takes 3 or 4 numbers");
     return;
   }
-  arc_about(p, {c.params[0], c.params[1]}, c.params[2]);
+  arc_about(p, {c.params[0], c.params[1]}, c.params[2], chord_angle(c, 3));
 }
 
 void run_ar(Plotter &p, const Command &c)
@@ -115,7 +137,7 @@ void run_ar(Plotter &p, const Command &c)
     malformed(p, c, "AR takes 3 or 4 numbers");
     return;
   }
-  arc_about(p, user_pos(p) + Vec{c.params[0], c.params[1]}, c.params[2]);
+  arc_about(p, user_pos(p) + Vec{c.params[0], c.params[1]}, c.params[2], chord_angle(c, 3));
 }
 
 double turn(double a)
@@ -125,7 +147,7 @@ double turn(double a)
 }
 
 // The arc from the pen through `mid` to `end`, all in user units.
-void arc_through(Plotter &p, Vec mid, Vec end)
+void arc_through(Plotter &p, Vec mid, Vec end, double chord)
 {
   const Vec s = user_pos(p);
   Vec centre;
@@ -152,8 +174,7 @@ void arc_through(Plotter &p, Vec mid, Vec end)
   if (!std::isfinite(radius) || radius == 0)
     return;
   std::vector<Vec> pts;
-  arc_points(centre, radius, std::atan2(s.y - centre.y, s.x - centre.x), sweep,
-             chords_for(p, sweep, radius), pts);
+  arc_user_points(p, centre, radius, std::atan2(s.y - centre.y, s.x - centre.x), sweep, chord, pts);
   pts.back() = end;
   trace_user(p, pts, p.down);
   p.label.cr_point = p.pos;
@@ -165,7 +186,7 @@ void run_at(Plotter &p, const Command &c)
     malformed(p, c, "AT takes 4 or 5 numbers");
     return;
   }
-  arc_through(p, {c.params[0], c.params[1]}, {c.params[2], c.params[3]});
+  arc_through(p, {c.params[0], c.params[1]}, {c.params[2], c.params[3]}, chord_angle(c, 4));
 }
 
 void run_rt(Plotter &p, const Command &c)
@@ -175,7 +196,7 @@ void run_rt(Plotter &p, const Command &c)
     return;
   }
   const Vec s = user_pos(p);
-  arc_through(p, s + Vec{c.params[0], c.params[1]}, s + Vec{c.params[2], c.params[3]});
+  arc_through(p, s + Vec{c.params[0], c.params[1]}, s + Vec{c.params[2], c.params[3]}, chord_angle(c, 4));
 }
 
 // A rectangle outline from the pen to each corner given; the pen stays.
@@ -222,7 +243,7 @@ void wedge(Plotter &p, const Command &c, bool filled)
   if (!full)
     pts.push_back(centre);
   pts.push_back(first);
-  arc_points(centre, radius, start, sweep, chords_for(p, sweep, radius), pts);
+  arc_user_points(p, centre, radius, start, sweep, chord_angle(c, 3), pts);
   if (!full)
     pts.push_back(centre);
   outline_user(p, pts);

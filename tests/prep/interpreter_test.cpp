@@ -267,6 +267,65 @@ TEST(Shapes, SweepBeyondATurnDrawsTheCircleOnceAndEndsWhereTheTurnsEnd)
   }
 }
 
+TEST(Shapes, ChordAnglesCoarserThanTheToleranceAreKept)
+{
+  // Radius 100 about (1000, 1000) at a tolerance of 1: 23 chords a turn,
+  // 15.7 degrees each. A coarser chord angle gives chords of that angle,
+  // the last one shorter where the sweep is no whole number of them; a
+  // finer one is the tolerance's.
+  struct Case {
+    const char *what;
+    std::vector<Command> commands;
+    std::vector<double> vertices;  // the ends on the circle of the segments drawn, degrees
+                                   // about the centre (a wedge's first radius ends at its start)
+  };
+  const Case cases[] = {
+      {"CI r,60 is a hexagon", {cmd("PA", {1000, 1000}), cmd("CI", {100, 60})}, {60, 120, 180, 240, 300, 360}},
+      {"CI with a negative radius starts at the half turn", {cmd("PA", {1000, 1000}), cmd("CI", {-100, 90})},
+       {270, 360, 450, 540}},
+      {"CI r,120 is a triangle, the sign of the angle aside", {cmd("PA", {1000, 1000}), cmd("CI", {100, -120})},
+       {120, 240, 360}},
+      {"CI r,100: three chords of 100 degrees and one of 60", {cmd("PA", {1000, 1000}), cmd("CI", {100, 100})},
+       {100, 200, 300, 360}},
+      {"CI r,300 is clamped to 180 degrees", {cmd("PA", {1000, 1000}), cmd("CI", {100, 300})}, {180, 360}},
+      {"AA with chords of 30 degrees", {cmd("PA", {1100, 1000}), cmd("PD"), cmd("AA", {1000, 1000, 90, 30})},
+       {30, 60, 90}},
+      {"AR clockwise with chords of 40 degrees",
+       {cmd("PA", {1100, 1000}), cmd("PD"), cmd("AR", {-100, 0, -100, 40})}, {-40, -80, -100}},
+      {"AT through the top with chords of 60 degrees",
+       {cmd("PA", {1100, 1000}), cmd("PD"), cmd("AT", {1000, 1100, 900, 1000, 60})}, {60, 120, 180}},
+      {"RT with chords of 90 degrees",
+       {cmd("PA", {1100, 1000}), cmd("PD"), cmd("RT", {-100, 100, -200, 0, 90})}, {90, 180}},
+      {"EW with chords of 45 degrees", {cmd("PA", {1000, 1000}), cmd("EW", {100, 0, 90, 45})}, {0, 45, 90}},
+      {"WG with chords of 60 degrees", {cmd("PA", {1000, 1000}), cmd("WG", {100, 90, 180, 60})},
+       {90, 150, 210, 270}},
+  };
+  const double degree = 3.14159265358979323846 / 180;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Plot plot;
+    for (const Command &c : k.commands)
+      prep::run(plot.p, c);
+    std::vector<Vec> on_circle;
+    for (const auto &[a, b] : plot.sink.segments)
+      if (std::fabs(distance(b, {1000, 1000}) - 100) < 1e-6)
+        on_circle.push_back(b);
+    EXPECT_EQ(on_circle.size(), k.vertices.size());
+    for (std::size_t i = 0; i < std::min(on_circle.size(), k.vertices.size()); ++i) {
+      const double a = k.vertices[i] * degree;
+      EXPECT_NEAR(on_circle[i].x, 1000 + 100 * std::cos(a), 1e-6) << "vertex " << i;
+      EXPECT_NEAR(on_circle[i].y, 1000 + 100 * std::sin(a), 1e-6) << "vertex " << i;
+    }
+  }
+  // Finer than the tolerance: the tolerance's 23 chords, as with no angle.
+  for (const double chord : {5.0, 0.1}) {
+    SCOPED_TRACE(chord);
+    Plot plot;
+    plot.run({cmd("PA", {1000, 1000}), cmd("CI", {100, chord})});
+    EXPECT_EQ(plot.sink.segments.size(), 23u);
+  }
+}
+
 TEST(Shapes, CollinearAtIsALine)
 {
   Plot plot;

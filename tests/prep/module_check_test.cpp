@@ -84,6 +84,9 @@ TEST(ModuleReadsPreparedPlots, Constructs)
        "RA700,700;ER-40,-40;BZ0,100,100,100,100,0;PM0;PD900,900,950,900;PM2;FP;EP;"},
       {"symbols and user characters", "IN;SM*;PA100,100,200,300;SM;UC99,4,8,-99,2,0;"},
       {"labels as strokes and symbols in a rotated frame", "IN;RO90;IP;SC0,10,0,10,1;PA5,5;DI1,1;LBtilted\x03"},
+      {"markers and arcs with chord angles",
+       "IN;PA500,500;CI100,60;CI-80,120;PD;AA500,600,90,30;AR0,-50,-200,45;AT700,700,800,500,60;EW50,0,270,40;"
+       "WG40,90,180,90;"},
       {"reals with exponents", "IN;PA5e2,5e2;PD1.5E3,2.5e+2;PA500,500;DI4.48966e-09,100;LBup\x03"},
       {"PCL wrapped", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b" "E"},
   };
