@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The preparer against its peer: hpglprep and `hp2xx -m hpgl` rewrite the
 # same generated plots, taking turns: the bulk plots of bench/run.sh (1, 10
-# and 100 MB) and a 100 MB plot as plotter drivers write it (commands run
-# together, circles, arcs, ETX labels). Prints the median wall time and the
-# peak resident memory of each, and their ratios; hpglprep also reads each
-# plot from standard input, which it spools to a temporary file.
+# and 100 MB), a 100 MB plot as plotter drivers write it (commands run
+# together, circles, arcs, ETX labels) and a 1 MB plot of labels overstruck
+# with backspaces. Prints the median wall time and the peak resident memory
+# of each, and their ratios; hpglprep also reads each plot from standard
+# input, which it spools to a temporary file.
 #
 #   bench/prep.sh [--quick]
 #
@@ -36,7 +37,16 @@ for mb in 1 10 100; do
   [[ -s $plots/bulk-$mb.plt ]] || "$gen" bulk $((mb * 1000000)) 1 >"$plots/bulk-$mb.plt"
 done
 [[ -s $plots/plotter-100.plt ]] || "$gen" plotter 100000000 3 >"$plots/plotter-100.plt"
-names=(bulk-1 bulk-10 bulk-100 plotter-100)
+# Labels that overstrike with backspaces, as instruments write a slashed
+# zero: 32 labels of 24,000 characters, 8,000 of them backspaces.
+[[ -s $plots/overstrike-1.plt ]] || python3 -c '
+import sys
+out = sys.stdout.buffer
+out.write(b"IN;SP1;")
+for i in range(32):
+    out.write(b"PA0,%d;LB" % (i * 300) + b"ab\b/" * 8000 + b"\x03")
+' >"$plots/overstrike-1.plt"
+names=(bulk-1 bulk-10 bulk-100 plotter-100 overstrike-1)
 
 prep=$build/prep/hpglprep
 out=$plots/prepared.hpgl

@@ -255,17 +255,32 @@ void Writer::label(const LabelLine &line)
   } else if (!text.empty()) {
     write_label(left, text);
   }
-  for (const TextRun &r : level || dir.x <= -0.5 ? line.over : std::vector<TextRun>{}) {
+  if (!(level || dir.x <= -0.5) || line.over.empty())
+    return flush_if_full();
+  // Each overstruck run starts where the screen font has set the line's
+  // characters before its column: the widths of the line's prefixes, summed
+  // once, so that a label of many overstrikes takes time in proportion to it.
+  std::vector<double> before(line.text.size() + 1, 0.0);
+  for (std::size_t i = 0; i < line.text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(line.text[i]);
+    before[i + 1] = before[i] + (printable(b) ? font_.width(std::string_view(&line.text[i], 1)) : 0.0);
+  }
+  for (const TextRun &r : line.over) {
     const std::string over = clean(r.text);
     if (over.empty())
       continue;
     double shift;
     if (r.column >= 0 && static_cast<std::size_t>(r.column) <= line.text.size())
-      shift = font_.width(clean(line.text.substr(0, r.column)));
+      shift = before[r.column];
     else
       shift = r.column * font_.width("n");
     write_label(left + Vec{shift, 0}, over);
   }
+  flush_if_full();
+}
+
+void Writer::flush_if_full()
+{
   if (out_.size() >= kFlushAt)
     flush();
 }

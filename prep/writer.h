@@ -72,6 +72,7 @@ class Writer : public Sink {
   void write_along(const CharFrame &frame, const std::string &text);
   void write_columns(Vec left, Vec cell, const std::string &text);
   void flush();
+  void flush_if_full();
 
   std::FILE *file_;
   Fit fit_;
