@@ -24,10 +24,16 @@ struct PolylineStep {
 struct Command {
   enum Kind : std::uint8_t {
     Instruction,   // an HP-GL / HP-GL/2 instruction: name, params, text, steps
-    PclReset,      // PCL ESC E (printer reset), or a UEL, which resets the same way
+    PclReset,      // PCL ESC E (printer reset; params[0] = 0), or a UEL, which resets
+                   // the same way and ends the job (params[0] = 1)
     EnterGl,       // PCL ESC % # B: HP-GL/2 starts (params[0] = #)
     LeaveGl,       // PCL ESC % # A: back to PCL (params[0] = #)
     PclPageEject,  // a form feed or a page eject while in PCL
+    PclSetting,    // a PCL command that moves the cursor or sets the page, the frame,
+                   // the margins or the font: text = its family, group (or ' ') and
+                   // upper-case letter ("*pX"); params[0] = the value, params[1] = 1
+                   // when the value was signed (a relative move)
+    PclText,       // text printed in PCL: text = its bytes, control bytes included
   };
   Kind kind = Instruction;
   char name[3] = {};              // upper-case mnemonic, NUL-terminated ("PA")

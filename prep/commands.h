@@ -37,6 +37,10 @@ void initialize(Plotter &p, bool full);
 void default_labels(Plotter &p);
 // Draws a label's text from the pen, with its line breaks and backspaces.
 void put_label(Plotter &p, std::string_view text);
+// Ends the page being read if something is drawn on it.
+void new_page(Plotter &p);
+// Runs a PCL event (any command but an instruction).
+void run_pcl(Plotter &p, const Command &c);
 // Draws the symbol of SM centred on a place in plotter units, if one is set.
 void draw_symbol(Plotter &p, Vec at);
 

@@ -30,16 +30,12 @@ constexpr CommandEntry kIgnored[] = {
     {"OO", run_none}, {"OP", run_none}, {"OS", run_none}, {"OT", run_none}, {"OW", run_none},
 };
 
-void new_page(Plotter &p)
+// A PCL printer ends its pages by PCL alone and takes no PG.
+void run_pg(Plotter &p, const Command &)
 {
-  if (!p.page_drawn)
-    return;
-  ++p.pages_drawn;
-  ++p.page_number;
-  p.page_drawn = false;
+  if (!p.pcl.in_job)
+    new_page(p);
 }
-
-void run_pg(Plotter &p, const Command &) { new_page(p); }
 
 constexpr CommandEntry kPages[] = {
     {"PG", run_pg}, {"AF", run_pg}, {"AH", run_pg}, {"FR", run_pg},
@@ -73,6 +69,15 @@ const Table &table()
 }  // namespace
 
 std::span<const CommandEntry> ignored_commands() { return kIgnored; }
+
+void new_page(Plotter &p)
+{
+  if (!p.page_drawn)
+    return;
+  ++p.pages_drawn;
+  ++p.page_number;
+  p.page_drawn = false;
+}
 
 void malformed(Plotter &p, const Command &c, const char *what)
 {
@@ -111,18 +116,9 @@ void start(Plotter &p)
 void run(Plotter &p, const Command &c)
 {
   p.offset = c.offset;
-  switch (c.kind) {
-    case Command::PclReset:
-      initialize(p, true);
-      return;
-    case Command::PclPageEject:
-      new_page(p);
-      return;
-    case Command::EnterGl:
-    case Command::LeaveGl:
-      return;
-    case Command::Instruction:
-      break;
+  if (c.kind != Command::Instruction) {
+    run_pcl(p, c);
+    return;
   }
   const int s = slot(c.name);
   const Handler h = s < 0 ? nullptr : table()[s];

@@ -69,6 +69,39 @@ bool starts_plot(int a, int b)
     return false;
 }
 
+// The PCL commands handed on as settings: those that move the cursor or set
+// the page, the picture frame, the margins, the line spacing or the font
+// that text is set in.
+struct Setting {
+    char kind, group, letter;
+};
+constexpr Setting kSettings[] = {
+    {'&', 'l', 'A'}, {'&', 'l', 'O'}, {'&', 'l', 'P'}, {'&', 'l', 'H'},  // page size, orientation, length, source
+    {'&', 'l', 'E'}, {'&', 'l', 'C'}, {'&', 'l', 'D'},                   // top margin, line spacing
+    {'&', 'u', 'D'},                                                     // PCL units an inch
+    {'*', 'p', 'X'}, {'*', 'p', 'Y'},                                    // cursor, PCL units
+    {'&', 'a', 'H'}, {'&', 'a', 'V'},                                    // cursor, decipoints
+    {'&', 'a', 'C'}, {'&', 'a', 'R'}, {'&', 'a', 'L'},                   // columns, rows, left margin
+    {'&', 'k', 'H'},                                                     // character spacing
+    {'*', 'c', 'X'}, {'*', 'c', 'Y'}, {'*', 'c', 'T'},                   // picture frame size, anchor
+    {'(', 's', 'H'}, {'(', 's', 'V'}, {'(', 's', 'P'},                   // font pitch, height, spacing
+};
+
+bool is_setting(int kind, int group, int letter)
+{
+    for (const Setting &s : kSettings)
+        if (s.kind == kind && s.group == group && s.letter == letter)
+            return true;
+    return false;
+}
+
+// Bytes of PCL text that move the cursor: printing bytes, and the blank,
+// CR, LF, BS and HT.
+bool is_text(int c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\b' || c == '\t' || (c > ' ' && c != 0x7f);
+}
+
 constexpr char kUel[] = "\x1B%-12345X";
 constexpr std::size_t kLongestJobLine = 256;    // kept of a PJL line (the rest is skipped)
 constexpr int kLongestDeviceControl = 256;      // bytes of one device-control parameter list
@@ -82,26 +115,63 @@ PclFilter::PclFilter(ByteInput &in, Diagnostics &diagnostics)
 
 void PclFilter::raise(Command::Kind kind, double param, std::uint64_t at)
 {
-    event_.kind = kind;
-    event_.param = param;
-    event_.offset = at;
+    Event e;
+    e.kind = kind;
+    e.param = param;
+    e.offset = at;
+    queue_.push_back(std::move(e));
+}
+
+void PclFilter::setting(int kind, int group, int letter, double value, bool relative, std::uint64_t at)
+{
+    Event e;
+    e.kind = Command::PclSetting;
+    e.param = value;
+    e.relative = relative;
+    e.text = {static_cast<char>(kind), static_cast<char>(group ? group : ' '), static_cast<char>(letter)};
+    e.offset = at;
+    queue_.push_back(std::move(e));
+}
+
+// A run of PCL text from the byte `first` (already read) up to the next
+// byte that is not text, or kTextPiece bytes.
+void PclFilter::text(int first, std::uint64_t at)
+{
+    Event e;
+    e.kind = Command::PclText;
+    e.offset = at;
+    e.text.push_back(static_cast<char>(first));
+    for (int c; e.text.size() < kTextPiece && is_text(c = in_.peek());) {
+        if (after_reset_ && plot_follows())
+            break;  // the reset's heuristic decides on the next turn
+        in_.get();
+        if (c > ' ')
+            after_reset_ = false;
+        e.text.push_back(static_cast<char>(c));
+    }
+    queue_.push_back(std::move(e));
 }
 
 void PclFilter::produce()
 {
     have_ = true;
     for (;;) {
+        if (!queue_.empty()) {
+            event_ = std::move(queue_.front());
+            queue_.pop_front();
+            next_ = kEvent;
+            next_offset_ = event_.offset;
+            return;
+        }
         const std::uint64_t at = in_.offset();
         switch (mode_) {
         case Mode::HpGl: {
             const int c = in_.get();
             if (c == kEsc) {
-                if (!escape(at))
-                    continue;
-                next_ = kEvent;
-            } else {
-                next_ = c;
+                escape(at);
+                continue;
             }
+            next_ = c;
             next_offset_ = at;
             return;
         }
@@ -119,27 +189,28 @@ void PclFilter::produce()
                 after_reset_ = false;
             if (c == ByteInput::kEnd) {
                 next_ = kEnd;
-            } else if (c == kEsc) {
-                if (!escape(at))
-                    continue;
-                next_ = kEvent;
-            } else if (c == kFormFeed) {
-                raise(Command::PclPageEject, 0, at);
-                next_ = kEvent;
-            } else {
-                continue;  // PCL text
+                next_offset_ = at;
+                return;
             }
-            next_offset_ = at;
-            return;
+            if (c == kEsc)
+                escape(at);
+            else if (c == kFormFeed)
+                raise(Command::PclPageEject, 0, at);
+            else if (is_text(c))
+                text(c, at);
+            continue;
         }
         case Mode::Pjl:
             if (!job_line())
                 mode_ = Mode::HpGl;  // no language entered: take it as HP-GL
             continue;
         case Mode::Foreign:
-            next_ = skip_foreign() ? kEvent : kEnd;
-            next_offset_ = next_ == kEvent ? event_.offset : in_.offset();
-            return;
+            if (!skip_foreign()) {
+                next_ = kEnd;
+                next_offset_ = in_.offset();
+                return;
+            }
+            continue;
         }
     }
 }
@@ -209,11 +280,12 @@ bool PclFilter::parameterized(int kind, std::uint64_t at)
     }
     bool raised = false;
     for (;;) {
-        bool negative = false, has_value = false;
+        bool negative = false, has_value = false, has_sign = false;
         double value = 0;
         c = in_.peek();
         if (c == '+' || c == '-') {
             negative = c == '-';
+            has_sign = true;
             in_.get();
         }
         while (std::isdigit(c = in_.peek())) {
@@ -243,7 +315,7 @@ bool PclFilter::parameterized(int kind, std::uint64_t at)
         const int letter = more ? c - 32 : c;
         if (kind == '%' && group == 0 && (letter == 'X' || letter == 'A' || letter == 'B')) {
             if (letter == 'X') {  // UEL: a reset, then PJL
-                raise(Command::PclReset, 0, at);
+                raise(Command::PclReset, 1, at);
                 mode_ = Mode::Pjl;
             } else {
                 raise(letter == 'B' ? Command::EnterGl : Command::LeaveGl, has_value ? value : 0, at);
@@ -257,9 +329,8 @@ bool PclFilter::parameterized(int kind, std::uint64_t at)
             if (in_.skip(count) < count)
                 diagnostics_.malformed(at, "PCL binary data cut short");
         }
-        if (kind == '&' && group == 'l' && letter == 'H' && has_value && value == 0 &&
-            mode_ == Mode::Pcl) {
-            raise(Command::PclPageEject, 0, at);
+        if (mode_ == Mode::Pcl && is_setting(kind, group, letter)) {
+            setting(kind, group, letter, value, has_sign, at);
             raised = true;
         }
         if (!more)
@@ -339,7 +410,7 @@ bool PclFilter::skip_foreign()
         if (kUel[k] != '\0')
             continue;
         in_.skip(k - 1);
-        raise(Command::PclReset, 0, at);
+        raise(Command::PclReset, 1, at);
         mode_ = Mode::Pjl;
         return true;
     }
@@ -351,6 +422,7 @@ bool PclFilter::rewind(std::uint64_t offset)
         return false;
     mode_ = Mode::HpGl;
     have_ = false;
+    queue_.clear();
     return true;
 }
 

@@ -3,10 +3,15 @@
 // ESC%#B / ESC%#A switches), PJL job lines after a UEL, and the RS-232
 // device-control sequences (ESC . letter ... :) a plotter takes anywhere.
 // The filter hands on the HP-GL bytes alone, and the PCL events that
-// matter to a plot as events of their own.
+// matter to a plot as events of their own: resets, page ejects, the mode
+// switches, the commands that move the PCL cursor or set the page, and the
+// PCL text (which moves the cursor too).
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
+
 #include "byte_input.h"
 #include "command.h"
 
@@ -18,10 +23,15 @@ class PclFilter {
     static constexpr int kEvent = -2;  // a PCL event: see event()
 
     struct Event {
-        Command::Kind kind = Command::PclReset;  // PclReset, EnterGl, LeaveGl or PclPageEject
-        double param = 0;                          // EnterGl / LeaveGl: the number
-        std::uint64_t offset = 0;                  // of its ESC (or form feed)
+        Command::Kind kind = Command::PclReset;  // any but Instruction
+        double param = 0;          // PclReset: 1 for a UEL; EnterGl, LeaveGl, PclSetting: the number
+        bool relative = false;     // PclSetting: the number was signed
+        std::string text;          // PclSetting: family, group, letter; PclText: the text
+        std::uint64_t offset = 0;  // of its ESC (or first byte)
     };
+
+    // Bytes of PCL text handed on in one event at most.
+    static constexpr std::size_t kTextPiece = 256;
 
     PclFilter(ByteInput &in, Diagnostics &diagnostics);
 
@@ -74,6 +84,8 @@ class PclFilter {
     bool job_line();
     bool skip_foreign();
     void raise(Command::Kind kind, double param, std::uint64_t at);
+    void setting(int kind, int group, int letter, double value, bool relative, std::uint64_t at);
+    void text(int first, std::uint64_t at);
     bool plot_follows() const;
 
     ByteInput &in_;
@@ -83,7 +95,8 @@ class PclFilter {
     bool have_ = false;
     int next_ = kEnd;
     std::uint64_t next_offset_ = 0;
-    Event event_;
+    Event event_;               // the one peek() returned
+    std::deque<Event> queue_;   // raised and not yet handed on (one escape may hold several)
 };
 
 }  // namespace prep

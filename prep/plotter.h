@@ -11,6 +11,7 @@
 
 #include "extent.h"
 #include "geometry.h"
+#include "pcl_page.h"
 #include "prepare.h"
 
 namespace prep {
@@ -97,6 +98,9 @@ struct Plotter {
   bool polygon_mode = false;
   std::vector<PolygonVertex> polygon;
   bool polygon_next_starts = false;  // after PM1: the next point begins a subpolygon
+
+  // The PCL page around HP-GL/2 in a PCL job.
+  PclPage pcl;
 
   // Pages.
   int page_number = 1;    // the page being read, from 1

@@ -386,8 +386,13 @@ void Reader::State::event(Command &c)
     const PclFilter::Event &e = filter.event();
     c.kind = e.kind;
     c.offset = e.offset;
-    if (e.kind == Command::EnterGl || e.kind == Command::LeaveGl)
-        c.params.push_back(e.param);
+    c.params.push_back(e.param);
+    if (e.kind == Command::PclSetting)
+        c.params.push_back(e.relative ? 1 : 0);
+    if (e.kind == Command::PclSetting || e.kind == Command::PclText) {
+        c.has_text = true;
+        c.text = e.text;
+    }
     if (e.kind == Command::PclReset)
         default_terminator();
     filter.get();

@@ -81,6 +81,15 @@ const BitmapWidths &bitmap_widths(int pixels)
 
 }  // namespace
 
+int outline_width(unsigned char b)
+{
+  if (b >= 32 && b <= 126)
+    return kAscii[b - 32];
+  if (b >= 160)
+    return kLatin1[b - 160];
+  return 556;
+}
+
 double ScreenFont::width(std::string_view text) const
 {
   const BitmapWidths &bitmap = bitmap_widths(pixels);
@@ -91,13 +100,8 @@ double ScreenFont::width(std::string_view text) const
       w += bitmap.advance[b];
       continue;
     }
-    int m = 556;
-    if (b >= 32 && b <= 126)
-      m = kAscii[b - 32];
-    else if (b >= 160)
-      m = kLatin1[b - 160];
     // A bitmap font rounds each character to whole pixels.
-    w += std::round(m * pixels / 1000.0);
+    w += std::round(outline_width(b) * pixels / 1000.0);
   }
   return w;
 }

@@ -17,6 +17,9 @@ struct ScreenFont {
   double width(std::string_view text) const;
 };
 
+// Helvetica's advance width of an ISO 8859-1 character, thousandths of the em.
+int outline_width(unsigned char b);
+
 // The font the module loads for a window of this size.
 ScreenFont screen_font(int width, int height);
 

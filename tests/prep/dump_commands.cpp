@@ -39,6 +39,8 @@ const char *kind_name(prep::Command::Kind k)
     case prep::Command::EnterGl: return "<enter HP-GL/2>";
     case prep::Command::LeaveGl: return "<leave HP-GL/2>";
     case prep::Command::PclPageEject: return "<page eject>";
+    case prep::Command::PclSetting: return "<PCL setting>";
+    case prep::Command::PclText: return "<PCL text>";
     }
     return "?";
 }

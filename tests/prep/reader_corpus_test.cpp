@@ -95,8 +95,8 @@ const Landmarks kFiles[] = {
     {"XANADU-PLT-test2.plt", {{"PE", 4}, {"PC", 259}, {"NP", 1}}, "<B-1>BP;IN;RO;IP;IW;", "PU;SP;PG;", {}, 0},
     {"spectrum.plt", {{"<B0>", 5}, {"<A0>", 4}, {"<FF>", 1}, {"LB", 60}}, "<B0>BP;IN;", "<A0><FF>",
      {"C16 H18 Cl N3 O3 S"}, 2},
-    {"gnuplot-pcl5.plt", {{"PE", 67}, {"<reset>", 2}, {"<B0>", 2}, {"LB", 18}}, "<reset><B0><B0>IN;NP8;SP1;",
-     "<A1><FF><A0><reset>", {"Damped oscillation"}, 0},
+    {"gnuplot-pcl5.plt", {{"PE", 67}, {"<reset>", 2}, {"<B0>", 2}, {"LB", 18}}, "<reset><&l1O><\"\n\"><B0><B0>IN;NP8;SP1;",
+     "<A1><&l0H><\"\n\"><A0><reset><\"\n\">", {"Damped oscillation"}, 0},
 };
 
 TEST(ReaderCorpus, EveryFileIsListed)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_text.h"
+#include "pcl.h"
 #include "reader.h"
 
 namespace {
@@ -137,21 +138,25 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
         {"stand-alone plotter mode", "\x1b%-1BBPIN;", "<B-1>BP;IN;", 0},
         {"PCL values clamped to their range", "\x1b%99999999999A\x1b%-99999B", "<A65535><B-32767>", 0},
         {"ESC%B is ESC%0B", "\x1b%BSP1;", "<B0>SP1;", 0},
-        {"PCL text and setup before HP-GL/2 are dropped", "\x1b" "E\x1b&l1X\x1b&l1OHello PA1,1;\x1b%1BSP1;",
-         "<reset><B1>SP1;", 0},
+        {"PCL text and the page's setup before HP-GL/2 are handed on, other setup dropped",
+         "\x1b" "E\x1b&l1X\x1b&l1OHello PA1,1;\x1b%1BSP1;", "<reset><&l1O><\"Hello PA1,1;\"><B1>SP1;", 0},
+        {"cursor moves in one combined sequence, signed ones relative",
+         "\x1b" "E\x1b*p100x-20Y\x1b&a+720h0V\x1b*c0T\x1b%1BPD;", "<reset><*p100X><*p-20Y><&a+720H><&a0V><*c0T><B1>PD;",
+         0},
+        {"cursor settings inside HP-GL/2 are not PCL's", "\x1b%1BPD;\x1b*p100X\x1b%0A\x1b*p5X", "<B1>PD;<A0><*p5X>", 0},
         {"raster data skipped by its count", "\x1b" "E\x1b*r1A\x1b*b5WPA1,1\x1b*rC\x1b%1BSP1;",
          "<reset><B1>SP1;", 0},
         {"count in a combined sequence", "\x1b" "E\x1b*b2m3WIN;\x1b%0BSP1;", "<reset><B0>SP1;", 0},
         {"binary data holding ESC", "\x1b" "E\x1b(s4W\x1b%0B\x1b%0BSP1;", "<reset><B0>SP1;", 0},
         {"form feed in PCL ejects the page", "\x1b%0BSP1;\x1b%0A\f", "<B0>SP1;<A0><FF>", 0},
-        {"ESC&l0H ejects the page", "\x1b%1A\x1b&l0H\x1b%0A\x1b" "E", "<A1><FF><A0><reset>", 0},
+        {"the paper source handed on", "\x1b%1A\x1b&l0H\x1b%0A\x1b" "E", "<A1><&l0H><A0><reset>", 0},
         {"form feed in HP-GL is a separator", "SP1;\fPA1,1;", "SP1;PA1,1;", 0},
         {"UEL and PJL header, HP-GL entered",
          "\x1b%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = HPGL2\r\nIN;SP1;\x1b%-12345X@PJL EOJ\n\x1b%-12345X",
          "<reset>IN;SP1;<reset><reset>", 0},
         {"blank lines in the PJL header", "\x1b%-12345X\r\n@PJL JOB\r\n\r\n  @PJL ENTER LANGUAGE=HPGL2\nIN;",
          "<reset>IN;", 0},
-        {"PJL entering PCL", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\nText\x1b%1BIN;", "<reset><B1>IN;", 0},
+        {"PJL entering PCL", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\nText\x1b%1BIN;", "<reset><\"Text\"><B1>IN;", 0},
         {"PJL without ENTER: the data after it", "\x1b%-12345X@PJL\n@PJL SET RESOLUTION=600\nIN;",
          "<reset>IN;", 0},
         {"a job in another language skipped to the UEL",
@@ -167,16 +172,32 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
         {"plain HP-GL after a reset, a digit after its first mnemonic", "\x1b" "ESP1;PA0,0;PD100,100;",
          "<reset>SP1;PA0,0;PD100,100;", 1},
         {"plain HP-GL after a reset, a sign after its first mnemonic", "\x1b" "EPR-5,5;", "<reset>PR-5,5;", 1},
-        {"after a reset and PCL setup", "\x1b" "E\r\n\x1b&l1Oinpu;", "<reset>IN;PU;", 1},
-        {"PCL text after a reset stays text", "\x1b" "EIn the text;\x1b" "E", "<reset><reset>", 0},
-        {"text after leaving HP-GL/2 stays PCL text", "\x1b%0BIN;\x1b%0APA1,1;", "<B0>IN;<A0>", 0},
-        {"ESC%A ends a command", "PA1,1\x1b%0APA2,2;", "PA1,1;<A0>", 0},
+        {"after a reset and PCL setup", "\x1b" "E\r\n\x1b&l1Oinpu;", "<reset><\"\r\n\"><&l1O>IN;PU;", 1},
+        {"PCL text after a reset stays text", "\x1b" "EIn the text;\x1b" "E", "<reset><\"In the text;\"><reset>", 0},
+        {"text after leaving HP-GL/2 stays PCL text", "\x1b%0BIN;\x1b%0APA1,1;", "<B0>IN;<A0><\"PA1,1;\">", 0},
+        {"ESC%A ends a command", "PA1,1\x1b%0APA2,2;", "PA1,1;<A0><\"PA2,2;\">", 0},
         {"escape at the end", "IN;\x1b", "IN;", 1},
         {"escape cut short", "\x1b*b5", "", 1},
         {"binary count past the end", "\x1b" "E\x1b*b500W12", "<reset>", 1},
     };
     for (const Case &k : cases)
         check(k);
+}
+
+// PCL text comes in pieces of bounded size that hold every byte in order.
+TEST(ReaderWrapping, PclTextInPieces)
+{
+    const std::string text(2 * prep::PclFilter::kTextPiece + 7, 'x');
+    const Reading r = read_bytes("\x1b" "E" + text + "\x1b" "E");
+    ASSERT_EQ(r.list.size(), 5u);
+    std::string joined;
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(r.list[i].kind, prep::Command::PclText);
+        EXPECT_LE(r.list[i].text.size(), prep::PclFilter::kTextPiece);
+        joined += r.list[i].text;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(r.list[2].offset, 2 + prep::PclFilter::kTextPiece);
 }
 
 TEST(ReaderOffsets, CommandsAndPlacesByByteOffset)
