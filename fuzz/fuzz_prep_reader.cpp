@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pcl.h"
 #include "reader.h"
 
 namespace {
@@ -56,6 +57,12 @@ void check(const prep::Command &c, std::uint64_t size, std::uint64_t &last_offse
     if (c.kind == prep::Command::Instruction) {
         expect(c.name[0] >= 'A' && c.name[0] <= 'Z' && c.name[1] >= 'A' && c.name[1] <= 'Z' && c.name[2] == 0,
                "a mnemonic that is not two upper-case letters");
+    } else if (c.kind == prep::Command::PclSetting) {
+        expect(c.name[0] == 0 && c.text.size() == 3 && c.params.size() == 2 && c.steps.empty(),
+               "a PCL setting without its family, group and letter, value and sign");
+    } else if (c.kind == prep::Command::PclText) {
+        expect(c.name[0] == 0 && !c.text.empty() && c.text.size() <= prep::PclFilter::kTextPiece && c.steps.empty(),
+               "PCL text empty or beyond its piece size");
     } else {
         expect(c.name[0] == 0 && c.text.empty() && c.steps.empty(), "an event with an instruction's fields");
     }
