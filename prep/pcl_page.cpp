@@ -70,8 +70,8 @@ void default_layout(PclPage &page)
   page.cursor = {0, page.top_margin + 0.75 * page.vmi};
 }
 
-// HP-GL/2 takes the picture frame: P1 and P2 at its corners, the polygon
-// buffer cleared, the pen at P1.
+// HP-GL/2 takes the picture frame: P1 and P2 at its corners, the soft-clip
+// window the whole frame, the polygon buffer cleared, the pen at P1.
 void take_frame(Plotter &p)
 {
   const Vec f = pcl_frame(p.pcl);
@@ -79,6 +79,7 @@ void take_frame(Plotter &p)
   set_rotation(p, p.rotation);
   default_p1_p2(p);
   update_user(p);
+  p.window = {};
   p.polygon.clear();
   p.pos = p.p1;
   p.label.cr_point = p.pos;
