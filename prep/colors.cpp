@@ -1,5 +1,7 @@
 #include "colors.h"
 
+#include "module_pens.h"
+
 namespace prep {
 
 namespace {
@@ -37,7 +39,7 @@ const char *nearest_color_name(Rgb c)
 std::string color_file(const std::array<Rgb, 9> &pens)
 {
   std::string out;
-  for (int pen = 1; pen <= 8; ++pen)
+  for (int pen = 1; pen <= kInkPens; ++pen)
     out += std::to_string(pen) + " " + nearest_color_name(pens[pen]) + "\n";
   return out;
 }

@@ -1,5 +1,6 @@
-// The colour file that gives the module's pens 1 to 8 the plot's colours,
-// as the nearest of the fifteen colour names the module knows.
+// The colour file that gives the module's pens 1 to 6, which the preparer
+// writes the plot's pens as, the plot's colours, as the nearest of the
+// fifteen colour names the module knows.
 #pragma once
 
 #include <array>
@@ -12,7 +13,7 @@ namespace prep {
 // The nearest of the module's colour names.
 const char *nearest_color_name(Rgb c);
 
-// The colour file's text: one line per pen 1 to 8, "pen name".
+// The colour file's text: one line per pen 1 to 6, "pen name".
 std::string color_file(const std::array<Rgb, 9> &pens);
 
 }  // namespace prep

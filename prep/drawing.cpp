@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clip.h"
+#include "module_pens.h"
 #include "tally.h"
 
 namespace prep {
@@ -15,15 +16,19 @@ constexpr std::size_t kMaxPolygon = 1 << 18;
 // nothing is to be drawn.
 bool ready(Plotter &p)
 {
-  const int pen = module_pen(p.pen);
+  const int pen = module_pen(p, p.pen);
   if (pen == 0 || p.lost)
     return false;
   mark_drawn(p);
   if (!on_written_page(p))
     return false;
+  if (p.pen != p.pen_noted) {
+    p.plot_pens_used.insert(p.pen);
+    p.pen_noted = p.pen;
+  }
   if (!p.pen_used[pen]) {
     p.pen_used[pen] = true;
-    p.pen_color[pen] = pen_rgb(p, p.pen);
+    p.pen_color[pen] = pen_ink(p, p.pen);
   }
   p.sink->pen(pen);
   p.sink->line_type(p.line_type);
@@ -48,13 +53,6 @@ void emit_segment(Plotter &p, Vec a, Vec b)
 {
   if (clip_segment(clip_box(p), a, b))
     p.sink->segment(a, b);
-}
-
-int module_pen(int plot_pen)
-{
-  if (plot_pen <= 0)
-    return 0;
-  return (plot_pen - 1) % 8 + 1;
 }
 
 void mark_drawn(Plotter &p) { p.page_drawn = true; }

@@ -10,9 +10,6 @@
 
 namespace prep {
 
-// The pen of the module that draws for the plot's pen, 0 for none.
-int module_pen(int plot_pen);
-
 // Hands a segment in page units to the sink, cut to the clip window and the
 // hard-clip limits: every segment drawn takes this way, after the pen and
 // the line type are told (see draw_segment).

@@ -21,7 +21,7 @@ constexpr char kUsage[] =
     "  --tolerance PX         how far curves' chords may stray, pixels (default 0.5)\n"
     "  --text labels|strokes  keep labels as text (default) or draw them as strokes\n"
     "  --page N               the page to write (default 1)\n"
-    "  --colors FILE          also write a colour file for the plot's pens 1 to 8\n"
+    "  --colors FILE          also write a colour file with the plot's pen colours\n"
     "  --report               list everything not kept, not just a summary\n"
     "  --help                 this text\n"
     "  --version              the version\n"

@@ -92,6 +92,7 @@ void initialize(Plotter &p, bool full)
     p.lost = false;
     p.palette.clear();
     p.palette_size = 8;
+    p.color_range = {0, 255, 0, 255, 0, 255};
   }
   p.scaling = {};
   update_user(p);

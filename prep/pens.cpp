@@ -23,8 +23,6 @@ void run_sp(Plotter &p, const Command &c)
   int pen = whole(param(c, 0), 0);
   if (pen < 0)
     pen = 0;
-  if (pen > 8 && on_written_page(p))
-    p.tally->drop("pens beyond 8 (mapped)");
   p.pen = pen;
 }
 
@@ -38,11 +36,14 @@ void run_np(Plotter &p, const Command &c)
   p.palette.clear();
 }
 
-int component(double v)
+// A PC value of channel 0 (red), 1 (green) or 2 (blue) in CR's range, as 0 to 255.
+int component(const Plotter &p, int channel, double v)
 {
+  const double black = p.color_range[2 * channel], white = p.color_range[2 * channel + 1];
   if (!std::isfinite(v))
     return 0;
-  return static_cast<int>(std::lround(std::fmax(0.0, std::fmin(255.0, v))));
+  const double share = (v - black) / (white - black);
+  return static_cast<int>(std::lround(std::fmax(0.0, std::fmin(1.0, share)) * 255));
 }
 
 void run_pc(Plotter &p, const Command &c)
@@ -55,16 +56,30 @@ void run_pc(Plotter &p, const Command &c)
   if (pen < 0)
     return;
   pen %= p.palette_size;
-  if (static_cast<std::size_t>(pen) >= p.palette.size()) {
-    const std::size_t old = p.palette.size();
-    p.palette.resize(pen + 1);
-    for (std::size_t i = old; i < p.palette.size(); ++i) {
-      p.palette[i] = pen_rgb(Plotter{}, static_cast<int>(i));
+  if (c.params.size() >= 4)
+    p.palette[pen] = {component(p, 0, c.params[1]), component(p, 1, c.params[2]), component(p, 2, c.params[3])};
+  else
+    p.palette.erase(pen);
+}
+
+// CR: the values PC gives for black and for full intensity of each channel;
+// CR; restores 0 to 255.
+void run_cr(Plotter &p, const Command &c)
+{
+  std::array<double, 6> range{0, 255, 0, 255, 0, 255};
+  if (!c.params.empty()) {
+    bool usable = c.params.size() == 6;
+    for (std::size_t i = 0; usable && i < 3; ++i)
+      usable = std::isfinite(c.params[2 * i]) && std::isfinite(c.params[2 * i + 1]) &&
+               c.params[2 * i] != c.params[2 * i + 1];
+    if (!usable) {
+      malformed(p, c, "CR takes 6 numbers, a channel's two different");
+      return;
     }
+    for (std::size_t i = 0; i < 6; ++i)
+      range[i] = c.params[i];
   }
-  p.palette[pen] = c.params.size() >= 4
-                       ? Rgb{component(c.params[1]), component(c.params[2]), component(c.params[3])}
-                       : pen_rgb(Plotter{}, pen);
+  p.color_range = range;
 }
 
 void run_pw(Plotter &p, const Command &c)
@@ -111,7 +126,7 @@ void run_lt(Plotter &p, const Command &c)
 void run_none(Plotter &, const Command &) {}
 
 constexpr CommandEntry kTable[] = {
-    {"SP", run_sp}, {"NP", run_np}, {"PC", run_pc}, {"CR", run_none}, {"PW", run_pw},
+    {"SP", run_sp}, {"NP", run_np}, {"PC", run_pc}, {"CR", run_cr}, {"PW", run_pw},
     {"WU", run_none}, {"PT", run_none}, {"LA", run_la}, {"LT", run_lt},
 };
 

@@ -1,5 +1,7 @@
 #include "plotter.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace prep {
@@ -116,13 +118,25 @@ Box clip_box(const Plotter &p)
   return box;
 }
 
+namespace {
+
+int palette_entry(const Plotter &p, int pen) { return (pen < 0 ? 0 : pen) % std::max(1, p.palette_size); }
+
+}  // namespace
+
 Rgb pen_rgb(const Plotter &p, int pen)
 {
-  if (pen < 0)
-    pen = 0;
-  if (static_cast<std::size_t>(pen) < p.palette.size())
-    return p.palette[pen];
-  return kDefaultPalette[pen % 8];
+  const int entry = palette_entry(p, pen);
+  const auto it = p.palette.find(entry);
+  return it != p.palette.end() ? it->second : kDefaultPalette[entry % 8];
+}
+
+Rgb pen_ink(const Plotter &p, int pen)
+{
+  const int entry = palette_entry(p, pen);
+  if (!p.palette.count(entry) && entry % 8 == 0)
+    return {0, 0, 0};
+  return pen_rgb(p, pen);
 }
 
 }  // namespace prep

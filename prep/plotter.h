@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,9 +93,12 @@ struct Plotter {
   LabelSettings label;
   double tick_plus = 0.5, tick_minus = 0.5;  // TL, percent of P2-P1
 
-  // Palette: the colour of each pen the plot sets; the rest follow the defaults.
-  std::vector<Rgb> palette;
+  // Palette: the colour of each palette entry the plot sets (PC), the rest
+  // follow the defaults; NP's size, a pen beyond it taken modulo; and CR's
+  // range of PC's values, black and white reference of red, green, blue.
+  std::map<int, Rgb> palette;
   int palette_size = 8;
+  std::array<double, 6> color_range{0, 255, 0, 255, 0, 255};
 
   bool polygon_mode = false;
   std::vector<PolygonVertex> polygon;
@@ -110,6 +115,11 @@ struct Plotter {
   // Module pens used on the written page, and the plot colour each had first.
   std::array<bool, 9> pen_used{};
   std::array<Rgb, 9> pen_color{};
+  // The plot's own pens drawn with on the written page, and the module pen
+  // each one is written as (see module_pens.h).
+  std::set<int> plot_pens_used;
+  int pen_noted = 0;  // the pen last put in plot_pens_used
+  std::map<int, int> pen_map;
 
   std::uint64_t offset = 0;  // of the command being run
   Sink *sink = nullptr;
@@ -139,5 +149,10 @@ Box clip_box(const Plotter &p);
 
 // The colour the plot gives a pen now.
 Rgb pen_rgb(const Plotter &p, int pen);
+// The colour a pen draws in: pen_rgb, except that a pen whose palette entry
+// the plot never set and whose default is the paper's white (entry 0, which
+// pen 8 and its multiples reach) draws black, so that every pen a plot
+// draws with shows.
+Rgb pen_ink(const Plotter &p, int pen);
 
 }  // namespace prep

@@ -9,6 +9,7 @@
 #include "extent.h"
 #include "files.h"
 #include "interpreter.h"
+#include "module_pens.h"
 #include "reader.h"
 #include "tally.h"
 #include "writer.h"
@@ -97,10 +98,14 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
   }
 
   const Fit fit = fit_box(extent.box(), o.width, o.height);
+  const PenMap pen_map = map_pens(p.plot_pens_used);
   Tally tally;
   Writer writer(out, fit, tally);
   writer.begin();
   p = plotter(o, writer, tally, o.tolerance / fit.scale);
+  p.pen_map = pen_map.pens;
+  if (pen_map.sharing > 0)
+    tally.drop("pens beyond six (sharing a pen)", pen_map.sharing);
   if (!pass(in.get(), p)) {
     error = "cannot read " + input + ": " + reason();
     return false;
@@ -113,7 +118,7 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
 
   if (!o.colors_path.empty()) {
     std::array<Rgb, 9> pens = p.pen_color;
-    for (int pen = 1; pen <= 8; ++pen)
+    for (int pen = 1; pen <= kInkPens; ++pen)
       if (!p.pen_used[pen])
         pens[pen] = pen_rgb(p, pen);
     if (!write_whole(o.colors_path, color_file(pens), error))

@@ -187,7 +187,7 @@ TEST(Hpglprep, ColourFileBesideThePlot)
   const std::string colours = dir() + "/colours";
   const Result r = run("--colors '" + colours + "' '" + plot + "'");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(slurp(colours), "1 black\n2 blue\n3 green\n4 yellow\n5 blue\n6 magenta\n7 cyan\n8 white\n");
+  EXPECT_EQ(slurp(colours), "1 black\n2 blue\n3 green\n4 yellow\n5 blue\n6 magenta\n");
 }
 
 TEST(Hpglprep, HelpAndVersion)

@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,47 @@ Ran hpglview(const std::string &args, const std::string &tmp)
   const std::string line = "TMPDIR='" + tmp + "' '" HPGLVIEW "' " + args + " 2>'" + err + "' >/dev/null";
   const int s = std::system(line.c_str());
   return {WIFEXITED(s) ? WEXITSTATUS(s) : -1, slurp(err)};
+}
+
+// The pixels of a picture on each side of its diagonal from the lower left
+// to the upper right corner, by colour: near black, cyan, or another
+// colour (white paper not counted).
+struct Inks {
+  long black = 0, cyan = 0, other = 0;
+};
+struct Halves {
+  Inks rising, falling;  // nearer the rising and the falling diagonal
+};
+
+Halves inks(const std::string &png)
+{
+  Halves h;
+  cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), ht = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char *data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < ht; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned px = *reinterpret_cast<const unsigned *>(data + y * stride + x * 4) & 0xffffff;
+        if (px == 0xffffff)
+          continue;
+        const int r = px >> 16, g = (px >> 8) & 255, b = px & 255;
+        // The rising diagonal runs from (0, ht) to (w, 0) in image rows.
+        const double rising = std::fabs(static_cast<double>(x) / w - (1 - static_cast<double>(y) / ht));
+        const double falling = std::fabs(static_cast<double>(x) / w - static_cast<double>(y) / ht);
+        Inks &i = rising < falling ? h.rising : h.falling;
+        if (r < 80 && g < 80 && b < 80)
+          ++i.black;
+        else if (r < 80 && g > 175 && b > 175)
+          ++i.cyan;
+        else
+          ++i.other;
+      }
+  }
+  cairo_surface_destroy(s);
+  return h;
 }
 
 // Pixels of the picture that are not white.
@@ -129,6 +171,35 @@ TEST(HpglviewPrepare, PrintedPrepared)
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_GT(ink(out), 1000);
   EXPECT_TRUE(empty_dir(tmp));
+}
+
+// Pens 7 and 8 are white in the module. Prepared, a plot's lines in those
+// pens show, and with hpglprep's colour file in the plot's own colours:
+// pen 7 cyan, pen 8 (the default palette's white) black.
+TEST(HpglviewPrepare, EveryPenShows)
+{
+  const std::string plot = xenv::write_file("pens78.plt", "IN;SP7;PU0,0;PD1000,1000;SP8;PU0,1000;PD1000,0;");
+  const std::string tmp = fresh_dir("tmp-pens");
+  const std::string shot = xenv::temp_dir() + "/pens78.png";
+  Ran r = hpglview("--prepare --snapshot '" + shot + "' '" + plot + "'", tmp);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Halves shown = inks(shot);
+  EXPECT_GT(shown.rising.black + shown.rising.cyan + shown.rising.other, 300) << "pen 7's line is drawn";
+  EXPECT_GT(shown.falling.black + shown.falling.cyan + shown.falling.other, 300) << "pen 8's line is drawn";
+
+  const std::string prepared = xenv::temp_dir() + "/pens78.hpgl", colours = xenv::temp_dir() + "/pens78.colours";
+  const std::string prep_err = xenv::temp_dir() + "/hpglprep.err";
+  const std::string line = "'" HPGLPREP "' --colors '" + colours + "' -o '" + prepared + "' '" + plot + "' 2>'" +
+                           prep_err + "'";
+  ASSERT_EQ(std::system(line.c_str()), 0) << slurp(prep_err);
+  const std::string coloured = xenv::temp_dir() + "/pens78-coloured.png";
+  r = hpglview("--snapshot '" + coloured + "' '" + prepared + ";" + colours + "'", tmp);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Halves in_colour = inks(coloured);
+  EXPECT_GT(in_colour.rising.cyan, 300) << "pen 7 in its cyan";
+  EXPECT_LT(in_colour.rising.black + in_colour.rising.other, in_colour.rising.cyan / 10);
+  EXPECT_GT(in_colour.falling.black, 300) << "pen 8 black";
+  EXPECT_LT(in_colour.falling.cyan + in_colour.falling.other, in_colour.falling.black / 10);
 }
 
 TEST(HpglviewPrepare, NothingToPrepareIsReported)

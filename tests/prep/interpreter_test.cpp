@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "module_pens.h"
 #include "sink_recorder.h"
 
 namespace {
@@ -680,14 +683,44 @@ TEST(Labels, SymbolAtEveryVertex)
   EXPECT_TRUE(near_second);
 }
 
-TEST(Pens, NumbersBeyondEightAndPenZero)
+TEST(Pens, NumbersBeyondSixAndPenZero)
 {
+  // With no pens mapped from a first pass: 1 to 6 as they are, the others
+  // onto 1 to 6 in turn; never the module's white pens 7 to 9.
   Plot plot;
   plot.run({cmd("SP", {12}), cmd("PD", {10, 10}), cmd("SP", {0}), cmd("PD", {20, 20}), cmd("SP", {8}),
-            cmd("PD", {30, 30})});
-  EXPECT_EQ(plot.sink.calls, (Lines{"pen 4", "type -1", "(0.0,0.0)-(10.0,10.0)", "pen 8",
-                                   "(20.0,20.0)-(30.0,30.0)"}));
-  EXPECT_EQ(plot.dropped("pens beyond 8 (mapped)"), 1);
+            cmd("PD", {30, 30}), cmd("SP", {7}), cmd("PD", {40, 40}), cmd("SP", {9}), cmd("PD", {50, 50}),
+            cmd("SP", {6}), cmd("PD", {60, 60})});
+  EXPECT_EQ(plot.sink.calls, (Lines{"pen 6", "type -1", "(0.0,0.0)-(10.0,10.0)", "pen 2",
+                                   "(20.0,20.0)-(30.0,30.0)", "pen 1", "(30.0,30.0)-(40.0,40.0)", "pen 3",
+                                   "(40.0,40.0)-(50.0,50.0)", "pen 6", "(50.0,50.0)-(60.0,60.0)"}));
+  EXPECT_EQ(plot.p.plot_pens_used, (std::set<int>{6, 7, 8, 9, 12}));
+}
+
+TEST(Pens, EachPlotPenTakesAModulePenNoOtherHas)
+{
+  struct Case {
+    std::set<int> used;
+    std::map<int, int> pens;
+    int sharing;
+  } cases[] = {
+      {{7, 8}, {{7, 1}, {8, 2}}, 0},
+      {{1, 7, 8}, {{1, 1}, {7, 2}, {8, 3}}, 0},
+      {{2, 3, 9, 100}, {{2, 2}, {3, 3}, {9, 1}, {100, 4}}, 0},
+      {{1, 2, 3, 4, 5, 6}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}, 0},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 1}, {8, 2}}, 4},
+      {{2, 3, 4, 5, 6, 7, 8}, {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 1}, {8, 2}}, 2},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.used));
+    const prep::PenMap m = prep::map_pens(k.used);
+    EXPECT_EQ(m.pens, k.pens);
+    EXPECT_EQ(m.sharing, k.sharing);
+    for (const auto &[plot_pen, module] : m.pens) {
+      EXPECT_GE(module, 1);
+      EXPECT_LE(module, 6) << "pens 7 to 9 are the module's white ones";
+    }
+  }
 }
 
 TEST(Pens, NothingButPenZeroDrawsNothing)

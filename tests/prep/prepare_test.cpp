@@ -131,7 +131,7 @@ TEST(Writer, ColourFileNamesTheNearestColours)
   // keeps the palette's red; the pens not drawn with follow the palette.
   const Prepared p = prepare_plot("IN;PC1,255,140,0;SP1;PD1,1;SP2;PD2,2;", o);
   ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(slurp(o.colors_path), "1 gold\n2 red\n3 green\n4 yellow\n5 blue\n6 magenta\n7 cyan\n8 white\n");
+  EXPECT_EQ(slurp(o.colors_path), "1 gold\n2 red\n3 green\n4 yellow\n5 blue\n6 magenta\n");
 }
 
 TEST(Writer, ArcsOfManyTurnsWriteNoMoreThanTwoCircles)
@@ -170,12 +170,20 @@ TEST(Writer, ColourFileFollowsThePalette)
   struct Case {
     const char *what;
     const char *plot;
-    const char *pen1;
+    const char *pen1;  // the colour of module pen 1, the one the plot's pen is written as
   } cases[] = {
       {"a pen beyond NP's palette is that pen modulo its size", "IN;NP4;PC5,255,0,0;SP1;PD1,1;", "red"},
       {"NP rounds its size up to a power of two", "IN;NP3;PC5,255,0,0;SP1;PD1,1;", "red"},
       {"PC with no colour gives the pen its default again", "IN;PC1,0,0,255;PC1;SP1;PD1,1;", "black"},
       {"PC with no pen gives every pen its default again", "IN;PC1,0,0,255;PC;SP1;PD1,1;", "black"},
+      {"SP beyond NP's palette draws in that pen modulo its size", "IN;NP4;PC1,0,0,255;SP9;PD1,1;", "blue"},
+      {"CR sets the range of PC's values", "IN;CR0,1,0,1,0,1;PC1,1,0,0;SP1;PD1,1;", "red"},
+      {"CR's references may run down", "IN;CR100,0,100,0,100,0;PC1,100,100,0;SP1;PD1,1;", "blue"},
+      {"IN restores CR's range", "IN;CR0,1,0,1,0,1;IN;PC1,1,0,0;SP1;PD1,1;", "black"},
+      {"a malformed CR is left out", "IN;CR0,1,0,1,5,5;PC1,0,255,0;SP1;PD1,1;", "green"},
+      {"pen 8 left at the default palette's white is black", "IN;SP8;PD1,1;", "black"},
+      {"a pen the plot made white stays white", "IN;PC0,255,255,255;SP8;PD1,1;", "white"},
+      {"pen 7 has the default palette's cyan", "IN;SP7;PD1,1;", "cyan"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
@@ -184,7 +192,52 @@ TEST(Writer, ColourFileFollowsThePalette)
     const Prepared p = prepare_plot(k.plot, o);
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(colour_of(slurp(o.colors_path), 1), k.pen1);
+    EXPECT_NE(p.out.find("SP1;"), std::string::npos) << p.out;
   }
+}
+
+TEST(Writer, EveryPenIsWrittenAsOneTheModuleDrawsOnWhite)
+{
+  // Pens 7 and 8 are white in the module: they are written as the first
+  // module pens the plot leaves free, each its own, and the colour file
+  // gives those the plot's colours. Pens 1 to 6 keep their numbers.
+  struct Case {
+    const char *what;
+    const char *plot;
+    const char *pens;     // the SP commands written, in order
+    const char *colours;  // the colour file's lines for them
+  } cases[] = {
+      {"pens 7 and 8 alone", "IN;SP7;PU0,0;PD1000,1000;SP8;PU0,1000;PD1000,0;", "SP1;SP2;", "1 cyan\n2 black\n"},
+      {"beside pens 1 and 3", "IN;SP1;PU0,0;PD1000,0;SP8;PD1000,1000;SP3;PD0,1000;SP7;PD0,0;",
+       "SP1;SP4;SP3;SP2;", "1 black\n2 cyan\n3 green\n4 black\n"},
+      {"a pen the page does not draw with takes no module pen", "IN;SP2;PD1000,1000;SP7;SP8;PD0,1000;",
+       "SP2;SP1;", "1 black\n2 red\n"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    prep::Options o;
+    o.colors_path = temp_path("every-pen-colours");
+    const Prepared p = prepare_plot(k.plot, o);
+    ASSERT_TRUE(p.ok) << p.error;
+    std::string pens;
+    for (std::size_t at = p.out.find("SP"); at != std::string::npos; at = p.out.find("SP", at + 1))
+      pens += p.out.substr(at, p.out.find('\n', at) - at);
+    EXPECT_EQ(pens, k.pens);
+    const std::string file = slurp(o.colors_path);
+    std::istringstream want(k.colours);
+    std::string line;
+    while (std::getline(want, line))
+      EXPECT_EQ(colour_of(file, line[0] - '0'), line.substr(2)) << "pen " << line[0];
+    EXPECT_EQ(p.report.summary(), "page 1 of 1 written; everything kept");
+  }
+}
+
+TEST(Report, PensBeyondSixShareAndAreCounted)
+{
+  const Prepared p = prepare_plot("IN;SP1;PD1,1;SP2;PD2,2;SP3;PD3,3;SP4;PD4,4;SP5;PD5,5;SP6;PD6,6;SP7;PD7,7;");
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.out.find("SP7;"), std::string::npos);
+  EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: pens beyond six (sharing a pen) 2");
 }
 
 // The window the SC line of a prepared plot gives, its moves and draws,

@@ -1,0 +1,43 @@
+#include "module_pens.h"
+
+namespace prep {
+
+int module_pen(const Plotter &p, int plot_pen)
+{
+  if (plot_pen <= 0)
+    return 0;
+  if (const auto it = p.pen_map.find(plot_pen); it != p.pen_map.end())
+    return it->second;
+  return (plot_pen - 1) % kInkPens + 1;
+}
+
+PenMap map_pens(const std::set<int> &plot_pens)
+{
+  PenMap m;
+  bool taken[kInkPens + 1] = {};
+  for (const int pen : plot_pens)
+    if (pen >= 1 && pen <= kInkPens)
+      taken[m.pens[pen] = pen] = true;
+  int next = 1;
+  for (const int pen : plot_pens) {
+    if (pen <= kInkPens)
+      continue;
+    while (next <= kInkPens && taken[next])
+      ++next;
+    if (next <= kInkPens) {
+      taken[next] = true;
+      m.pens[pen] = next;
+    } else {
+      m.pens[pen] = (pen - 1) % kInkPens + 1;
+    }
+  }
+  // Every plot pen whose module pen another plot pen has too.
+  int users[kInkPens + 1] = {};
+  for (const auto &[plot, module] : m.pens)
+    ++users[module];
+  for (const auto &[plot, module] : m.pens)
+    m.sharing += users[module] > 1;
+  return m;
+}
+
+}  // namespace prep
