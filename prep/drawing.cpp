@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clip.h"
+#include "dashes.h"
 #include "module_pens.h"
 #include "tally.h"
 
@@ -31,7 +32,8 @@ bool ready(Plotter &p)
     p.pen_color[pen] = pen_ink(p, p.pen);
   }
   p.sink->pen(pen);
-  p.sink->line_type(p.line_type);
+  // Dashes are drawn as segments of their own.
+  p.sink->line_type(-1);
   return true;
 }
 
@@ -65,7 +67,7 @@ void draw_segment(Plotter &p, Vec from, Vec to)
   if (!finite(a) || !finite(b))
     return;
   if (ready(p))
-    emit_segment(p, a, b);
+    dash_segment(p, a, b);
 }
 
 void trace_to(Plotter &p, Vec to, bool down)
@@ -74,6 +76,8 @@ void trace_to(Plotter &p, Vec to, bool down)
     return;
   if (std::fabs(to.x) > kCoordinateRange || std::fabs(to.y) > kCoordinateRange)
     p.lost = true;
+  if (to.x != p.pos.x || to.y != p.pos.y)
+    p.lines.moved = true;
   if (p.lost) {
     p.pos = to;
     return;

@@ -20,7 +20,7 @@ constexpr CommandEntry kIgnored[] = {
     {"MT", run_none}, {"RP", run_none}, {"LM", run_none}, {"TD", run_none}, {"IM", run_none},
     {"CA", run_none}, {"CS", run_none}, {"SS", run_none}, {"SA", run_none},
     {"AD", run_none}, {"SB", run_none}, {"FI", run_none}, {"FN", run_none}, {"CF", run_none},
-    {"AC", run_none}, {"FT", run_none}, {"RF", run_none}, {"UL", run_none}, {"CO", run_none},
+    {"AC", run_none}, {"FT", run_none}, {"RF", run_none}, {"CO", run_none},
     {"DT", run_none}, {"DL", run_none}, {"UF", run_none}, {"KY", run_none}, {"GC", run_none},
     {"GM", run_none}, {"GP", run_none}, {"SG", run_none}, {"AP", run_none}, {"CV", run_none},
     {"DC", run_none}, {"DP", run_none}, {"BF", run_none}, {"CC", run_none}, {"CM", run_none},
@@ -98,8 +98,7 @@ void initialize(Plotter &p, bool full)
   update_user(p);
   p.down = false;
   p.absolute = true;
-  p.line_type = -1;
-  p.saved_line_type = -1;
+  p.lines = {};
   p.tick_plus = p.tick_minus = 0.5;
   p.polygon_mode = false;
   p.polygon.clear();

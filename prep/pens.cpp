@@ -1,5 +1,7 @@
-// Pens, palettes, line types and widths: SP PC NP CR PW WU PT LA LT.
+// Pens, palettes, line types and widths: SP PC NP CR PW WU PT LA LT UL.
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "commands.h"
 #include "drawing.h"
@@ -96,38 +98,79 @@ void run_la(Plotter &p, const Command &c)
 
 void run_lt(Plotter &p, const Command &c)
 {
+  LineTypes &l = p.lines;
+  l.going = false;
   if (c.params.empty()) {
-    if (p.line_type >= 0)
-      p.saved_line_type = p.line_type;
-    p.line_type = -1;
+    if (!l.now.solid)
+      l.saved = l.now;
+    l.now.solid = true;
+    l.moved = false;
     return;
   }
-  const int n = whole(c.params[0], 0);
-  if (c.params.size() >= 2) {
-    if (!(c.params[1] > 0))
-      return;
-    if (on_written_page(p))
-      p.tally->drop("line type lengths");
-  }
+  const int n = whole(c.params[0], 1000);
   if (n == 99) {
-    if (p.line_type < 0)
-      p.line_type = p.saved_line_type;
+    if (l.now.solid && !l.moved)
+      l.now = l.saved;
     return;
   }
-  int type = n < 0 ? -n : n;
-  if (type > 6) {
-    type = 6;
-    if (on_written_page(p))
-      p.tally->drop("line types (nearest kept)");
+  if (n < -8 || n > 8) {
+    malformed(p, c, "LT takes a type from -8 to 8, or 99");
+    return;
   }
-  p.line_type = type;
+  LineType t = l.now;
+  t.solid = false;
+  t.n = n;
+  if (c.params.size() >= 2) {
+    if (!(c.params[1] > 0) || !std::isfinite(c.params[1]))
+      return;
+    t.length = c.params[1];
+    if (c.params.size() >= 3) {
+      const int mode = whole(c.params[2], -1);
+      if (mode != 0 && mode != 1) {
+        malformed(p, c, "LT takes a length mode of 0 or 1");
+        return;
+      }
+      t.mm = mode == 1;
+    }
+  }
+  l.now = t;
+}
+
+void run_ul(Plotter &p, const Command &c)
+{
+  LineTypes &l = p.lines;
+  l.going = false;
+  if (c.params.empty()) {
+    for (auto &u : l.user)
+      u.clear();
+    return;
+  }
+  const int n = std::abs(whole(c.params[0], 0));
+  if (n < 1 || n > 8 || c.params.size() > 21) {
+    malformed(p, c, "UL takes a type from 1 to 8 and at most 20 gaps");
+    return;
+  }
+  std::vector<double> gaps(c.params.begin() + 1, c.params.end());
+  double sum = 0;
+  for (const double g : gaps) {
+    if (!(g >= 0) || !std::isfinite(g)) {
+      malformed(p, c, "UL gaps are not negative");
+      return;
+    }
+    sum += g;
+  }
+  if (!gaps.empty() && !(sum > 0)) {
+    malformed(p, c, "UL gaps that add up to nothing");
+    return;
+  }
+  l.user[n] = std::move(gaps);
 }
 
 void run_none(Plotter &, const Command &) {}
 
 constexpr CommandEntry kTable[] = {
     {"SP", run_sp}, {"NP", run_np}, {"PC", run_pc}, {"CR", run_cr}, {"PW", run_pw},
-    {"WU", run_none}, {"PT", run_none}, {"LA", run_la}, {"LT", run_lt},
+    {"WU", run_none}, {"PT", run_none}, {"LA", run_la}, {"LT", run_lt}, {"UL", run_ul},
 };
 
 }  // namespace

@@ -54,6 +54,28 @@ struct PolygonVertex {
   bool starts = false;  // the first vertex of a subpolygon
 };
 
+// A line type: solid, or a pattern of dashes (LT).
+struct LineType {
+  bool solid = true;
+  int n = 0;           // -8 to 8: negative adaptive, 0 a dot at each vertex only
+  double length = 4;   // one pattern: percent of the P1-P2 diagonal, or mm
+  bool mm = false;
+};
+
+// The line types and where the dashes stand.
+struct LineTypes {
+  LineType now;
+  LineType saved;      // by LT; for LT99
+  bool moved = false;  // the pen moved since LT; saved a type
+  // UL: the pattern each type 1 to 8 is given, percent down and up in turn;
+  // empty for the default.
+  std::array<std::vector<double>, 9> user;
+  // Where the last dashed segment ended, and how far into the pattern.
+  bool going = false;
+  Vec end;
+  double phase = 0;    // page units
+};
+
 // The soft-clip window IW sets, in plotter units.
 struct ClipWindow {
   bool on = false;
@@ -78,14 +100,14 @@ struct Plotter {
   Scaling scaling;
   Affine user;       // user units -> plotter units
   Affine page;       // plotter units -> page units (the rotation)
+  double pixel = 0;  // page units a pixel of the window fitted to; 0 before the fit is known
 
   // The pen.
   Vec pos;             // plotter units
   bool down = false;
   bool absolute = true;
   int pen = 1;         // the plot's own pen number
-  int line_type = -1;  // -1 solid, else the module's 0 to 6
-  int saved_line_type = -1;  // for LT99
+  LineTypes lines;
   bool lost = false;   // moved beyond the coordinate range: nothing drawn until an absolute move
 
   ClipWindow window;

@@ -106,6 +106,7 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
   p.pen_map = pen_map.pens;
   if (pen_map.sharing > 0)
     tally.drop("pens beyond six (sharing a pen)", pen_map.sharing);
+  p.pixel = 1 / fit.scale;
   if (!pass(in.get(), p)) {
     error = "cannot read " + input + ": " + reason();
     return false;

@@ -190,8 +190,8 @@ struct Known {
 constexpr const char *kFills = "hp2xx fills the wedges and the hatched rectangle; the preparer draws fills as their outlines";
 constexpr const char *kWidths = "hp2xx draws the plot's pen widths (PW); the preparer drops them and the module draws one-pixel lines";
 constexpr const char *kDashes =
-    "line types: hp2xx dashes with the plot's pattern length (LT6,20: 20 % of the diagonal), the module with its "
-    "own fixed pixel patterns (the preparer drops the length)";
+    "adaptive line type LT-6,20: the preparer starts each segment with a whole pattern, hp2xx its dashes at "
+    "other places along the segment, so the two pictures' dashes lie out of step";
 constexpr const char *kIpAfterSc =
     "IP with P1 alone after SC: P2 follows P1 and the user unit keeps its size; hp2xx draws the picture 11 % "
     "narrower";
@@ -209,7 +209,6 @@ constexpr Known kKnown[] = {
     {"gnuplot-pcl5.plt", true, kReferenceInk | kOurInk,
      "hp2xx draws the SD-selected labels far smaller than their 12 points, which the preparer keeps, and dashes "
      "the grid in long dashes"},
-    {"lt.hp", true, kOurInk, kDashes},
     {"plotutils-graph-hpgl1.hpgl", true, kReferenceInk,
      "hp2xx draws LT2,0.2455 solid, and its stick font's labels larger than the preparer's at the same SR size"},
     {"plotutils-graph-hpgl2.hpgl", true, kReferenceInk, kWidths},

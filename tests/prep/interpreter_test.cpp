@@ -731,35 +731,6 @@ TEST(Pens, NothingButPenZeroDrawsNothing)
   EXPECT_EQ(prep::pages_drawn(plot.p), 0);
 }
 
-TEST(Pens, LineTypesMapped)
-{
-  struct Case {
-    Command lt;
-    int type;
-    const char *dropped;
-  } cases[] = {
-      {cmd("LT"), -1, nullptr},
-      {cmd("LT", {0}), 0, nullptr},
-      {cmd("LT", {3}), 3, nullptr},
-      {cmd("LT", {-4}), 4, nullptr},
-      {cmd("LT", {8}), 6, "line types (nearest kept)"},
-      {cmd("LT", {2, 5}), 2, "line type lengths"},
-      {cmd("LT", {2, 0}), 5, nullptr},  // a length of 0 makes the command void
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(preptest::point({static_cast<double>(k.type), 0}));
-    Plot plot;
-    plot.run({cmd("LT", {5}), k.lt, cmd("PD", {1, 1})});
-    EXPECT_EQ(plot.p.line_type, k.type);
-    if (k.dropped) {
-      EXPECT_EQ(plot.dropped(k.dropped), 1);
-    }
-  }
-  Plot plot;
-  plot.run({cmd("LT", {3}), cmd("LT"), cmd("LT", {99})});
-  EXPECT_EQ(plot.p.line_type, 3) << "LT99 brings back the type saved by LT;";
-}
-
 TEST(Pens, WidthsAndAttributesReported)
 {
   Plot plot;
@@ -787,7 +758,7 @@ TEST(Reset, InRestoresTheFrameAndLabelState)
   Plot plot;
   plot.run({cmd("SC", {0, 1, 0, 1}), cmd("RO", {90}), cmd("LT", {2}), cmd("SI", {3, 3}), cmd("IN"),
             cmd("PD", {100, 0}), text_cmd("LB", "A")});
-  EXPECT_EQ(plot.p.line_type, -1);
+  EXPECT_TRUE(plot.p.lines.now.solid);
   EXPECT_EQ(plot.sink.lines(), Lines{"(0.0,0.0)-(100.0,0.0)"});
   EXPECT_EQ(preptest::point(plot.sink.labels.at(0).frame.width), "(74.8,0.0)");
 }

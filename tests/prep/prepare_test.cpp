@@ -43,9 +43,9 @@ constexpr const char *kHead = "IN;\nSC-8,12792,-8,8312;\n";
 
 TEST(Writer, FitsAndCentresTheExtent)
 {
-  const Prepared p = prepare_plot("IN;SP2;LT3;PU0,0;PD1000,0,1000,500;");
+  const Prepared p = prepare_plot("IN;SP2;PU0,0;PD1000,0,1000,500;");
   ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(p.out, std::string(kHead) + "SP2;\nLT3;\nPU208,1064;\nPD12592,1064,12592,7256;\n");
+  EXPECT_EQ(p.out, std::string(kHead) + "SP2;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n");
 }
 
 TEST(Writer, LabelsOnTheirOwnLineAfterAPosition)

@@ -1,0 +1,152 @@
+#include "dashes.h"
+
+#include <cmath>
+
+#include "clip.h"
+#include "drawing.h"
+
+namespace prep {
+
+namespace {
+
+struct Pattern {
+  double gaps[8];
+  int count;
+};
+
+// Down, up, down, ... in percent of the pattern; 0 down is a dot.
+constexpr Pattern kDefault[9] = {
+    {{}, 0},
+    {{0, 100}, 2},
+    {{50, 50}, 2},
+    {{70, 30}, 2},
+    {{80, 10, 0, 10}, 4},
+    {{70, 10, 10, 10}, 4},
+    {{50, 10, 10, 10, 10, 10}, 6},
+    {{70, 10, 0, 10, 0, 10}, 6},
+    {{50, 10, 0, 10, 10, 10, 0, 10}, 8},
+};
+
+// A pattern finer than this many pixels is drawn solid: its dashes would
+// run together in the window anyway.
+constexpr double kFinestPattern = 2;
+
+// The next stage: each dash as a line of the pen.
+void put(Plotter &p, Vec a, Vec b) { emit_segment(p, a, b); }
+
+void dots_at_ends(Plotter &p, Vec a, Vec b)
+{
+  LineTypes &l = p.lines;
+  if (!l.going || l.end.x != a.x || l.end.y != a.y)
+    put(p, a, a);
+  put(p, b, b);
+  l.going = true;
+  l.end = b;
+}
+
+}  // namespace
+
+std::span<const double> dash_pattern(const Plotter &p, int n)
+{
+  const int k = n < 0 ? -n : n;
+  if (k < 1 || k > 8)
+    return {};
+  if (!p.lines.user[k].empty())
+    return p.lines.user[k];
+  return {kDefault[k].gaps, static_cast<std::size_t>(kDefault[k].count)};
+}
+
+double pattern_length(const Plotter &p)
+{
+  const LineType &t = p.lines.now;
+  if (t.mm)
+    return t.length * 40;
+  return t.length / 100 * length(p.p2 - p.p1);
+}
+
+void dash_segment(Plotter &p, Vec a, Vec b)
+{
+  LineTypes &l = p.lines;
+  const LineType &t = l.now;
+  if (t.solid || p.pixel <= 0) {
+    put(p, a, b);
+    return;
+  }
+  if (t.n == 0) {
+    dots_at_ends(p, a, b);
+    return;
+  }
+  const std::span<const double> gaps = dash_pattern(p, t.n);
+  double sum = 0;
+  for (const double g : gaps)
+    sum += g;
+  double period = pattern_length(p);
+  const double len = length(b - a);
+  if (gaps.empty() || !(sum > 0) || !(period / p.pixel >= kFinestPattern) || !std::isfinite(period) ||
+      len == 0 || !std::isfinite(len)) {
+    put(p, a, b);
+    l.going = false;
+    return;
+  }
+  double phase = 0;
+  if (t.n < 0)
+    period = len / std::fmax(1.0, std::round(len / period));  // whole patterns in the segment
+  else if (l.going && l.end.x == a.x && l.end.y == a.y)
+    phase = l.phase;
+  const Vec u = (b - a) * (1 / len);
+  // Only the part in the clip window is cut up: whole patterns before it
+  // are skipped.
+  Vec c0 = a, c1 = b;
+  double from = 0, to = len;
+  if (clip_segment(clip_box(p), c0, c1)) {
+    from = length(c0 - a);
+    to = length(c1 - a);
+  } else {
+    from = to = len;
+  }
+  double at = from;
+  phase = std::fmod(phase + from, period);
+  // Find the pattern element the phase falls in.
+  const double scale = period / sum;
+  std::size_t i = 0;
+  double into = phase;
+  while (i < gaps.size() && into >= gaps[i] * scale && !(gaps[i] == 0 && into == 0)) {
+    into -= gaps[i] * scale;
+    ++i;
+  }
+  if (i == gaps.size())
+    i = 0, into = 0;
+  // Rounding must not leave a sliver of a dash at the segment's end.
+  const double end = to - period * 1e-9;
+  while (at < end) {
+    const double element = gaps[i] * scale;
+    const double left = element - into;
+    if (i % 2 == 0) {
+      const Vec s = a + u * at;
+      if (element == 0)
+        put(p, s, s);
+      else
+        put(p, s, a + u * std::fmin(at + left, to));
+    }
+    if (at + left > to) {
+      into += to - at;
+      at = to;
+      break;
+    }
+    at += left;
+    into = 0;
+    i = (i + 1) % gaps.size();
+  }
+  // Where the pattern stands at the segment's end.
+  double end_phase = 0;
+  for (std::size_t k = 0; k < i; ++k)
+    end_phase += gaps[k] * scale;
+  end_phase += into;
+  if (to < len)
+    end_phase = std::fmod(end_phase + (len - to), period);
+  l.going = true;
+  l.end = b;
+  l.phase = end_phase;
+}
+
+}  // namespace prep

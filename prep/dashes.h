@@ -1,0 +1,26 @@
+// Lines of a dashed line type as the plot means them: dashes and dots of
+// the plot's own lengths, written out one segment each.
+#pragma once
+
+#include <span>
+
+#include "plotter.h"
+
+namespace prep {
+
+// The pattern of type n (1 to 8, or -1 to -8): percent of the pattern's
+// length down and up in turn, from UL or the default.
+std::span<const double> dash_pattern(const Plotter &p, int n);
+
+// One pattern's length in page units.
+double pattern_length(const Plotter &p);
+
+// Draws a segment in page units in the line type in force: a solid line
+// as it is, a dashed one as its dashes (a fixed type carries its pattern on
+// from the segment before when this one starts where that ended, an
+// adaptive one fits whole patterns into the segment), type 0 as a dot at
+// each end. A dot is a segment of no length. Before the fit is known every
+// line is drawn solid: the dashes lie on it.
+void dash_segment(Plotter &p, Vec from, Vec to);
+
+}  // namespace prep
