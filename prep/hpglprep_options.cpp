@@ -19,7 +19,10 @@ constexpr char kUsage[] =
     "  -o OUT                 write OUT instead (whole, or not at all)\n"
     "  --size WxH             the window to fit (default 800x520)\n"
     "  --tolerance PX         how far curves' chords may stray, pixels (default 0.5)\n"
-    "  --text labels|strokes  keep labels as text (default) or draw them as strokes\n"
+    "  --text auto|labels|strokes\n"
+    "                         labels as text where the screen font has about their\n"
+    "                         size and they are level, else strokes (auto, the\n"
+    "                         default); every label as text; or all as strokes\n"
     "  --page N               the page to write (default 1)\n"
     "  --colors FILE          also write a colour file with the plot's pen colours\n"
     "  --report               list everything not kept, not just a summary\n"
@@ -62,7 +65,9 @@ bool parse_tolerance(const char *text, Args &a)
 
 bool parse_text(const char *text, Args &a)
 {
-  if (std::strcmp(text, "labels") == 0)
+  if (std::strcmp(text, "auto") == 0)
+    a.options.text = prep::TextMode::Auto;
+  else if (std::strcmp(text, "labels") == 0)
     a.options.text = prep::TextMode::Labels;
   else if (std::strcmp(text, "strokes") == 0)
     a.options.text = prep::TextMode::Strokes;
@@ -94,7 +99,7 @@ constexpr Option kOptions[] = {
     {"-o", set_output, nullptr, "an output file name"},
     {"--size", parse_size, nullptr, "WxH, two whole numbers of pixels"},
     {"--tolerance", parse_tolerance, nullptr, "a number of pixels above 0"},
-    {"--text", parse_text, nullptr, "labels or strokes"},
+    {"--text", parse_text, nullptr, "auto, labels or strokes"},
     {"--page", parse_page, nullptr, "a page number from 1"},
     {"--colors", set_colors, nullptr, "a colour file name"},
     {"--report", nullptr, &Args::full_report, nullptr},

@@ -19,6 +19,8 @@ struct Cells {
   Vec width;    // the character's width
   Vec height;   // its cap height, slant included
   Vec line;     // one line feed: down, away from the text
+  Vec along, up;  // unit vectors: the label's direction, and a quarter turn from it
+  double w = 0, h = 0;  // the character's width and cap height
 };
 
 Cells cells(const Plotter &p)
@@ -45,9 +47,35 @@ Cells cells(const Plotter &p)
   const Vec up = perpendicular(d);
   Cells c;
   c.width = d * w;
-  c.advance = d * (1.5 * w * (1 + s.extra_space));
   c.height = (up + d * s.slant) * h;
-  c.line = up * (-2 * h * (1 + s.extra_line));
+  // Along a level path each character is a cell's width on and a line feed
+  // goes down; stacked down or up, each is a line on and a line feed goes
+  // to the left or to the right (each a quarter turn clockwise from the path).
+  const double cell = 1.5 * w, line = 2 * h;
+  switch (s.path) {
+    case 1:
+      c.advance = up * (-line * (1 + s.extra_space));
+      c.line = d * (-cell * (1 + s.extra_line));
+      break;
+    case 2:
+      c.advance = d * (-cell * (1 + s.extra_space));
+      c.line = up * (line * (1 + s.extra_line));
+      break;
+    case 3:
+      c.advance = up * (line * (1 + s.extra_space));
+      c.line = d * (cell * (1 + s.extra_line));
+      break;
+    default:
+      c.advance = d * (cell * (1 + s.extra_space));
+      c.line = up * (-line * (1 + s.extra_line));
+      break;
+  }
+  if (s.lines_reversed)
+    c.line = c.line * -1;
+  c.along = d;
+  c.up = up;
+  c.w = w;
+  c.h = h;
   return c;
 }
 
@@ -59,7 +87,19 @@ struct Origin {
   bool concatenates = true;
 };
 
-Origin label_origin(int code)
+// Which origins leave the pen after the label's last character, for each
+// path: those at the end of the block where the text starts.
+bool concatenates(int base, int path)
+{
+  switch (path) {
+    case 1: return base % 3 == 0;  // top
+    case 2: return base >= 7;      // right end
+    case 3: return base % 3 == 1;  // bottom
+    default: return base <= 3;     // left end
+  }
+}
+
+Origin label_origin(int code, int path)
 {
   Origin o;
   int base = code;
@@ -73,7 +113,7 @@ Origin label_origin(int code)
     base = 1;
   o.fx = (base - 1) / 3 * 0.5;
   o.fy = (base - 1) % 3 * 0.5;
-  o.concatenates = base <= 3;
+  o.concatenates = concatenates(base, path);
   return o;
 }
 
@@ -113,6 +153,21 @@ struct Line {
   }
 };
 
+// Whether a line of a label is written as text: always with --text labels,
+// never with strokes; otherwise when it is level and the screen font's cap
+// height is within a third of its own at the window's scale.
+bool as_text(const Plotter &p, const CharFrame &f)
+{
+  if (p.text_mode != TextMode::Auto)
+    return p.text_mode == TextMode::Labels;
+  if (p.text_scale <= 0 || p.screen_cap <= 0)
+    return true;
+  const double run = length(f.advance);
+  const bool level = run > 0 && f.advance.x / run > 0.985 && f.height.y > 0;
+  const double cap = length(f.height) * p.text_scale;
+  return level && cap >= p.screen_cap * 0.75 && cap <= p.screen_cap * 4 / 3;
+}
+
 void finish_line(Plotter &p, const Cells &c, const Origin &o, Line &line)
 {
   LabelLine &out = line.out;
@@ -125,12 +180,21 @@ void finish_line(Plotter &p, const Cells &c, const Origin &o, Line &line)
     anchor = anchor + c.width * (o.fx == 0 ? 0.5 : o.fx == 1 ? -0.5 : 0) +
              c.height * (o.fy == 0 ? 0.5 : o.fy == 1 ? -0.5 : 0);
   }
-  const Vec origin = anchor - block * o.fx - c.height * o.fy;
+  Vec origin = anchor - block * o.fx - c.height * o.fy;
+  if (p.label.path != 0) {
+    // Stacked: the characters stay upright, and the origin's place is taken
+    // in the box of all their cells, left to right and bottom to top.
+    const Vec run = c.advance * static_cast<double>(n - 1);
+    const double rx = dot(run, c.along), ry = dot(run, c.up);
+    const double x0 = std::fmin(0.0, rx), y0 = std::fmin(0.0, ry);
+    const double wide = std::fabs(rx) + c.w, high = std::fabs(ry) + c.h;
+    origin = anchor - c.along * (x0 + wide * o.fx) - c.up * (y0 + high * o.fy);
+  }
   out.frame = page_frame(p, c, origin);
   out.fx = o.fx;
   out.fy = o.fy;
   out.anchor = to_page(p, anchor);
-  if (p.text_mode == TextMode::Labels) {
+  if (as_text(p, out.frame)) {
     draw_label(p, out);
   } else {
     stroke(p, out.text, out.frame);
@@ -147,7 +211,7 @@ void finish_line(Plotter &p, const Cells &c, const Origin &o, Line &line)
 void put_label(Plotter &p, std::string_view text)
 {
   const Cells c = cells(p);
-  const Origin o = label_origin(p.label.origin);
+  const Origin o = label_origin(p.label.origin, p.label.path);
   const Vec start = p.pos;
   Vec line_origin = p.pos;
   int column = 0;
@@ -274,8 +338,12 @@ void run_dr(Plotter &p, const Command &c) { direction(p, c, true); }
 
 void run_dv(Plotter &p, const Command &c)
 {
-  if (param(c, 0) != 0)
-    p.tally->drop("label paths");
+  const double path = param(c, 0), lines = param(c, 1);
+  if (path == 0 || path == 1 || path == 2 || path == 3)
+    p.label.path = static_cast<int>(path);
+  else
+    malformed(p, c, "DV takes a path of 0 to 3");
+  p.label.lines_reversed = lines == 1;
   p.label.cr_point = p.pos;
 }
 

@@ -43,6 +43,8 @@ struct LabelSettings {
   double slant = 0;                      // SL: tangent of the slant
   double extra_space = 0, extra_line = 0;  // ES
   int origin = 1;                        // LO
+  int path = 0;                          // DV: 0 right, 1 down, 2 left, 3 up
+  bool lines_reversed = false;           // DV's second number: line feeds go the other way
   Vec cr_point;                          // carriage-return point, plotter units
   int symbol = 0;                        // SM: the symbol byte, 0 for none
   std::string buffer;                    // BL: the buffered label
@@ -91,6 +93,10 @@ struct Plotter {
   // What the plotter is set to for this pass.
   TextMode text_mode = TextMode::Labels;
   double tolerance = 0;  // chord tolerance in page units; 0: relative to each curve
+  // TextMode::Auto: the window's pixels a page unit and the screen font's
+  // cap height in pixels; 0 while the fit is not yet known (every label is
+  // then taken as text).
+  double text_scale = 0, screen_cap = 0;
   int wanted_page = 1;
 
   // Frame: the unrotated hard-clip size, and P1, P2 in current plotter units.

@@ -107,6 +107,8 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
   if (pen_map.sharing > 0)
     tally.drop("pens beyond six (sharing a pen)", pen_map.sharing);
   p.pixel = 1 / fit.scale;
+  p.text_scale = fit.scale;
+  p.screen_cap = screen_font(o.width, o.height).cap_height();
   if (!pass(in.get(), p)) {
     error = "cannot read " + input + ": " + reason();
     return false;

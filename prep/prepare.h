@@ -10,12 +10,15 @@
 
 namespace prep {
 
-enum class TextMode { Labels, Strokes };
+// How labels are written: as text in the module's screen font, as strokes
+// of a stroke font, or as text where the screen font has about the label's
+// size and the label is level, strokes elsewhere.
+enum class TextMode { Labels, Strokes, Auto };
 
 struct Options {
   int width = 800, height = 520;  // the window the output is fitted to, pixels
   double tolerance = 0.5;         // chord tolerance of curves, pixels of that window
-  TextMode text = TextMode::Labels;
+  TextMode text = TextMode::Auto;
   int page = 1;                   // the page to write, from 1
   std::string colors_path;        // if not empty: also write a colour file here
 };

@@ -204,20 +204,59 @@ void Writer::write_along(const CharFrame &f, const std::string &text)
   }
 }
 
-void Writer::write_columns(Vec left, Vec cell, const std::string &text)
+namespace {
+
+// Calls `part(start, text)` for each part of a line after runs of two
+// blanks or more, with the cell it starts at.
+template <typename Part>
+void each_part(const std::string &text, Part part)
 {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find("  ", start);
     if (end == std::string::npos)
       end = text.size();
-    const std::string part = clean(text.substr(start, end - start));
-    if (!part.empty())
-      write_label(left + cell * static_cast<double>(start), part);
+    const std::string piece = clean(text.substr(start, end - start));
+    if (!piece.empty())
+      part(start, piece);
     start = text.find_first_not_of(' ', end);
     if (start == std::string::npos)
       break;
   }
+}
+
+}  // namespace
+
+void Writer::write_columns(Vec left, Vec cell, const std::string &text)
+{
+  each_part(text, [&](std::size_t start, const std::string &part) {
+    write_label(left + cell * static_cast<double>(start), part);
+  });
+}
+
+double Writer::columns_width(Vec cell, const std::string &text) const
+{
+  double right = 0;
+  each_part(text, [&](std::size_t start, const std::string &part) {
+    right = std::max(right, cell.x * static_cast<double>(start) + font_.width(part));
+  });
+  return right;
+}
+
+// Moves level text that would run past an edge of the window back inside
+// it (to the left edge when it is wider than the window).
+Vec Writer::inside(Vec left, double width) const
+{
+  const double cap = font_.cap_height();
+  if (left.x + width > fit_.width)
+    left.x = fit_.width - width;
+  if (left.x < 0)
+    left.x = 0;
+  if (left.y + cap > fit_.height)
+    left.y = fit_.height - cap;
+  if (left.y < 0)
+    left.y = 0;
+  return left;
 }
 
 void Writer::label(const LabelLine &line)
@@ -251,9 +290,13 @@ void Writer::label(const LabelLine &line)
       write_along(shifted, r.text);
     }
   } else if (level && line.fx == 0 && line.over.empty()) {
-    write_columns(left, f.advance * fit_.scale, line.text);
-  } else if (!text.empty()) {
-    write_label(left, text);
+    const Vec cell = f.advance * fit_.scale;
+    left = inside(left, columns_width(cell, line.text));
+    write_columns(left, cell, line.text);
+  } else {
+    left = inside(left, wide);
+    if (!text.empty())
+      write_label(left, text);
   }
   if (!(level || dir.x <= -0.5) || line.over.empty())
     return flush_if_full();

@@ -71,6 +71,9 @@ class Writer : public Sink {
   // Each character of the text on its own, upright, centred in its cell.
   void write_along(const CharFrame &frame, const std::string &text);
   void write_columns(Vec left, Vec cell, const std::string &text);
+  // How far write_columns reaches to the right of `left`, pixels.
+  double columns_width(Vec cell, const std::string &text) const;
+  Vec inside(Vec left, double width) const;
   void flush();
   void flush_if_full();
 

@@ -1,7 +1,8 @@
 // The real plots: every corpus file that hp2xx draws, prepared by hpglprep
 // and shown by the module (hpglview --snapshot of the prepared file), looks
 // like hp2xx's picture of the original, with labels drawn as strokes and
-// with labels kept as text. The pictures are kept side by side in the build
+// in the default mode (labels kept as text where the screen font has about
+// their size, strokes elsewhere). The pictures are kept side by side in the build
 // tree (corpus-likeness/NAME-MODE.png: hp2xx, the module, their overlay).
 
 #include <fcntl.h>
@@ -77,7 +78,7 @@ std::string case_name(const testing::TestParamInfo<Case> &info)
     for (char &c : n)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
-    return n + (info.param.strokes ? "_strokes" : "_labels");
+    return n + (info.param.strokes ? "_strokes" : "_default");
 }
 
 const std::string &work_dir()
@@ -162,10 +163,11 @@ constexpr int picture_size = 400;
 constexpr int tolerance_px = 2;
 constexpr double strokes_covered = 0.90;
 constexpr double aspect_tolerance = 0.06;
-// Labels: the drawing without its labels is laid onto hp2xx's picture and
-// held to the same 2 pixels; the text, drawn in a screen font of its own
-// size, must lie within 12 pixels of hp2xx's ink, and hp2xx's ink within
-// 12 pixels of the module's.
+// Default mode: the drawing without any of its labels (the plot prepared
+// with every label as text, those left out) is laid onto hp2xx's picture
+// and held to the same 2 pixels; the labels, as text in the screen font or
+// as strokes in a stroke font other than hp2xx's, must lie within 12
+// pixels of hp2xx's ink, and hp2xx's ink within 12 pixels of the module's.
 constexpr int text_tolerance_px = 12;
 constexpr double drawing_near = 0.90;
 constexpr double text_near = 0.80;
@@ -176,8 +178,8 @@ constexpr double reference_near = 0.90;
 enum Relax : unsigned {
     kShape = 1,          // the ink boxes' shapes (strokes)
     kReferenceInk = 2,   // hp2xx's ink near the module's
-    kOurInk = 4,         // the module's ink (strokes), or its text (labels), near hp2xx's
-    kDrawing = 8,        // the drawing without its labels near hp2xx's (labels)
+    kOurInk = 4,         // the module's ink (strokes), or its labels (default), near hp2xx's
+    kDrawing = 8,        // the drawing without its labels near hp2xx's (default)
 };
 
 struct Known {
@@ -198,10 +200,6 @@ constexpr const char *kIpAfterSc =
 constexpr const char *kCp =
     "hp2xx moves down one line for the CR LF CR LF in a label, where each LF is a line, and prints the buffered "
     "label (BL, PB) from its left end instead of centred as LO14 says";
-constexpr const char *kUpwards =
-    "labels that run up the page (DI0,1): the module writes only level text, so the preparer stacks their "
-    "letters upright (the axis' 10 stands as a 1 over a 0) where hp2xx draws the strokes turned";
-constexpr const char *kScreenFont = "the screen font's text is smaller than the plot's characters, which hp2xx draws";
 
 constexpr Known kKnown[] = {
     {"cp.hp", true, kShape | kReferenceInk | kOurInk, kCp},
@@ -216,14 +214,10 @@ constexpr Known kKnown[] = {
     {"space-shuttle.hpgl", true, kShape, kIpAfterSc},
 
     {"cp.hp", false, kReferenceInk | kOurInk, kCp},
-    {"dt.plt", false, kDrawing | kReferenceInk | kOurInk, "labels only: no drawing to place the screen font's text by"},
+    {"dt.plt", false, kDrawing | kReferenceInk | kOurInk, "labels only: no drawing to place the labels by"},
     {"fwedges.plt", false, kReferenceInk, kFills},
-    {"gnuplot-hpgl.plt", false, kOurInk,
-     "its labels are tiny (SR0.2,0.4): the screen font's run on past hp2xx's, over the key's line samples"},
-    {"lo.hp", false, kReferenceInk, kScreenFont},
     {"lt.hp", false, kDrawing, kDashes},
     {"space-shuttle.hpgl", false, kDrawing | kReferenceInk, kIpAfterSc},
-    {"win_1.hp", false, kOurInk, kUpwards},
 };
 
 const Known *known(const Case &c)
@@ -290,7 +284,10 @@ TEST_P(CorpusLikeness, PreparedPlotLooksLikeHp2xxPicture)
     }
 
     likeness::Mask drawing;
-    ASSERT_NO_FATAL_FAILURE(without_labels(prepared, stem + ".drawing.hpgl"));
+    const std::string as_text = stem + ".text.hpgl";
+    ASSERT_EQ(run({HPGLPREP, "-o", as_text, "--text", "labels", original}, stem + ".text.log"), 0)
+        << contents(stem + ".text.log");
+    ASSERT_NO_FATAL_FAILURE(without_labels(as_text, stem + ".drawing.hpgl"));
     ASSERT_NO_FATAL_FAILURE(show(stem + ".drawing.hpgl", stem + ".drawing.png", drawing, true));
     const likeness::PlacedResult r =
         likeness::compare_placed(ref, drawing, got, tolerance_px, text_tolerance_px);

@@ -195,7 +195,7 @@ TEST(Hpglprep, HelpAndVersion)
   Result r = run("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Usage: hpglprep [options] [FILE|-]\n", 0), 0u);
-  for (const char *option : {"-o OUT", "--size WxH", "--tolerance PX", "--text labels|strokes", "--page N",
+  for (const char *option : {"-o OUT", "--size WxH", "--tolerance PX", "--text auto|labels|strokes", "--page N",
                              "--colors FILE", "--report", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   r = run("--version");

@@ -8,18 +8,25 @@
 #include <string>
 
 #include "prepared_plot.h"
+#include "screen_font.h"
+#include "writer.h"
 
 namespace {
 
 struct Written {
     int labels = 0, outside = 0;
+    int runs_past = 0;  // level labels whose screen-font text runs past the window's edge
 };
 
 // Counts the labels written, and those whose position (the PU before
 // them) lies outside the window the SC line gives.
-Written labels_written(const std::string &plot)
+Written labels_written(const std::string &plot, int width = 800, int height = 520)
 {
-    const Prepared p = prepare_plot(plot);
+    prep::Options o = text_labels();
+    o.width = width;
+    o.height = height;
+    const prep::ScreenFont font = prep::screen_font(width, height);
+    const Prepared p = prepare_plot(plot, o);
     EXPECT_TRUE(p.ok) << p.error;
     std::FILE *out = std::fopen(p.path.c_str(), "rb");
     EXPECT_NE(out, nullptr);
@@ -36,6 +43,13 @@ Written labels_written(const std::string &plot)
         if (line[0] == 'L' && line[1] == 'B') {
             ++w.labels;
             w.outside += x < x0 || x > x1 || y < y0 || y > y1;
+            std::string text(line + 2);
+            if (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            // In window pixels, within the half pixel the SC line shifts by.
+            const double unit = prep::kUnitsPerPixel;
+            w.runs_past += (x - x0) / unit + font.width(text) > (x1 - x0) / unit + 0.5 ||
+                           (y - y0) / unit + font.cap_height() > (y1 - y0) / unit + 0.5;
         }
     }
     std::fclose(out);
@@ -51,6 +65,36 @@ TEST(LabelInWindow, LettersOfALongLabelUpThePageStayInside)
                                      "LBDSA 602 DIGITIZING SIGNAL ANALYZER\x03");
     EXPECT_EQ(w.labels, 30) << "one label a letter, blanks left out";
     EXPECT_EQ(w.outside, 0);
+}
+
+TEST(LabelInWindow, LevelLabelsInTheScreenFontEndInsideTheWindow)
+{
+    // The screen font is wider than the plot's small characters: text
+    // placed at the plot's own place would run past the right edge (or the
+    // top) of the window.
+    struct Case {
+        const char *what;
+        std::string plot;
+        int width, height;
+    } const cases[] = {
+        {"a label near the right edge of a frame",
+         "IN;SP1;PU0,0;PD10000,0,10000,7200,0,7200,0,0;SI.05,.07;PU9000,3600;"
+         "LBtiny label near the right edge of the drawing\x03",
+         800, 520},
+        {"a label alone in a small window", "IN;SP1;SI.05,.07;PA9000,3600;LBtiny label near the right edge of the drawing\x03",
+         240, 150},
+        {"centred at the top right corner", "IN;SP1;PU0,0;PD10000,0,10000,7200;SI.05,.07;PU10000,7200;LO5;LBcentred\x03",
+         800, 520},
+        {"columns of a table at the right edge",
+         "IN;SP1;PU0,0;PD10000,0,10000,7200;SI.05,.07;PU9000,100;LBRef   600.00 dBm\x03", 800, 520},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const Written w = labels_written(k.plot, k.width, k.height);
+        EXPECT_GE(w.labels, 1);
+        EXPECT_EQ(w.outside, 0);
+        EXPECT_EQ(w.runs_past, 0);
+    }
 }
 
 }  // namespace

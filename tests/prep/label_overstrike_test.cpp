@@ -20,7 +20,7 @@ namespace {
 // Every label written, in order: its text and the x of the PU before it.
 std::vector<std::pair<std::string, long>> labels_written(const std::string &plot)
 {
-    const Prepared p = prepare_plot(plot);
+    const Prepared p = prepare_plot(plot, text_labels());
     EXPECT_TRUE(p.ok) << p.error;
     std::vector<std::pair<std::string, long>> labels;
     std::istringstream in(p.out);

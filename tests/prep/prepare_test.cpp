@@ -61,7 +61,7 @@ TEST(Writer, LabelsOnTheirOwnLineAfterAPosition)
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.lo);
-    const Prepared p = prepare_plot(std::string("IN;PU0,0;PD1000,0,1000,500;PU500,250;") + k.lo + "LBHi\x03");
+    const Prepared p = prepare_plot(std::string("IN;PU0,0;PD1000,0,1000,500;PU500,250;") + k.lo + "LBHi\x03", text_labels());
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n" + k.label);
   }
@@ -74,7 +74,7 @@ TEST(Writer, TextUpThePageStackedInItsColumn)
   // is 9 pixels wide and its 'B' 8 (the 75 dpi Helvetica the X server
   // has); the cells are 86.8 pixels apart, and the first letter goes at
   // the top.
-  const Prepared p = prepare_plot("IN;PU0,0;PD1000,0,1000,500;PU500,100;DI0,1;LBAB\x03");
+  const Prepared p = prepare_plot("IN;PU0,0;PD1000,0,1000,500;PU500,100;DI0,1;LBAB\x03", text_labels());
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n"
                                         "PU5662,4086;\nLBA\nPU5670,2697;\nLBB\n");
@@ -86,8 +86,8 @@ TEST(Writer, DirectionWithAnExponentTurnsTheText)
   // pstoedit's text at 90 degrees: a run of 4.48966e-09 is 0. The text is
   // the same as with DI0,100, and the exponent is said as a tolerated form.
   const std::string drawing = "IN;PU0,0;PD1000,0,1000,500;PU500,100;";
-  const Prepared turned = prepare_plot(drawing + "DI4.48966e-09,100;LBAB\x03");
-  const Prepared up = prepare_plot(drawing + "DI0,100;LBAB\x03");
+  const Prepared turned = prepare_plot(drawing + "DI4.48966e-09,100;LBAB\x03", text_labels());
+  const Prepared up = prepare_plot(drawing + "DI0,100;LBAB\x03", text_labels());
   ASSERT_TRUE(turned.ok) << turned.error;
   ASSERT_TRUE(up.ok) << up.error;
   EXPECT_EQ(turned.out, up.out);

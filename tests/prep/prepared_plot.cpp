@@ -34,6 +34,13 @@ Prepared prepare_file(const std::string &input, const prep::Options &options)
   return p;
 }
 
+prep::Options text_labels()
+{
+  prep::Options o;
+  o.text = prep::TextMode::Labels;
+  return o;
+}
+
 Prepared prepare_plot(const std::string &plot, const prep::Options &options)
 {
   const std::string input = next_name("plot");

@@ -17,5 +17,8 @@ struct Prepared {
 // Prepares the plot in the file `input`.
 Prepared prepare_file(const std::string &input, const prep::Options &options = {});
 
+// Options that keep every label as text.
+prep::Options text_labels();
+
 // Prepares a plot given as its bytes.
 Prepared prepare_plot(const std::string &plot, const prep::Options &options = {});

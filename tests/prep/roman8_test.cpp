@@ -29,7 +29,7 @@ TEST(Roman8, UpperHalfBecomesLatin1)
 
 std::string prepared(const std::string &plot)
 {
-    const Prepared p = prepare_plot(plot);
+    const Prepared p = prepare_plot(plot, text_labels());
     EXPECT_TRUE(p.ok) << p.error;
     return p.out;
 }
