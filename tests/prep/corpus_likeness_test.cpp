@@ -204,9 +204,6 @@ constexpr const char *kCp =
 constexpr Known kKnown[] = {
     {"cp.hp", true, kShape | kReferenceInk | kOurInk, kCp},
     {"fwedges.plt", true, kReferenceInk | kOurInk, kFills},
-    {"gnuplot-pcl5.plt", true, kReferenceInk | kOurInk,
-     "hp2xx draws the SD-selected labels far smaller than their 12 points, which the preparer keeps, and dashes "
-     "the grid in long dashes"},
     {"plotutils-graph-hpgl1.hpgl", true, kReferenceInk,
      "hp2xx draws LT2,0.2455 solid, and its stick font's labels larger than the preparer's at the same SR size"},
     {"plotutils-graph-hpgl2.hpgl", true, kReferenceInk, kWidths},
