@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <sstream>
 
 #include "run.h"
+#include "running_viewer.h"
 #include "xenv.h"
 
 namespace {
@@ -91,17 +94,139 @@ TEST(Installed, DesktopEntryIsValidAndOpensHpglFiles)
     EXPECT_EQ(r.out + r.err, "");
     const std::string text = slurp(entry);
     EXPECT_NE(text.find("\nMimeType=application/vnd.hp-hpgl;\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nExec=hpglview -- %F\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nIcon=hpglview\n"), std::string::npos) << text;
+    EXPECT_TRUE(exists(prefix() + "/share/icons/hicolor/48x48/apps/hpglview.xpm"));
+}
+
+// The desktop entry's command line, as a launcher makes it for a file (or
+// for none): each argument with its field code %f replaced by the path,
+// or, without a file, taken away.
+std::vector<std::string> launched(const std::string &file)
+{
+    const std::string text = slurp(prefix() + "/share/applications/hpglview.desktop");
+    const std::size_t at = text.find("\nExec=");
+    EXPECT_NE(at, std::string::npos);
+    std::istringstream exec(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
+    std::vector<std::string> args;
+    for (std::string word; exec >> word;) {
+        if (const std::size_t f = word.find("%f"); f != std::string::npos)
+            word.replace(f, 2, file);
+        EXPECT_EQ(word.find('%'), std::string::npos) << "only %f: one file per program";
+        args.push_back(word);
+    }
+    EXPECT_FALSE(args.empty());
+    if (!args.empty()) {
+        EXPECT_EQ(args[0], "hpglview");
+        args[0] = prefix() + "/bin/hpglview";
+    }
+    return args;
+}
+
+TEST(Installed, TheDesktopEntryShowsAFileOfAnyNameAndStartsWithoutOne)
+{
+    const std::string plot = xenv::write_file("a plot; from the file manager.plt",
+                                              "IN;SP1;PA0,0;PD33000,21450;\n");
+    std::vector<std::string> args = launched(plot);
+    const std::string png = xenv::temp_dir() + "/launched.png";
+    args.insert(args.end(), {"--snapshot", png});
+    const Outcome shown = run_program(args);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    const Image img = read_png(png);
+    EXPECT_FALSE(ink_box(img, 4).empty()) << "the red diagonal shows";
+
+    // Without a file the window opens with File > Open.
+    std::vector<std::string> none = launched("");
+    none.erase(none.begin());
+    RunningViewer r(none);
+    EXPECT_TRUE(r.v.plots.empty());
+    XtRealizeWidget(r.v.shell);
+    EXPECT_TRUE(r.wait([&] { return r.v.open_dialog && XtIsManaged(r.v.open_dialog); }));
+}
+
+// The window's icon is the installed one, as a real reader of the file
+// (gdk-pixbuf) sees it: as the colour icon, and as the bitmap and mask of
+// the window manager hints.
+TEST(Installed, TheWindowsIconIsTheInstalledIcon)
+{
+    const std::string png = xenv::temp_dir() + "/icon.png";
+    const Outcome converted = run_program(
+        {"gdk-pixbuf-thumbnailer", "-s", "48", prefix() + "/share/icons/hicolor/48x48/apps/hpglview.xpm", png});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const Image icon = read_png(png);
+    ASSERT_EQ(icon.width, 48);
+    ASSERT_EQ(icon.height, 48);
+
+    const std::string plot = xenv::write_file("icon.hpgl", "IN;SP1;PA0,0;PD33000,21450;\n");
+    RunningViewer r({"--size", "200x130", plot});
+    r.show();
+    const Window w = XtWindow(r.v.shell);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char *data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(r.v.dpy, w, XInternAtom(r.v.dpy, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                                 XA_CARDINAL, &type, &format, &n, &left, &data),
+              Success);
+    ASSERT_EQ(n, 2u + 48 * 48) << "a 48x48 colour icon";
+    const auto *argb = reinterpret_cast<const unsigned long *>(data);
+    EXPECT_EQ(argb[0], 48u);
+    EXPECT_EQ(argb[1], 48u);
+    int opaque = 0, differing = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const unsigned long c = argb[2 + y * 48 + x];
+            if ((c >> 24) == 0)
+                continue;
+            ++opaque;
+            const Rgb want = icon.at(x, y);
+            if (Rgb{static_cast<int>((c >> 16) & 0xff), static_cast<int>((c >> 8) & 0xff),
+                    static_cast<int>(c & 0xff)} != want)
+                ++differing;
+        }
+    XFree(data);
+    EXPECT_GT(opaque, 48 * 48 / 2);
+    EXPECT_EQ(differing, 0);
+
+    XWMHints *hints = XGetWMHints(r.v.dpy, w);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & IconPixmapHint);
+    EXPECT_TRUE(hints->flags & IconMaskHint);
+    Window root = 0;
+    int px = 0, py = 0;
+    unsigned pw = 0, ph = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(r.v.dpy, hints->icon_pixmap, &root, &px, &py, &pw, &ph, &border, &depth));
+    EXPECT_EQ(pw, 48u);
+    EXPECT_EQ(ph, 48u);
+    EXPECT_EQ(depth, 1u);
+    XFree(hints);
+}
+
+// The file type database, with the installed package file added, types
+// plots by their names as HP-GL.
+TEST(Installed, PlotsAreTypedAsHpglByTheirNames)
+{
+    const std::string share = prefix() + "/share";
+    const Outcome updated = run_program({"update-mime-database", share + "/mime"});
+    ASSERT_EQ(updated.status, 0) << updated.err;
+    const std::string home = xenv::temp_dir() + "/no-user-data";
+    for (const char *name : {"a.hpgl", "b.hpg", "c.plt", "d.hp", "E.PLT"}) {
+        const std::string file = xenv::write_file(name, "IN;SP1;PA0,0;PD100,100;\n");
+        const Outcome r = run_program({"env", "XDG_DATA_DIRS=" + share + ":/usr/share", "XDG_DATA_HOME=" + home,
+                                       "gio", "info", "-a", "standard::content-type", file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("standard::content-type: application/vnd.hp-hpgl\n"), std::string::npos)
+            << name << ": " << r.out;
+    }
 }
 
 TEST(Installed, TheProgramReadsItsInstalledAppDefaults)
 {
     const std::string file = prefix() + "/share/X11/app-defaults/Hpglview";
     const std::string defaults = slurp(file);
-    ASSERT_NE(defaults.find("*plotSize: 800x520\n"), std::string::npos);
+    ASSERT_NE(defaults.find("\n!*plotSize: 800x520\n"), std::string::npos);
     // The installed file, changed, changes the program's default size.
     std::string changed = defaults;
-    changed.replace(changed.find("*plotSize: 800x520"), 18, "*plotSize: 123x77");
+    changed.replace(changed.find("!*plotSize: 800x520"), 19, "*plotSize: 123x77");
     std::ofstream(file, std::ios::trunc) << changed;
     const std::string plot = xenv::write_file("installed-ad.hpgl", "IN;\nSP1;\nPA0,0;\nPD33000,21450;\n");
     const std::string png = xenv::temp_dir() + "/installed-ad.png";
@@ -111,6 +236,38 @@ TEST(Installed, TheProgramReadsItsInstalledAppDefaults)
     const Image img = read_png(png);
     EXPECT_EQ(img.width, 123);
     EXPECT_EQ(img.height, 77);
+}
+
+}  // namespace
+
+namespace {
+
+// scripts/run.sh with arguments, without an X display: it passes them to
+// hpglview as they are, and says it wrote the example only when it did.
+TEST(RunScript, PassesArgumentsOnAndSaysOnlyWhatItWrote)
+{
+    const std::string script = std::string(HPGL_SOURCE_DIR) + "/scripts/run.sh";
+    auto run = [&](const std::vector<std::string> &args) {
+        std::vector<std::string> argv = {"env", std::string("HPGL_BUILD_DIR=") + HPGL_BUILD_DIR, script};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_program(argv, true);
+    };
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("Usage: hpglview"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("written instead"), std::string::npos) << help.out;
+
+    const std::string plot = xenv::write_file("run-script.hpgl", "IN;SP1;PA0,0;PD33000,21450;\n");
+    const std::string pdf = xenv::temp_dir() + "/run-script.pdf";
+    const Outcome printed = run({"--print", pdf, plot});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_TRUE(exists(pdf));
+    EXPECT_NE(printed.out.find("printed 1 page to " + pdf), std::string::npos) << printed.out;
+    EXPECT_EQ(printed.out.find("written instead"), std::string::npos) << printed.out;
+
+    const Outcome failed = run({"--print", xenv::temp_dir() + "/no-such-folder/x.pdf", plot});
+    EXPECT_NE(failed.status, 0);
+    EXPECT_EQ(failed.out.find("written"), std::string::npos) << failed.out;
 }
 
 }  // namespace

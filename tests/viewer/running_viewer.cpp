@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 #include <Xm/PushB.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
@@ -141,6 +142,11 @@ void RunningViewer::activate(Widget button)
 {
     if (!button)
         return;
+    if (XmIsToggleButton(button)) {
+        XmToggleButtonSetState(button, !XmToggleButtonGetState(button), True);
+        viewer::drain(v);
+        return;
+    }
     XEvent event{};
     event.xbutton.type = ButtonRelease;
     event.xbutton.display = v.dpy;
@@ -224,9 +230,9 @@ std::string RunningViewer::message_line() const
     return t == " " ? "" : t;  // a blank keeps the line's height
 }
 
-void RunningViewer::press(unsigned long keysym, unsigned int modifiers)
+void RunningViewer::press(unsigned long keysym, unsigned int modifiers, Widget to)
 {
-    const Window shell = XtWindow(v.shell);
+    const Window shell = XtWindow(to ? to : v.shell);
     wait([&] {
         XSetInputFocus(v.dpy, shell, RevertToPointerRoot, CurrentTime);
         Window now = 0;

@@ -52,7 +52,7 @@ struct RunningViewer {
     // A widget of the window by its name path below the shell, such as
     // "*file_menu.open"; popups (dialogs) included.
     Widget find(const std::string &path) const;
-    // Activates a menu item as choosing it does.
+    // Activates a menu item as choosing it does; a toggle changes its state.
     void activate(Widget item);
     void activate(const std::string &path) { activate(find(path)); }
     // Activates a dialog's push button (or gadget) as a click does: from
@@ -67,9 +67,9 @@ struct RunningViewer {
     // What the message line at the foot of the window shows.
     std::string message_line() const;
 
-    // Gives the shell the keyboard focus and presses the key with the
-    // modifiers, through the XTest extension.
-    void press(unsigned long keysym, unsigned int modifiers = 0);
+    // Gives the shell (or the dialog shell `to`) the keyboard focus and
+    // presses the key with the modifiers, through the XTest extension.
+    void press(unsigned long keysym, unsigned int modifiers = 0, Widget to = nullptr);
 
     char **argv() { return argv_.data(); }
 

@@ -153,11 +153,14 @@ TEST(Open, AddsThePlotBelowTheOthersAndNamesItInTheTitle)
     const Pixels added = r.capture(1);
     EXPECT_GT(added.count(kGreen), 0);
     EXPECT_TRUE(added == fresh_window_pixels(b, 300, 195));
-    // Below the first.
-    Position y0 = 0, y1 = 0;
+    // Below the first, under its caption.
+    Position y0 = 0, y1 = 0, caption_y = 0;
+    Dimension caption_h = 0;
     XtVaGetValues(r.v.plots[0]->form, XmNy, &y0, nullptr);
     XtVaGetValues(r.v.plots[1]->form, XmNy, &y1, nullptr);
-    EXPECT_EQ(y1, y0 + 195 + viewer::kGap);
+    XtVaGetValues(r.v.plots[1]->caption, XmNy, &caption_y, XmNheight, &caption_h, nullptr);
+    EXPECT_EQ(caption_y, y0 + 195 + viewer::kGap);
+    EXPECT_EQ(y1, caption_y + caption_h + viewer::kCaptionGap);
 }
 
 TEST(Open, AFileThatCantBeOpenedIsSaidAndTheDialogStays)
@@ -214,6 +217,160 @@ TEST(Open, AFileOfAnyNameIsShownAndNamedInTheTitle)
     const std::string err = xenv::capture_stderr([&] { choose(r, r.v.open_dialog, missing); });
     EXPECT_EQ(err, "hpglview: cannot open plot " + missing + ": No such file or directory\n");
     EXPECT_EQ(r.v.plots.size(), 1u);
+}
+
+TEST(Open, ScrollsToThePlotItAdded)
+{
+    const std::string a = xenv::write_file("open-scroll-a.hpgl", kCross);
+    const std::string b = xenv::write_file("open-scroll-b.hpgl", kDiagonal);
+    RunningViewer r({"--size", "300x300", "-geometry", "360x320", a, a, a});
+    r.show();
+    ASSERT_EQ(r.scroll_position(), 0);
+    r.activate("*file_menu.open");
+    choose(r, r.v.open_dialog, b);
+    ASSERT_EQ(r.v.plots.size(), 4u);
+    ASSERT_TRUE(r.wait_drawn());
+    // The added plot's top shows in the view.
+    Widget clip = nullptr;
+    XtVaGetValues(r.v.scrolled, XmNclipWindow, &clip, nullptr);
+    Dimension view_h = 0;
+    XtVaGetValues(clip, XmNheight, &view_h, nullptr);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(r.v.dpy, XtWindow(r.v.plots[3]->canvas), XtWindow(clip), 0, 0, &x, &y, &child);
+    EXPECT_GE(y, 0);
+    EXPECT_LT(y, view_h / 2) << "at the top of the view";
+    EXPECT_GT(r.scroll_position(), 600);
+}
+
+// The captions: the stack's children named "caption" that show, and what
+// they say.
+std::vector<std::string> captions_shown(const RunningViewer &r)
+{
+    std::vector<std::string> names;
+    WidgetList children = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(r.v.stack, XmNchildren, &children, XmNnumChildren, &n, nullptr);
+    for (Cardinal i = 0; i < n; ++i) {
+        if (std::string(XtName(children[i])) != "caption" || !XtIsManaged(children[i]))
+            continue;
+        XmString s = nullptr;
+        XtVaGetValues(children[i], XmNlabelString, &s, nullptr);
+        char *text = static_cast<char *>(
+            XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        // Each right above its plot, and in the plots' order.
+        Position caption_y = 0, form_y = 0;
+        Dimension caption_h = 0;
+        XtVaGetValues(children[i], XmNy, &caption_y, XmNheight, &caption_h, nullptr);
+        XtVaGetValues(r.v.plots[names.size()]->form, XmNy, &form_y, nullptr);
+        EXPECT_GT(form_y, caption_y);
+        EXPECT_LE(form_y, caption_y + caption_h + 4);
+        names.push_back(text ? text : "");
+        XtFree(text);
+        XmStringFree(s);
+    }
+    return names;
+}
+
+TEST(Captions, EachPlotOfAStackHasItsName)
+{
+    const std::string a = xenv::write_file("caption-a.hpgl", kCross);
+    const std::string b = xenv::write_file("caption-b.hpgl", kDiagonal);
+    {
+        RunningViewer r({"--size", "200x130", a});
+        r.show();
+        EXPECT_TRUE(captions_shown(r).empty()) << "a plot alone has the title";
+        r.activate("*file_menu.open");
+        choose(r, r.v.open_dialog, b);
+        EXPECT_EQ(captions_shown(r), (std::vector<std::string>{"caption-a.hpgl", "caption-b.hpgl"}));
+    }
+    RunningViewer r({"--size", "200x130", a, b, a});
+    r.show();
+    EXPECT_EQ(captions_shown(r), (std::vector<std::string>{"caption-a.hpgl", "caption-b.hpgl", "caption-a.hpgl"}));
+    // Off, the plots close up.
+    r.activate("*view_menu.captions");
+    EXPECT_TRUE(captions_shown(r).empty());
+    Position y0 = 0, y1 = 0;
+    XtVaGetValues(r.v.plots[0]->form, XmNy, &y0, nullptr);
+    XtVaGetValues(r.v.plots[1]->form, XmNy, &y1, nullptr);
+    EXPECT_EQ(y1, y0 + 130 + viewer::kGap);
+    // And on again, also after a zoom step has created the windows again.
+    r.activate("*view_menu.captions");
+    r.activate("*view_menu.zoom_in");
+    EXPECT_EQ(captions_shown(r), (std::vector<std::string>{"caption-a.hpgl", "caption-b.hpgl", "caption-a.hpgl"}));
+}
+
+// q, + and - without Ctrl, as in other X viewers; not while a text field
+// has the keyboard focus.
+TEST(Keys, QQuitsAndPlusAndMinusZoom)
+{
+    const std::string plot = xenv::write_file("plain-keys.hpgl", kCross);
+    RunningViewer r({"--size", "320x208", plot});
+    r.show();
+    r.press(XK_plus, ShiftMask);
+    EXPECT_TRUE(r.wait([&] { return r.v.plots[0]->width == 400; })) << "+ zooms in";
+    r.press(XK_minus);
+    EXPECT_TRUE(r.wait([&] { return r.v.plots[0]->width == 320; })) << "- zooms out";
+    r.press(XK_KP_Add);
+    EXPECT_TRUE(r.wait([&] { return r.v.plots[0]->width == 400; })) << "the keypad's + zooms in";
+
+    // In the Open dialog's text field the keys are text.
+    r.activate("*file_menu.open");
+    Widget dialog = r.v.open_dialog;
+    ASSERT_NE(dialog, nullptr);
+    Widget field = XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT);
+    XmTextFieldSetString(field, const_cast<char *>(""));
+    for (KeySym k : {XK_q, XK_minus})
+        r.press(k, 0, XtParent(dialog));
+    EXPECT_TRUE(r.wait([&] {
+        char *text = XmTextFieldGetString(field);
+        const bool typed = text && std::string(text) == "q-";
+        XtFree(text);
+        return typed;
+    })) << "the keys go into the field";
+    EXPECT_FALSE(r.v.quit);
+    EXPECT_EQ(r.v.plots[0]->width, 400);
+    XtUnmanageChild(dialog);
+
+    r.press(XK_q);
+    EXPECT_TRUE(r.wait([&] { return r.v.quit; })) << "q quits";
+}
+
+// --file shows a file whatever its name, as Open does; the positional
+// arguments stay author data.
+TEST(FileOption, ShowsAFileOfAnyName)
+{
+    const std::string diagonal = xenv::write_file("file-diagonal.hpgl", kDiagonal);
+    const std::string blank = xenv::write_file("file d;x.hpgl", kDiagonal);
+    const std::string bang = xenv::temp_dir() + "/!file-e.hpgl";
+    ASSERT_EQ(std::rename(xenv::write_file("file-e.hpgl", kDiagonal).c_str(), bang.c_str()), 0);
+    // What the cut names would show instead.
+    xenv::write_file("file", kCross);
+    const std::string author = xenv::write_file("file-cross.hpgl", kCross);
+    RunningViewer r({"--size", "300x195", "--file", blank, author + ";", "--file=" + bang});
+    r.show();
+    ASSERT_EQ(r.v.plots.size(), 3u);
+    EXPECT_EQ(title_of(r), "hpglview: file d;x.hpgl, file-cross.hpgl, !file-e.hpgl");
+    EXPECT_TRUE(r.capture(0) == fresh_window_pixels(diagonal, 300, 195));
+    EXPECT_TRUE(r.capture(1) == fresh_window_pixels(author, 300, 195));
+    EXPECT_TRUE(r.capture(2) == fresh_window_pixels(diagonal, 300, 195));
+}
+
+// Started without a plot (as from a desktop menu), the window opens with
+// File > Open, and the chosen plot shows.
+TEST(FileOption, WithoutAPlotTheWindowOpensWithOpen)
+{
+    const std::string b = xenv::write_file("no-plot-b.hpgl", kDiagonal);
+    RunningViewer r({"--file="});
+    EXPECT_TRUE(r.v.plots.empty());
+    XtRealizeWidget(r.v.shell);
+    ASSERT_TRUE(r.wait([&] { return r.v.open_dialog && XtIsManaged(r.v.open_dialog); }));
+    EXPECT_EQ(title_of(r), "hpglview");
+    choose(r, r.v.open_dialog, b);
+    ASSERT_EQ(r.v.plots.size(), 1u);
+    EXPECT_EQ(title_of(r), "hpglview: no-plot-b.hpgl");
+    ASSERT_TRUE(r.wait_drawn());
+    EXPECT_GT(r.capture(0).count(kGreen), 0);
 }
 
 TEST(Title, TheUsersTitleStaysWhenPlotsAreAdded)

@@ -106,6 +106,18 @@ void prepare_plots(Viewer &v)
     v.start_notes.resize(o.author_data.size());
     for (std::size_t i = 0; i < o.author_data.size(); ++i) {
         std::string &author = o.author_data[i];
+        if (const std::string &path = o.file_paths[i]; !path.empty()) {
+            // A file of any name, as File > Open shows it.
+            v.plot_names.push_back(path.substr(path.rfind('/') + 1));
+            std::string why;
+            author = author_for_file(path, &why);
+            if (!why.empty()) {
+                std::fprintf(stderr, "hpglview: %s\n", why.c_str());
+                v.start_notes[i].push_back({true, why});
+                all_open = false;
+            }
+            continue;
+        }
         v.plot_names.push_back(plot_title(author));
         std::string error;
         if (!spool_standard_input(&author, &error))
@@ -187,7 +199,18 @@ void refuse_outputs_among_inputs(const Viewer &v, const std::string &module)
         outputs = print_files(job_of_options(o), static_cast<int>(o.author_data.size()));
     if (!o.snapshot.empty() && o.snapshot != "-")
         outputs.push_back(o.snapshot);
-    std::vector<InputFile> inputs = plot_inputs(o.author_data);
+    std::vector<std::string> given;
+    std::vector<InputFile> inputs;
+    for (std::size_t i = 0; i < o.author_data.size(); ++i) {
+        if (o.file_paths[i].empty()) {
+            given.push_back(o.author_data[i]);
+        } else {
+            inputs.push_back({"plot", o.file_paths[i]});
+            inputs.push_back({"colour file", colour_source("")});
+        }
+    }
+    for (InputFile &in : plot_inputs(given))
+        inputs.push_back(std::move(in));
     if (!o.help_file.empty())
         inputs.push_back({"help file", o.help_file});
     inputs.push_back({"plot module", module});

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "hpglview_dialogs.h"
+#include "hpglview_follow.h"
 #include "hpglview_messages.h"
 #include "hpglview_prepare.h"
 #include "hpglview_print_dialog.h"
@@ -46,6 +47,7 @@ void on_open_chosen(Widget dialog, XtPointer client, XtPointer call)
     XtUnmanageChild(dialog);
     add_plot(v, path, name);
     update_title(v);
+    scroll_to_plot(v, v.plots.size() - 1);
 }
 
 void on_open(Widget, XtPointer client, XtPointer)
@@ -104,10 +106,19 @@ void on_zoom_out(Widget, XtPointer client, XtPointer)
     zoom_out(v);
 }
 
-void on_fit(Widget, XtPointer client, XtPointer)
+bool toggled_on(XtPointer call)
 {
-    Viewer &v = viewer_of(client);
-    set_zoom(v, fit_zoom(v));
+    return static_cast<XmToggleButtonCallbackStruct *>(call)->set != XmUNSET;
+}
+
+void on_fit(Widget, XtPointer client, XtPointer call)
+{
+    set_fit(viewer_of(client), toggled_on(call));
+}
+
+void on_captions(Widget, XtPointer client, XtPointer call)
+{
+    show_captions(viewer_of(client), toggled_on(call));
 }
 
 // Preparation turned on or off: every plot is prepared again, or given
@@ -141,6 +152,16 @@ bool preparing(const Viewer &v)
     return v.options.prepare;
 }
 
+bool fitting(const Viewer &v)
+{
+    return v.fit;
+}
+
+bool captioned(const Viewer &v)
+{
+    return v.captions;
+}
+
 struct MenuItem {
     const char *name;
     const char *label;  // null: a separator
@@ -162,7 +183,8 @@ constexpr MenuItem kFileMenu[] = {
 constexpr MenuItem kViewMenu[] = {
     {"zoom_in", "Zoom in", "Ctrl<Key>plus", "Ctrl++", 'I', on_zoom_in},
     {"zoom_out", "Zoom out", "Ctrl<Key>minus", "Ctrl+-", 'O', on_zoom_out},
-    {"fit", "Fit to window", "Ctrl<Key>0", "Ctrl+0", 'F', on_fit},
+    {"fit", "Fit to window", "Ctrl<Key>0", "Ctrl+0", 'F', on_fit, fitting},
+    {"captions", "Captions", nullptr, nullptr, 'C', on_captions, captioned},
     {"separator", nullptr, nullptr, nullptr, 0, nullptr},
     {"prepare", "Prepare plots", nullptr, nullptr, 'P', on_prepare, preparing},
 };
@@ -215,6 +237,23 @@ Widget build_menu_bar(Viewer &v, Widget main_window)
     add_menu(v, bar, "view", "View", 'V', kViewMenu);
     XtManageChild(bar);
     return bar;
+}
+
+namespace {
+
+void on_first_map(Widget w, XtPointer client, XEvent *event, Boolean *)
+{
+    if (event->type != MapNotify)
+        return;
+    XtRemoveEventHandler(w, StructureNotifyMask, False, on_first_map, client);
+    on_open(w, client, nullptr);
+}
+
+}  // namespace
+
+void open_when_shown(Viewer &v)
+{
+    XtAddEventHandler(v.shell, StructureNotifyMask, False, on_first_map, &v);
 }
 
 void quit_on_close(Viewer &v)

@@ -13,6 +13,10 @@ namespace viewer {
 // window, each with its accelerator, and the toggle Prepare plots).
 Widget build_menu_bar(Viewer &v, Widget main_window);
 
+// File > Open's dialog opens once the window shows, for a window started
+// without a plot.
+void open_when_shown(Viewer &v);
+
 // The window manager's close button quits, as File > Quit does.
 void quit_on_close(Viewer &v);
 

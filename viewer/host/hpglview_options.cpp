@@ -35,6 +35,7 @@ struct OwnOption {
 
 constexpr OwnOption kOwnOptions[] = {
     {"--help-file", "FILE.zip", "the help file whose members the !NAME plots are"},
+    {"--file", "PATH", "also show the file at PATH, whatever its name (repeatable)"},
     {"--size", "WxH", "size of each embedded window (default 800x520)"},
     {"--print", "OUT", "print every window into OUT and exit; - is standard output"},
     {"--format", "FORMAT", "the format of --print, when not OUT's extension"},
@@ -92,7 +93,7 @@ struct AppResources {
 
 XtResource kResources[] = {
     {const_cast<char *>("plotSize"), const_cast<char *>("PlotSize"), const_cast<char *>(XtRString), sizeof(String),
-     offsetof(AppResources, plot_size), const_cast<char *>(XtRString), const_cast<char *>("800x520")},
+     offsetof(AppResources, plot_size), const_cast<char *>(XtRString), nullptr},
     {const_cast<char *>("paper"), const_cast<char *>("Paper"), const_cast<char *>(XtRString), sizeof(String),
      offsetof(AppResources, paper), const_cast<char *>(XtRString), const_cast<char *>("a4")},
 };
@@ -142,6 +143,13 @@ void set_own_option(Options &o, const std::string &name, const std::string &valu
 {
     if (name == "--help-file") {
         o.help_file = value;
+    } else if (name == "--file") {
+        // An empty one names no file, as a desktop launcher started
+        // without a file gives it.
+        if (!value.empty()) {
+            o.author_data.push_back(value);
+            o.file_paths.push_back(value);
+        }
     } else if (name == "--size") {
         if (!parse_size(value, &o.width, &o.height))
             usage_error("--size wants WIDTHxHEIGHT in pixels, such as 800x520, not \"" + value + "\"");
@@ -174,7 +182,8 @@ void set_own_option(Options &o, const std::string &name, const std::string &valu
 // The checks that need every option read.
 void check_options(Options &o)
 {
-    if (o.author_data.empty())
+    // Without a plot the window opens with File > Open.
+    if (o.author_data.empty() && (!o.print.empty() || !o.snapshot.empty()))
         usage_error("no plot given");
     if (!o.print.empty() && !o.format_given) {
         if (o.print == "-")
@@ -267,10 +276,11 @@ std::string print_format_names(const char *prefix, const char *last_separator)
 std::string usage_text()
 {
     std::string text =
-        "Usage: hpglview [options] [--] AUTHOR_DATA...\n"
+        "Usage: hpglview [options] [--] [AUTHOR_DATA...]\n"
         "Shows HP-GL plots the way the help viewer embeds them: one window per\n"
         "AUTHOR_DATA, each \"PLOT[;COLOURFILE[;FONT]]\"; a PLOT of !NAME is the\n"
-        "file NAME inside the help file, and - is standard input.\n"
+        "file NAME inside the help file, and - is standard input. Without a plot\n"
+        "the window opens with File > Open.\n"
         "\n"
         "Options:\n";
     auto line = [&](const char *name, const char *value, const char *help) {
@@ -289,7 +299,8 @@ std::string usage_text()
             "and the colours and fonts of the window's own widgets.\n"
             "Without an X display, --print and --snapshot run on a private Xvfb.\n"
             "In the window: File > Open... (Ctrl+O), Reload (Ctrl+R), Print... (Ctrl+P),\n"
-            "Quit (Ctrl+Q); View > Zoom in (Ctrl++), Zoom out (Ctrl+-), Fit (Ctrl+0),\n"
+            "Quit (Ctrl+Q, q); View > Zoom in (Ctrl++, +), Zoom out (Ctrl+-, -),\n"
+            "Fit to window (Ctrl+0; on unless a size is given), Captions,\n"
             "Prepare plots (a toggle, on with --prepare).\n";
     return text;
 }
@@ -303,6 +314,7 @@ Options parse_options(int argc, char **argv)
         // "-" and "-;..." are author data that read standard input.
         if (only_operands || arg == "-" || arg.compare(0, 2, "-;") == 0 || (arg[0] != '-' && arg[0] != '+')) {
             o.author_data.push_back(arg);
+            o.file_paths.emplace_back();
             continue;
         }
         if (arg == "--") {
@@ -381,9 +393,14 @@ void apply_resources(Widget shell, Options *o)
 {
     AppResources r{};
     XtGetApplicationResources(shell, &r, kResources, XtNumber(kResources), nullptr, 0);
-    if (!o->size_given && r.plot_size && !parse_size(r.plot_size, &o->width, &o->height))
-        std::fprintf(stderr, "hpglview: the resource plotSize wants WIDTHxHEIGHT, not \"%s\"; using %dx%d\n",
-                     r.plot_size, o->width, o->height);
+    // A size the resources give is fixed, as --size is.
+    if (!o->size_given && r.plot_size) {
+        if (parse_size(r.plot_size, &o->width, &o->height))
+            o->size_given = true;
+        else
+            std::fprintf(stderr, "hpglview: the resource plotSize wants WIDTHxHEIGHT, not \"%s\"; using %dx%d\n",
+                         r.plot_size, o->width, o->height);
+    }
     if (!o->paper_given && r.paper && !paper_named(r.paper, &o->paper))
         std::fprintf(stderr, "hpglview: the resource paper is a4, letter, a3 or legal, not \"%s\"; using a4\n",
                      r.paper);

@@ -18,7 +18,7 @@ constexpr const char *kClass = "Hpglview";
 
 struct Options {
     std::string help_file;
-    bool size_given = false;  // else the plotSize resource
+    bool size_given = false;  // by --size or the plotSize resource: the plots keep that size
     int width = 800;
     int height = 520;
     std::string print;  // "-" is standard output
@@ -31,6 +31,9 @@ struct Options {
     std::string module;
     bool prepare = false;  // every plot goes through the preparer first
     std::vector<std::string> author_data;
+    // For each author data: the path of --file it shows, or "" for author
+    // data given as it is.
+    std::vector<std::string> file_paths;
     // The toolkit's options with their values, in the order given.
     std::vector<std::string> toolkit_args;
     std::string display;  // the value of -display, if given

@@ -43,6 +43,7 @@ struct Plot {
     EmbedData data{};
     Widget form = nullptr;
     Widget canvas = nullptr;
+    Widget caption = nullptr;  // the plot's name above it, in a stack of several
     int width = 0;
     int height = 0;
     int exposes = 0;  // complete expose passes of the canvas
@@ -76,6 +77,12 @@ struct Viewer {
     Plot *message_plot = nullptr;  // the plot the message line speaks of
     std::vector<std::unique_ptr<Plot>> plots;
     double zoom = 1.0;        // of the plot size the options give
+    bool fit = false;         // the plots follow the view's size (View > Fit to window)
+    bool captions = true;     // each plot of a stack of several has its name above it
+    XtIntervalId fit_timer = 0;  // a fit waiting for the resizing to settle
+    int shell_width = 0, shell_height = 0;  // the shell's size the plots were last fitted to
+    bool mapped = false;      // the shell has been mapped
+    int recreations = 0;      // times the windows were created again
     bool user_title = false;  // the title is the user's, not the plots' names
     bool quit = false;
 };

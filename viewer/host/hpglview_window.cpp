@@ -4,6 +4,7 @@
 
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
+#include <Xm/Label.h>
 #include <Xm/MainW.h>
 #include <Xm/ScrollBar.h>
 #include <Xm/ScrolledW.h>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hpglview_follow.h"
+#include "hpglview_icon.h"
 #include "hpglview_menus.h"
 #include "hpglview_messages.h"
 #include "hpglview_module_calls.h"
@@ -24,6 +27,7 @@ namespace {
 
 constexpr int kMinSize = 16, kMaxSize = 16000;  // of a window, pixels
 constexpr int kLine = 48;                       // one step of the arrow keys and the wheel, pixels
+constexpr int kScreenMargin = 32;               // of the first window, for the window manager's frame
 
 constexpr double kZoomStep = 1.25;
 
@@ -34,9 +38,28 @@ bool zoom_key(Viewer &v, KeySym key)
     switch (key) {
     case XK_plus: case XK_equal: case XK_KP_Add: zoom_in(v); return true;
     case XK_minus: case XK_KP_Subtract: zoom_out(v); return true;
-    case XK_0: case XK_KP_0: case XK_KP_Insert: set_zoom(v, fit_zoom(v)); return true;
+    case XK_0: case XK_KP_0: case XK_KP_Insert: set_fit(v, !v.fit); return true;
     default: return false;
     }
+}
+
+// The keys of other X viewers that need no modifier: q quits, + and -
+// zoom. The plots get keys only while the keyboard focus is on them, never
+// while a text field has it.
+bool plain_key(Viewer &v, KeySym key, KeySym shifted)
+{
+    if (key == XK_q) {
+        v.quit = true;
+        return true;
+    }
+    for (const KeySym k : {key, shifted}) {
+        switch (k) {
+        case XK_plus: case XK_KP_Add: zoom_in(v); return true;
+        case XK_minus: case XK_KP_Subtract: zoom_out(v); return true;
+        default: break;
+        }
+    }
+    return false;
 }
 
 bool scroll_key(Viewer &v, KeySym key)
@@ -54,8 +77,28 @@ bool scroll_key(Viewer &v, KeySym key)
     }
 }
 
+// Where the event's pointer is in the view, the scrolled window's clip
+// window; false when it is not over the view.
+bool pointer_in_view(const Viewer &v, const XButtonEvent &e, int *x, int *y)
+{
+    Widget clip = nullptr;
+    XtVaGetValues(v.scrolled, XmNclipWindow, &clip, nullptr);
+    Window child = 0;
+    return clip && XtIsRealized(clip) &&
+           XTranslateCoordinates(v.dpy, e.window, XtWindow(clip), e.x, e.y, x, y, &child);
+}
+
 bool wheel(Viewer &v, const XButtonEvent &e)
 {
+    if ((e.state & ControlMask) && (e.button == Button4 || e.button == Button5)) {
+        int x = 0, y = 0;
+        const double to = e.button == Button4 ? v.zoom * kZoomStep : v.zoom / kZoomStep;
+        if (pointer_in_view(v, e, &x, &y))
+            zoom_at(v, to, x, y);
+        else
+            set_zoom(v, to);
+        return true;
+    }
     const bool sideways = e.state & ShiftMask;
     switch (e.button) {
     case Button4: scroll_view(v, sideways ? Scroll::line_left : Scroll::line_up); return true;
@@ -82,7 +125,7 @@ void on_view_input(Widget, XtPointer client, XEvent *event, Boolean *go_on)
         if (state == ControlMask)
             handled = zoom_key(v, key) || zoom_key(v, shifted);
         else if (state == 0)
-            handled = scroll_key(v, key);
+            handled = scroll_key(v, key) || plain_key(v, key, shifted);
     }
     if (handled)
         *go_on = False;
@@ -108,17 +151,70 @@ void move_bar(Widget bar, int delta, int to_end)
         XmScrollBarSetValues(bar, to, slider, increment, page, True);
 }
 
-// The form of a window, below `above` (or at the top).
-Widget make_form(Viewer &v, Widget above, int width, int height)
+// The form of a window; layout_stack places it.
+Widget make_form(Viewer &v, int width, int height)
 {
     Widget form = XtVaCreateManagedWidget("plot", xmFormWidgetClass, v.stack, XmNwidth, width, XmNheight, height,
-                                          XmNresizePolicy, XmRESIZE_NONE, XmNleftAttachment, XmATTACH_FORM, nullptr);
-    if (above)
-        XtVaSetValues(form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, kGap, nullptr);
-    else
-        XtVaSetValues(form, XmNtopAttachment, XmATTACH_FORM, nullptr);
+                                          XmNresizePolicy, XmRESIZE_NONE, XmNleftAttachment, XmATTACH_FORM,
+                                          XmNtopAttachment, XmATTACH_FORM, nullptr);
     take_view_input(v, form);
     return form;
+}
+
+Widget make_caption(Viewer &v, const std::string &name)
+{
+    XmString text = XmStringCreateLocalized(const_cast<char *>(name.c_str()));
+    Widget caption = XtVaCreateWidget("caption", xmLabelWidgetClass, v.stack, XmNlabelString, text, XmNalignment,
+                                      XmALIGNMENT_BEGINNING, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment,
+                                      XmATTACH_FORM, nullptr);
+    XmStringFree(text);
+    take_view_input(v, caption);
+    return caption;
+}
+
+bool captions_shown(const Viewer &v)
+{
+    return v.captions && v.plots.size() > 1;
+}
+
+// The height a caption and its gap add above a plot, or 0.
+int caption_room(const Viewer &v)
+{
+    if (!captions_shown(v) || !v.plots.front()->caption)
+        return 0;
+    Dimension h = 0;
+    XtVaGetValues(v.plots.front()->caption, XmNheight, &h, nullptr);
+    return h + kCaptionGap;
+}
+
+// Stacks the plots top to bottom, each below its caption when captions
+// show.
+void layout_stack(Viewer &v)
+{
+    const bool shown = captions_shown(v);
+    Widget above = nullptr;
+    for (auto &p : v.plots) {
+        Widget top = above;
+        if (p->caption) {
+            if (above)
+                XtVaSetValues(p->caption, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset,
+                              kGap, nullptr);
+            else
+                XtVaSetValues(p->caption, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0, nullptr);
+            if (shown) {
+                XtManageChild(p->caption);
+                top = p->caption;
+            } else {
+                XtUnmanageChild(p->caption);
+            }
+        }
+        if (!top)
+            XtVaSetValues(p->form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0, nullptr);
+        else
+            XtVaSetValues(p->form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, top, XmNtopOffset,
+                          top == above ? kGap : kCaptionGap, nullptr);
+        above = p->form;
+    }
 }
 
 // The module's part: the window created, sized and asked as the help
@@ -168,9 +264,11 @@ Plot &add_plot(Viewer &v, const std::string &author, const std::string &name)
     p->name = name;
     p->prepared = is_prepared(author);
     const int w = zoomed(v.options.width, v.zoom), h = zoomed(v.options.height, v.zoom);
-    p->form = make_form(v, v.plots.empty() ? nullptr : v.plots.back()->form, w, h);
+    p->caption = make_caption(v, name);
+    p->form = make_form(v, w, h);
     create_in_module(v, *p, w, h);
     v.plots.push_back(std::move(p));
+    layout_stack(v);
     return *v.plots.back();
 }
 
@@ -192,51 +290,144 @@ void build_window(Viewer &v, int visible_height)
     if (clip)
         take_view_input(v, clip);
 
-    int content_w = 0, content_h = 0;
     for (std::size_t i = 0; i < v.options.author_data.size(); ++i) {
         Plot &p = add_plot(v, v.options.author_data[i], v.plot_names[i]);
         if (i < v.start_notes.size())
             for (const Viewer::StartNote &note : v.start_notes[i])
                 say(v, p, note.failure ? MessageKind::failure : MessageKind::warning, note.line, "", true);
-        content_w = std::max(content_w, p.width);
-        content_h += p.height + (i ? kGap : 0);
+    }
+    int content_w = 0, content_h = 0;
+    for (std::size_t i = 0; i < v.plots.size(); ++i) {
+        content_w = std::max(content_w, v.plots[i]->width);
+        content_h += v.plots[i]->height + (i ? kGap : 0);
+    }
+    content_h += static_cast<int>(v.plots.size()) * caption_room(v);
+    if (v.plots.empty()) {
+        content_w = zoomed(v.options.width, v.zoom);
+        content_h = zoomed(v.options.height, v.zoom);
     }
     update_title(v);
 
-    // The view shows the whole stack when it fits, with room for the
-    // scroll bar otherwise.
-    const int shown_h = std::min(content_h, visible_height);
-    Widget vertical = nullptr;
-    Dimension bar_w = 0, spacing = 0, shadow = 0, margin_w = 0, margin_h = 0;
-    XtVaGetValues(v.scrolled, XmNverticalScrollBar, &vertical, XmNspacing, &spacing, XmNshadowThickness, &shadow,
-                  XmNscrolledWindowMarginWidth, &margin_w, XmNscrolledWindowMarginHeight, &margin_h, nullptr);
+    // The view shows the whole stack when it fits on the screen, with room
+    // for the scroll bars otherwise.
+    const Screen *screen = XtScreen(v.shell);
+    const int visible_width = std::max(100, WidthOfScreen(screen) - kScreenMargin);
+    Widget vertical = nullptr, horizontal = nullptr;
+    Dimension bar_w = 0, bar_h = 0, spacing = 0, shadow = 0, margin_w = 0, margin_h = 0;
+    XtVaGetValues(v.scrolled, XmNverticalScrollBar, &vertical, XmNhorizontalScrollBar, &horizontal, XmNspacing,
+                  &spacing, XmNshadowThickness, &shadow, XmNscrolledWindowMarginWidth, &margin_w,
+                  XmNscrolledWindowMarginHeight, &margin_h, nullptr);
     if (vertical)
         XtVaGetValues(vertical, XmNwidth, &bar_w, nullptr);
+    if (horizontal)
+        XtVaGetValues(horizontal, XmNheight, &bar_h, nullptr);
     const int frame_w = 2 * (shadow + margin_w) + 4, frame_h = 2 * (shadow + margin_h) + 4;
-    const int bar_room = shown_h < content_h ? bar_w + spacing : 0;
-    XtVaSetValues(v.scrolled, XmNwidth, content_w + frame_w + bar_room, XmNheight, shown_h + frame_h, nullptr);
+    int shown_w = std::min(content_w, visible_width - frame_w);
+    int shown_h = std::min(content_h, visible_height - frame_h);
+    bool tall = content_h > shown_h, wide = content_w > shown_w;
+    if (tall && !wide && content_w > visible_width - frame_w - bar_w - spacing)
+        wide = true;
+    if (wide && !tall && content_h > visible_height - frame_h - bar_h - spacing)
+        tall = true;
+    if (tall)
+        shown_w = std::min(content_w, visible_width - frame_w - bar_w - spacing);
+    if (wide)
+        shown_h = std::min(content_h, visible_height - frame_h - bar_h - spacing);
+    XtVaSetValues(v.scrolled, XmNwidth, std::max(1, shown_w) + frame_w + (tall ? bar_w + spacing : 0), XmNheight,
+                  std::max(1, shown_h) + frame_h + (wide ? bar_h + spacing : 0), nullptr);
     XmMainWindowSetAreas(v.main_window, bar, nullptr, nullptr, nullptr, v.scrolled);
     build_message_line(v, v.main_window);
 
     quit_on_close(v);
+    give_window_icon(v);
+    follow_window(v);
+    if (v.plots.empty())
+        open_when_shown(v);
 }
 
 void recreate_plots(Viewer &v)
 {
     for (auto &p : v.plots) {
+        if (p->caption)
+            XtVaSetValues(p->caption, XmNtopAttachment, XmATTACH_FORM, nullptr);
         destroy_in_module(v, *p);
         XtDestroyWidget(p->form);
     }
     const int w = zoomed(v.options.width, v.zoom), h = zoomed(v.options.height, v.zoom);
-    Widget above = nullptr;
     for (auto &p : v.plots) {
-        p->form = make_form(v, above, w, h);
+        p->form = make_form(v, w, h);
         create_in_module(v, *p, w, h);
-        above = p->form;
     }
+    layout_stack(v);
+    ++v.recreations;
 }
 
-void set_zoom(Viewer &v, double zoom)
+void show_captions(Viewer &v, bool on)
+{
+    v.captions = on;
+    layout_stack(v);
+}
+
+namespace {
+
+// A point of the view as a place on a plot: plot i, at the fractions fx
+// and fy of its width and height.
+struct PlotPoint {
+    std::size_t plot = 0;
+    double fx = 0, fy = 0;
+};
+
+Position position_of(Widget w, const char *which)
+{
+    Position p = 0;
+    XtVaGetValues(w, which, &p, nullptr);
+    return p;
+}
+
+// The plot point at (x, y) of the view: on the plot whose form holds y or
+// is the last above it.
+bool plot_point_at(const Viewer &v, int x, int y, PlotPoint *at)
+{
+    if (v.plots.empty())
+        return false;
+    const int sx = position_of(v.stack, XmNx), sy = position_of(v.stack, XmNy);
+    const int cx = x - sx, cy = y - sy;
+    std::size_t i = 0;
+    while (i + 1 < v.plots.size() && position_of(v.plots[i + 1]->form, XmNy) <= cy)
+        ++i;
+    const Plot &p = *v.plots[i];
+    at->plot = i;
+    at->fx = static_cast<double>(cx - position_of(p.form, XmNx)) / p.width;
+    at->fy = static_cast<double>(cy - position_of(p.form, XmNy)) / p.height;
+    return true;
+}
+
+// Scrolls a bar so that the stack's pixel `content` shows at `view` of the
+// clip window.
+void scroll_to(Widget bar, int content, int view)
+{
+    if (!bar || !XtIsManaged(bar))
+        return;
+    int value = 0, slider = 0, increment = 0, page = 0, low = 0, high = 0;
+    XtVaGetValues(bar, XmNvalue, &value, XmNsliderSize, &slider, XmNincrement, &increment, XmNpageIncrement, &page,
+                  XmNminimum, &low, XmNmaximum, &high, nullptr);
+    const int to = std::clamp(content - view, low, std::max(low, high - slider));
+    if (to != value)
+        XmScrollBarSetValues(bar, to, slider, increment, page, True);
+}
+
+// The clip window's size.
+void view_size(const Viewer &v, Dimension *w, Dimension *h)
+{
+    Widget clip = nullptr;
+    XtVaGetValues(v.scrolled, XmNclipWindow, &clip, nullptr);
+    *w = *h = 0;
+    XtVaGetValues(clip ? clip : v.scrolled, XmNwidth, w, XmNheight, h, nullptr);
+}
+
+}  // namespace
+
+void zoom_at(Viewer &v, double zoom, int x, int y)
 {
     // Neither side of a window below the least size or above the most.
     const int small = std::min(v.options.width, v.options.height);
@@ -245,29 +436,75 @@ void set_zoom(Viewer &v, double zoom)
     if (zoomed(v.options.width, zoom) == zoomed(v.options.width, v.zoom) &&
         zoomed(v.options.height, zoom) == zoomed(v.options.height, v.zoom))
         return;
+    PlotPoint at;
+    const bool keep = plot_point_at(v, x, y, &at);
     v.zoom = zoom;
     recreate_plots(v);
+    if (!keep)
+        return;
+    // The stack has its new size now, and the scroll bars their new range.
+    const Plot &p = *v.plots[at.plot];
+    Widget vertical = nullptr, horizontal = nullptr;
+    XtVaGetValues(v.scrolled, XmNverticalScrollBar, &vertical, XmNhorizontalScrollBar, &horizontal, nullptr);
+    scroll_to(horizontal, position_of(p.form, XmNx) + static_cast<int>(std::lround(at.fx * p.width)), x);
+    scroll_to(vertical, position_of(p.form, XmNy) + static_cast<int>(std::lround(at.fy * p.height)), y);
+}
+
+void scroll_to_plot(Viewer &v, std::size_t i)
+{
+    if (i >= v.plots.size())
+        return;
+    const Plot &p = *v.plots[i];
+    Widget top = p.caption && XtIsManaged(p.caption) ? p.caption : p.form;
+    Widget vertical = nullptr;
+    XtVaGetValues(v.scrolled, XmNverticalScrollBar, &vertical, nullptr);
+    scroll_to(vertical, position_of(top, XmNy), 0);
+}
+
+void set_zoom(Viewer &v, double zoom)
+{
+    Dimension w = 0, h = 0;
+    view_size(v, &w, &h);
+    zoom_at(v, zoom, w / 2, h / 2);
 }
 
 void zoom_in(Viewer &v)
 {
+    set_fit(v, false);
     set_zoom(v, v.zoom * kZoomStep);
 }
 
 void zoom_out(Viewer &v)
 {
+    set_fit(v, false);
     set_zoom(v, v.zoom / kZoomStep);
 }
 
 double fit_zoom(const Viewer &v)
 {
-    Widget clip = nullptr;
-    XtVaGetValues(v.scrolled, XmNclipWindow, &clip, nullptr);
-    Dimension w = 0, h = 0;
-    XtVaGetValues(clip ? clip : v.scrolled, XmNwidth, &w, XmNheight, &h, nullptr);
-    if (w == 0 || h == 0)
+    // The scrolled window's area inside its shadow; a view that scrolls
+    // gives up a frame around its clip window besides the scroll bar.
+    constexpr int kScrollingFrame = 4;
+    Widget vertical = nullptr;
+    Dimension w = 0, h = 0, spacing = 0, shadow = 0, margin_w = 0, margin_h = 0, bar_w = 0;
+    XtVaGetValues(v.scrolled, XmNwidth, &w, XmNheight, &h, XmNverticalScrollBar, &vertical, XmNspacing, &spacing,
+                  XmNshadowThickness, &shadow, XmNscrolledWindowMarginWidth, &margin_w,
+                  XmNscrolledWindowMarginHeight, &margin_h, nullptr);
+    if (vertical)
+        XtVaGetValues(vertical, XmNwidth, &bar_w, nullptr);
+    const int area_w = w - 2 * (shadow + margin_w), area_h = h - 2 * (shadow + margin_h);
+    if (area_w <= 0 || area_h <= 0)
         return v.zoom;
-    return std::min(static_cast<double>(w) / v.options.width, static_cast<double>(h) / v.options.height);
+    const int room = caption_room(v);
+    const double width = v.options.width, height = v.options.height;
+    auto fitting = [&](int across, int down) { return std::min(across / width, std::max(1, down - room) / height); };
+    double zoom = fitting(area_w, area_h);
+    // A stack taller than the view scrolls, with the vertical scroll bar
+    // beside it.
+    const int n = static_cast<int>(v.plots.size());
+    if (n * (zoomed(v.options.height, zoom) + room) + (n - 1) * kGap > area_h)
+        zoom = fitting(area_w - bar_w - spacing - kScrollingFrame, area_h - kScrollingFrame);
+    return zoom;
 }
 
 void update_title(Viewer &v)

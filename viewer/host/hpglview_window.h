@@ -11,10 +11,12 @@
 
 namespace viewer {
 
-constexpr int kGap = 8;  // between stacked windows, pixels
+constexpr int kGap = 8;         // between stacked windows, pixels
+constexpr int kCaptionGap = 2;  // between a caption and its window
 
 // Builds the window in v.shell, unrealized, with a window for each of the
-// options' author data; the view is at most visible_height pixels high.
+// options' author data; the view is at most visible_height pixels high and
+// as wide as the screen.
 void build_window(Viewer &v, int visible_height);
 
 // Adds a window for the author data below the others; name is what the
@@ -29,15 +31,21 @@ int zoomed(int size, double zoom);
 void recreate_plots(Viewer &v);
 
 // Sets the zoom, within what keeps a window between 16 and 16000 pixels,
-// and re-creates the windows at the new size when it changed.
+// and re-creates the windows at the new size when it changed. The place of
+// the plot at the centre of the view stays there, or for zoom_at the one
+// at (x, y) of the view.
 void set_zoom(Viewer &v, double zoom);
+void zoom_at(Viewer &v, double zoom, int x, int y);
 
-// One step in or out.
+// One step in or out; the plots no longer follow the view's size.
 void zoom_in(Viewer &v);
 void zoom_out(Viewer &v);
 
-// The zoom at which one window fills the view.
+// The zoom at which one window, with its caption, fills the view.
 double fit_zoom(const Viewer &v);
+
+// Shows or hides the captions of a stack of several plots.
+void show_captions(Viewer &v, bool on);
 
 // The title: the plots' names, unless the user gave one.
 void update_title(Viewer &v);
@@ -46,6 +54,9 @@ void update_title(Viewer &v);
 // an end.
 enum class Scroll { line_up, line_down, line_left, line_right, page_up, page_down, home, end };
 void scroll_view(Viewer &v, Scroll how);
+
+// Scrolls the view to the top of plot i (its caption, when shown).
+void scroll_to_plot(Viewer &v, std::size_t i);
 
 // Sends MSG_DESTROY for every window, then destroys the shell.
 void destroy_plots(Viewer &v);
