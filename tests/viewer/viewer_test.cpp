@@ -452,7 +452,10 @@ TEST_P(Usage, OneLineAndStatusTwo)
 INSTANTIATE_TEST_SUITE_P(
     BadUsage, Usage,
     ::testing::Values(
-        BadUse{"no plot", {}, "no plot"},
+        // Without a plot the window opens with File > Open; a print or a
+        // snapshot of nothing is bad usage.
+        BadUse{"no plot to print", {"--print", "@out"}, "no plot"},
+        BadUse{"no plot to capture", {"--snapshot", "out.png"}, "no plot"},
         BadUse{"unknown option", {"--colour", "x", "@plot"}, "unknown option --colour"},
         BadUse{"option without value", {"@plot", "--size"}, "--size needs a value"},
         BadUse{"size without x", {"--size", "800", "@plot"}, "--size"},
