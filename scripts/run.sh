@@ -10,7 +10,11 @@ here=$PWD
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/install-deps.sh
+# HPGL_SKIP_DEPS=1 leaves out the package check, on a machine whose
+# packages are already in place (the suite runs this script so).
+if [[ "${HPGL_SKIP_DEPS:-}" != 1 ]]; then
+  bash scripts/install-deps.sh
+fi
 
 build=$(realpath -m "${HPGL_BUILD_DIR:-build}")
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -248,7 +248,8 @@ TEST(RunScript, PassesArgumentsOnAndSaysOnlyWhatItWrote)
 {
     const std::string script = std::string(HPGL_SOURCE_DIR) + "/scripts/run.sh";
     auto run = [&](const std::vector<std::string> &args) {
-        std::vector<std::string> argv = {"env", std::string("HPGL_BUILD_DIR=") + HPGL_BUILD_DIR, script};
+        std::vector<std::string> argv = {"env", std::string("HPGL_BUILD_DIR=") + HPGL_BUILD_DIR, "HPGL_SKIP_DEPS=1",
+                                         script};
         argv.insert(argv.end(), args.begin(), args.end());
         return run_program(argv, true);
     };

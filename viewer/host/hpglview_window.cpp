@@ -544,8 +544,17 @@ void destroy_plots(Viewer &v)
         destroy_in_module(v, *p);
     v.message_plot = nullptr;
     v.message_line = nullptr;
-    if (v.shell)
+    if (v.shell) {
+        Screen *screen = XtScreen(v.shell);
         XtDestroyWidget(v.shell);
+        // Destroyed toggle buttons still hold the stipple of their third
+        // state in Motif's pixmap cache, which outlives the display (see
+        // end_viewer): every reference left is given back.
+        const Pixmap stipple = XmGetPixmapByDepth(screen, const_cast<char *>("50_foreground"), 1, 0, 1);
+        if (stipple != XmUNSPECIFIED_PIXMAP)
+            while (XmDestroyPixmap(screen, stipple)) {
+            }
+    }
     v.shell = nullptr;
     v.plots.clear();
 }
