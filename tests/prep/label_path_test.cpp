@@ -68,14 +68,14 @@ TEST(LabelPath, ReversedLinesAndLevelAgain)
     // DV1,1: line feeds go to the right; DV0 (and DV;) is level text again.
     Plot reversed(prep::TextMode::Strokes);
     reversed.run({cmd("SI", {0.2, 0.3}), cmd("DV", {1, 1}), cmd("LO", {3}), cmd("PA", {1000, 1000}),
-                  text_cmd("LB", "H\nH")});
+                  text_cmd("LB", "HH\nH")});
     double x1 = -1e9, y0 = 1e9;
     for (const auto &[from, to] : reversed.sink.segments) {
         x1 = std::max({x1, from.x, to.x});
         y0 = std::min({y0, from.y, to.y});
     }
     EXPECT_NEAR(x1, 1200, 20) << "the second line a cell to the right";
-    EXPECT_NEAR(y0, 640, 2) << "and its character a line down the path";
+    EXPECT_NEAR(y0, 400, 2) << "its character two lines down the path";
 
     Plot level(prep::TextMode::Strokes);
     level.run({cmd("SI", {0.2, 0.3}), cmd("DV", {1}), cmd("DV"), cmd("PA", {1000, 1000}), text_cmd("LB", "HH")});
