@@ -303,8 +303,10 @@ void build_window(Viewer &v, int visible_height)
     }
     content_h += static_cast<int>(v.plots.size()) * caption_room(v);
     if (v.plots.empty()) {
+        // An empty view of a plot's size, until File > Open adds one.
         content_w = zoomed(v.options.width, v.zoom);
         content_h = zoomed(v.options.height, v.zoom);
+        XtVaSetValues(v.stack, XmNwidth, content_w, XmNheight, content_h, nullptr);
     }
     update_title(v);
 
