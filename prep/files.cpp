@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "output_target.h"
+#include "temporaries.h"
+
 namespace prep {
 
 namespace {
@@ -21,25 +24,17 @@ std::string temp_dir()
   return t && *t ? t : "/tmp";
 }
 
-// Makes a file from a template ending in XXXXXX; -1 on failure.
-int make_temp(std::string &name)
-{
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  const int fd = mkstemp(buf.data());
-  if (fd >= 0)
-    name = buf.data();
-  return fd;
-}
-
 }  // namespace
+
 
 WholeFile::~WholeFile()
 {
   if (file_) {
     std::fclose(file_);
-    if (!temp_.empty())
+    if (!temp_.empty()) {
       std::remove(temp_.c_str());
+      unlist_temporary(temp_);
+    }
   }
 }
 
@@ -48,44 +43,27 @@ bool WholeFile::open(const std::string &path, std::string &error)
   path_ = path;
   temp_.clear();
   mode_ = 0;
-  struct stat st;
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    error = "cannot write " + path + ": " + reason();
-    return false;
-  }
-  if (exists && !S_ISREG(st.st_mode)) {
-    // A device or a pipe is written in place: renaming a file over it
-    // would replace the device node or the pipe itself.
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-      error = "cannot write " + path + ": " + reason();
-      return false;
-    }
-    return true;
-  }
-  if (exists) {
-    // A link stays a link: the file it names is the one replaced, and it
-    // keeps its permissions.
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved))
-      path_ = resolved;
-    mode_ = st.st_mode & 07777;
-  }
-  temp_ = path_ + ".XXXXXX";
-  const int fd = make_temp(temp_);
+  OutputTarget target = output_target(path, "hpglprep");
+  std::string why;
+  const int fd = open_output(target, why);
   if (fd < 0) {
-    error = "cannot write " + path + ": " + reason();
-    temp_.clear();
+    error = "cannot write " + path + ": " + why;
     return false;
+  }
+  if (target.descriptor < 0 && !target.in_place) {
+    path_ = target.file;
+    temp_ = target.temp;
+    mode_ = target.exists ? target.mode : 0;
   }
   file_ = fdopen(fd, "wb");
   if (!file_) {
     error = "cannot write " + path + ": " + reason();
     ::close(fd);
-    std::remove(temp_.c_str());
-    temp_.clear();
+    if (!temp_.empty()) {
+      std::remove(temp_.c_str());
+      unlist_temporary(temp_);
+      temp_.clear();
+    }
     return false;
   }
   return true;
@@ -101,8 +79,10 @@ bool WholeFile::commit(std::string &error)
   if (!written || !closed) {
     errno = written ? errno : saved;
     error = "cannot write " + path_ + ": " + reason();
-    if (!temp_.empty())
+    if (!temp_.empty()) {
       std::remove(temp_.c_str());
+      unlist_temporary(temp_);
+    }
     return false;
   }
   if (temp_.empty())
@@ -116,12 +96,13 @@ bool WholeFile::commit(std::string &error)
     mode = 0666 & ~mask;
   }
   chmod(temp_.c_str(), mode);
-  if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+  const bool renamed = std::rename(temp_.c_str(), path_.c_str()) == 0;
+  if (!renamed) {
     error = "cannot write " + path_ + ": " + reason();
     std::remove(temp_.c_str());
-    return false;
   }
-  return true;
+  unlist_temporary(temp_);
+  return renamed;
 }
 
 bool write_whole(const std::string &path, const std::string &content, std::string &error)
@@ -138,48 +119,22 @@ bool write_whole(const std::string &path, const std::string &content, std::strin
 
 TempFile::~TempFile()
 {
-  if (!path_.empty() && !keep_)
+  if (!path_.empty() && !keep_) {
     std::remove(path_.c_str());
+    unlist_temporary(path_);
+  }
 }
 
 bool TempFile::create(const std::string &stem, std::string &error)
 {
   std::string name = temp_dir() + "/" + stem + ".XXXXXX";
-  const int fd = make_temp(name);
+  const int fd = make_temporary_file(name);
   if (fd < 0) {
     error = "cannot make a temporary file in " + temp_dir() + ": " + reason();
     return false;
   }
   ::close(fd);
   path_ = name;
-  return true;
-}
-
-bool copy_stream(std::FILE *in, const std::string &to, std::string &error)
-{
-  std::FILE *out = std::fopen(to.c_str(), "wb");
-  if (!out) {
-    error = "cannot write " + to + ": " + reason();
-    return false;
-  }
-  std::vector<char> buf(1 << 16);
-  bool ok = true;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0)
-    if (std::fwrite(buf.data(), 1, n, out) != n) {
-      ok = false;
-      break;
-    }
-  if (std::ferror(in)) {
-    error = "cannot read the standard input: " + reason();
-    std::fclose(out);
-    return false;
-  }
-  const bool closed = std::fclose(out) == 0;
-  if (!ok || !closed) {
-    error = "cannot write " + to + ": " + reason();
-    return false;
-  }
   return true;
 }
 

@@ -1,5 +1,5 @@
 // Files the preparer's users need: an output written whole or not at all,
-// and standard input kept in a temporary file so that it can be read twice.
+// and temporary files (a spool of standard input) that go when it ends.
 #pragma once
 
 #include <cstdio>
@@ -8,8 +8,9 @@
 namespace prep {
 
 // A file written under a temporary name beside its final one and renamed
-// to it by commit(); removed if it is never committed. A device or a pipe
-// is written in place, and a link's target is the file replaced.
+// to it by commit(); removed if it is never committed, also by a signal.
+// A device, a pipe or a name for an open descriptor is written in place,
+// and a link's target is the file replaced (see output_target.h).
 class WholeFile {
  public:
   WholeFile() = default;
@@ -32,7 +33,8 @@ class WholeFile {
 // Writes `content` to `path` whole, or leaves no file there.
 bool write_whole(const std::string &path, const std::string &content, std::string &error);
 
-// A temporary file removed when the object ends.
+// A temporary file removed when the object ends, or by a signal that ends
+// the program.
 class TempFile {
  public:
   TempFile() = default;
@@ -50,8 +52,5 @@ class TempFile {
   std::string path_;
   bool keep_ = false;
 };
-
-// Copies the rest of `in` into `to`; false with `error` set on a read or write error.
-bool copy_stream(std::FILE *in, const std::string &to, std::string &error);
 
 }  // namespace prep

@@ -1,5 +1,7 @@
 // hpglprep: prepares a plot for the hpgl module.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +10,11 @@
 
 #include "files.h"
 #include "hpglprep_options.h"
+#include "plain_file.h"
 #include "prepare.h"
+#include "spool.h"
+#include "standard_descriptors.h"
+#include "temporaries.h"
 
 #ifndef HPGLPREP_VERSION
 #define HPGLPREP_VERSION "unknown"
@@ -22,34 +28,102 @@ int fail(int status, const std::string &message)
   return status;
 }
 
-// A plain file is read in place; anything else (the standard input, a pipe)
-// is first copied into a temporary file, since it is read twice.
+// Copies what the descriptor gives into the spool, which it makes.
+bool spool_from(int fd, const std::string &name, prep::TempFile &spool, std::string &error)
+{
+  if (!spool.create("hpglprep", error))
+    return false;
+  const int to = ::open(spool.path().c_str(), O_WRONLY | O_CLOEXEC);
+  if (to < 0) {
+    error = "cannot keep " + name + " in " + spool.path() + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string why;
+  bool read_failed = false;
+  bool ok = prep::spool_copy(fd, to, why, read_failed);
+  if (::close(to) != 0 && ok) {
+    why = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok)
+    error = read_failed ? "cannot read " + name + ": " + why
+                        : "cannot keep " + name + " in " + spool.path() + ": " + why;
+  return ok;
+}
+
+// A plain file is read in place. Standard input and a pipe are first
+// copied into a spool, since the plot is read twice; anything else (a
+// folder, a device) is no plot.
 bool readable_copy(const std::string &input, prep::TempFile &spool, std::string &path, std::string &error)
 {
+  if (input == "-") {
+    if (prep::standard_descriptor_was_closed(0)) {
+      error = "cannot read the standard input: it is closed";
+      return false;
+    }
+    const bool ok = spool_from(0, "the standard input", spool, error);
+    path = spool.path();
+    return ok;
+  }
   struct stat st;
-  if (input != "-" && stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::stat(input.c_str(), &st) != 0) {
+    error = "cannot read " + input + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) {
     path = input;
     return true;
   }
-  std::FILE *in = stdin;
-  if (input != "-") {
-    in = std::fopen(input.c_str(), "rb");
-    if (!in) {
-      error = "cannot read " + input + ": " + std::strerror(errno);
-      return false;
-    }
+  if (!prep::is_pipe(st.st_mode)) {
+    error = "cannot read " + input + ": " + prep::not_plain(st.st_mode);
+    return false;
   }
-  const bool ok = spool.create("hpglprep", error) && prep::copy_stream(in, spool.path(), error);
-  if (in != stdin)
-    std::fclose(in);
+  // A named pipe is opened as any reader opens it: the open waits for a
+  // writer.
+  const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read " + input + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool ok = spool_from(fd, input, spool, error);
+  ::close(fd);
   path = spool.path();
   return ok;
+}
+
+// The same file by device and inode, whatever the names and links.
+bool same_file(const struct stat &a, const std::string &path)
+{
+  struct stat b;
+  return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Why an output would overwrite the input (or the other output), or "".
+std::string output_over_input(const hpglprep::Args &args)
+{
+  struct stat in;
+  const bool have_input = args.input == "-" ? ::fstat(0, &in) == 0 && S_ISREG(in.st_mode)
+                                            : ::stat(args.input.c_str(), &in) == 0 && S_ISREG(in.st_mode);
+  const std::string input = args.input == "-" ? "the standard input" : args.input;
+  struct stat out;
+  const bool have_output = !args.output.empty() && ::stat(args.output.c_str(), &out) == 0 && S_ISREG(out.st_mode);
+  for (const auto &[option, path] : {std::pair{"-o", args.output}, std::pair{"--colors", args.options.colors_path}}) {
+    if (path.empty())
+      continue;
+    if (have_input && same_file(in, path))
+      return std::string(option) + " " + path + " is the plot read, " + input + "; name another output";
+    if (have_output && option == std::string("--colors") && same_file(out, path))
+      return "--colors " + path + " is the output -o " + args.output + "; name another file";
+  }
+  return "";
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+  prep::fill_closed_standard_descriptors();
+  prep::remove_temporaries_on_signals();
   hpglprep::Args args;
   std::string error;
   if (!hpglprep::parse_args(argc, argv, args, error))
@@ -63,6 +137,9 @@ int main(int argc, char **argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
+  if (const std::string why = output_over_input(args); !why.empty())
+    return fail(2, why);
+
   prep::TempFile spool;
   std::string input;
   if (!readable_copy(args.input, spool, input, error))
@@ -71,7 +148,10 @@ int main(int argc, char **argv)
 
   prep::WholeFile file;
   std::FILE *out = stdout;
+  if (args.output.empty() && prep::standard_descriptor_was_closed(1))
+    return fail(1, "cannot write the standard output: it is closed");
   if (!args.output.empty()) {
+    args.options.output_name = args.output;
     if (!file.open(args.output, error))
       return fail(1, error);
     out = file.stream();

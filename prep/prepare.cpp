@@ -1,6 +1,8 @@
 // The two passes: the extent of the page to write, then the output fitted to it.
 #include "prepare.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "files.h"
 #include "interpreter.h"
 #include "module_pens.h"
+#include "plain_file.h"
 #include "reader.h"
 #include "tally.h"
 #include "writer.h"
@@ -69,9 +72,15 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
   report.page = o.page;
   if (!check(o, error))
     return false;
-  File in(std::fopen(input.c_str(), "rb"));
+  std::string why;
+  const int fd = open_plain(input, why);
+  File in(fd >= 0 ? fdopen(fd, "rb") : nullptr);
   if (!in) {
-    error = "cannot read " + input + ": " + reason();
+    if (fd >= 0) {
+      why = reason();
+      ::close(fd);
+    }
+    error = "cannot read " + input + ": " + why;
     return false;
   }
 
@@ -115,7 +124,7 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
   }
   writer.finish();
   if (writer.failed() || std::fflush(out) != 0 || std::ferror(out)) {
-    error = "cannot write the prepared plot: " + reason();
+    error = "cannot write " + o.output_name + ": " + reason();
     return false;
   }
 

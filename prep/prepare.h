@@ -21,6 +21,7 @@ struct Options {
   TextMode text = TextMode::Auto;
   int page = 1;                   // the page to write, from 1
   std::string colors_path;        // if not empty: also write a colour file here
+  std::string output_name = "the standard output";  // what messages call `out`
 };
 
 struct Report {
