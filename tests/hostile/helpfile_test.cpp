@@ -244,7 +244,8 @@ TEST(HostileHelpFile, MemberNamesAreNamesNotPaths)
         {"!../up.hpgl", {"(0,650)-(1000,650)"}, ""},
         {"!/abs.hpgl", {"(0,650)-(0,0)"}, ""},
         {"!dir/in.hpgl", {"(0,650)-(1000,0)"}, ""},
-        {"!dir/", {}, ""},   // a directory entry: an empty member
+        // A folder entry is no member that can be opened.
+        {"!dir/", {}, "Could not open baggage file \"dir/\" for read access.\n"},
         {"!dir", {}, "Could not open baggage file \"dir\" for read access.\n"},
         {"!..", {}, "Could not open baggage file \"..\" for read access.\n"},
         // The name up to its NUL is not the member's name.

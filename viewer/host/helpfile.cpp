@@ -153,6 +153,13 @@ bool check_member(zip_t *archive, zip_uint64_t index, std::string *reason)
     return true;
 }
 
+// A zip archive's folder entries are named with a slash at the end.
+bool is_folder(const char *name)
+{
+    const std::size_t n = std::strlen(name);
+    return n > 0 && name[n - 1] == '/';
+}
+
 // Whether the member is sound, checking it the first time.
 bool member_sound(HelpFile *h, zip_uint64_t index)
 {
@@ -191,6 +198,22 @@ bool help_file_has_member(HelpFile *help_file, const char *name)
     return help_file && name && zip_name_locate(help_file->archive, name, 0) >= 0;
 }
 
+std::string help_file_member_fault(HelpFile *help_file, const char *name)
+{
+    const zip_int64_t index = help_file && name ? zip_name_locate(help_file->archive, name, 0) : -1;
+    if (index < 0)
+        return "the help file has no member " + std::string(name ? name : "");
+    if (is_folder(name))
+        return "it is a folder in the help file, not a member that can be opened";
+    zip_stat_t st;
+    if (zip_stat_index(help_file->archive, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
+        (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        return "its data in the help file is encrypted";
+    if (!member_sound(help_file, static_cast<zip_uint64_t>(index)))
+        return "its data in the help file is damaged";
+    return "";
+}
+
 void help_file_close(HelpFile *help_file)
 {
     if (!help_file)
@@ -208,7 +231,8 @@ void *QvBaggageOpen(void *help_file, const char *name, const char *mode)
     HelpFile *h = static_cast<HelpFile *>(help_file);
     zip_t *archive = h->archive;
     const zip_int64_t index = zip_name_locate(archive, name, 0);
-    if (index < 0 || !member_sound(h, static_cast<zip_uint64_t>(index)))
+    // A folder holds no data to read.
+    if (index < 0 || is_folder(name) || !member_sound(h, static_cast<zip_uint64_t>(index)))
         return nullptr;
     auto b = std::make_unique<Baggage>();
     b->archive = archive;

@@ -13,11 +13,16 @@ struct HelpFile;
 // it is missing, unreadable or its directory is not sound. Only the
 // directory is read here: a member's data is checked when the member is
 // first opened (QvBaggageOpen), which refuses a damaged one and says why
-// on standard error, once.
+// on standard error, once. A folder entry is no member to open.
 HelpFile *help_file_open(const char *path, std::string *error);
 
 // True when the archive has a member of that name, sound or not.
 bool help_file_has_member(HelpFile *help_file, const char *name);
+
+// Why the member can't be opened ("its data in the help file is
+// damaged", "... is encrypted", "the help file has no member NAME", or
+// that it is a folder), or "" when it can.
+std::string help_file_member_fault(HelpFile *help_file, const char *name);
 
 // Closes the archive. Every baggage handle opened on it must be closed
 // first.

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "helpfile.h"
+#include "output_target.h"
+#include "plain_file.h"
 #include "hpglview_prepare.h"
 #include "hpglview_print.h"
 #include "hpglview_print_dialog.h"
@@ -64,13 +66,11 @@ std::string default_module()
 
 EmbedProc load_module(const std::string &path)
 {
-    // Only a regular file is a module: opening a named pipe or a device
+    // Only a plain file is a module: opening a named pipe or a device
     // would wait for a writer or read without end.
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        fail(2, "cannot load the plot module " + path + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        fail(2, "cannot load the plot module " + path + ": not a regular file");
+    if (const std::string why = prep::plain_failure(path); !why.empty())
+        fail(2, "cannot load the plot module " + path + ": " +
+                    (why == std::strerror(EISDIR) ? "not a regular file but a folder" : why));
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *why = dlerror();
@@ -122,6 +122,11 @@ void prepare_plots(Viewer &v)
         std::string error;
         if (!spool_standard_input(&author, &error))
             fail(1, error);
+        if (o.prepare && !spool_pipe(&author, &error)) {
+            std::fprintf(stderr, "hpglview: %s\n", error.c_str());
+            all_open = false;
+            continue;
+        }
         if (const std::string why = open_failure(author, v.help_file); !why.empty()) {
             std::fprintf(stderr, "hpglview: %s\n", why.c_str());
             v.start_notes[i].push_back({true, why});
@@ -225,6 +230,9 @@ void start_viewer(Viewer &v, int argc, char **argv)
     v.options = parse_options(argc, argv);
     Options &o = v.options;
     if (!o.help_file.empty()) {
+        // As for plots: a pipe or a device is no help file.
+        if (const std::string why = prep::plain_failure(o.help_file); !why.empty())
+            fail(2, "cannot open help file \"" + o.help_file + "\": " + why);
         std::string error;
         v.help_file = help_file_open(o.help_file.c_str(), &error);
         if (!v.help_file)
@@ -259,8 +267,11 @@ int run_viewer(Viewer &v)
             std::fprintf(stderr, "hpglview: %s\n", error.c_str());
             return 1;
         }
-        std::printf("hpglview: wrote snapshot %s\n", o.snapshot.c_str());
-        std::fflush(stdout);
+        // Not onto the picture itself, when standard output is where it went.
+        if (!prep::is_standard_output(o.snapshot)) {
+            std::printf("hpglview: wrote snapshot %s\n", o.snapshot.c_str());
+            std::fflush(stdout);
+        }
     }
     if (!o.print.empty()) {
         const PrintJob job = job_of_options(o);
@@ -270,7 +281,7 @@ int run_viewer(Viewer &v)
             std::fprintf(stderr, "hpglview: %s\n", error.c_str());
             return 1;
         }
-        if (!to_stdout) {
+        if (!to_stdout && !prep::is_standard_output(o.print)) {
             std::printf("hpglview: printed %s\n", printed_summary(job, static_cast<int>(v.plots.size())).c_str());
             std::fflush(stdout);
         }

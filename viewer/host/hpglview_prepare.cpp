@@ -2,7 +2,12 @@
 
 #include "hpglview_prepare.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "files.h"
 #include "hpglview_sources.h"
 #include "prepare.h"
+#include "spool.h"
 
 namespace viewer {
 
@@ -40,7 +46,8 @@ prep::TempFile *new_temp_file(const char *stem, std::string *error)
     return temp_files().back().get();
 }
 
-// Copies a help-file member into a file of its own.
+// Copies a help-file member into a file of its own, as a spool: it stops
+// before the file system would be nearly full.
 bool copy_member(HelpFile *help_file, const std::string &name, const std::string &to, std::string *error)
 {
     void *member = QvBaggageOpen(help_file, name.c_str(), "r");
@@ -48,21 +55,23 @@ bool copy_member(HelpFile *help_file, const std::string &name, const std::string
         *error = "the help file has no member " + name;
         return false;
     }
-    std::FILE *out = std::fopen(to.c_str(), "wb");
-    bool ok = out != nullptr;
+    const int out = open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    std::string why = out < 0 ? std::strerror(errno) : "";
     char buffer[65536];
-    while (ok && !QvBaggageEof(member)) {
+    while (why.empty() && !QvBaggageEof(member)) {
         const int n = QvBaggageRead(member, buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0) {
+            why = "the help file's data for it ends early";
             break;
-        ok = std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) == static_cast<std::size_t>(n);
+        }
+        prep::spool_write(out, buffer, static_cast<std::size_t>(n), why);
     }
     QvBaggageClose(member);
-    if (out && std::fclose(out) != 0)
-        ok = false;
-    if (!ok)
-        *error = "cannot copy the member " + name + " into " + to;
-    return ok;
+    if (out >= 0 && close(out) != 0 && why.empty())
+        why = std::strerror(errno);
+    if (!why.empty())
+        *error = "cannot copy the member " + name + " into " + to + ": " + why;
+    return why.empty();
 }
 
 }  // namespace
@@ -82,16 +91,17 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
         return false;
     std::FILE *out = std::fopen(prepared->path().c_str(), "wb");
     if (!out) {
-        *error = "cannot write " + prepared->path();
+        *error = "cannot write " + prepared->path() + ": " + std::strerror(errno);
         return false;
     }
     prep::Options options;
     options.width = width;
     options.height = height;
+    options.output_name = prepared->path();
     prep::Report report;
     bool ok = prep::prepare(input, out, options, report, *error);
     if (std::fclose(out) != 0 && ok) {
-        *error = "cannot write " + prepared->path();
+        *error = "cannot write " + prepared->path() + ": " + std::strerror(errno);
         ok = false;
     }
     if (!ok) {

@@ -3,6 +3,7 @@
 
 #include "hpglview_print.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@
 #include "hpglview_messages.h"
 #include "hpglview_module_calls.h"
 #include "hpglview_prepare.h"
+#include "output_target.h"
+#include "standard_descriptors.h"
+#include "temporaries.h"
 #include "hpglview_sources.h"
 #include "printer.h"
 
@@ -64,6 +68,14 @@ std::vector<std::string> print_files(const PrintJob &job, int pages)
 std::string print_unwritable(const PrintJob &job, int pages)
 {
     for (const std::string &file : print_files(job, pages)) {
+        const prep::OutputTarget target = prep::output_target(file, "hpglview");
+        if (!target.error.empty())
+            return "cannot write " + file + ": " + target.error;
+        if (target.descriptor >= 0) {
+            if (fcntl(target.descriptor, F_GETFD) < 0 || prep::standard_descriptor_was_closed(target.descriptor))
+                return "cannot write " + file + ": " + std::strerror(EBADF);
+            continue;
+        }
         struct stat st;
         if (stat(file.c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode))
@@ -127,15 +139,22 @@ bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
 
 bool print_to_standard_output(Viewer &v, PrintJob job, std::string *error)
 {
+    if (prep::standard_descriptor_was_closed(STDOUT_FILENO)) {
+        *error = "cannot write the print to standard output: it is closed";
+        return false;
+    }
     std::string folder = temp_folder() + "/hpglview-print-XXXXXX";
-    if (!mkdtemp(folder.data())) {
+    if (!prep::make_temporary_folder(folder)) {
         *error = "cannot make a folder for the print in " + folder + ": " + std::strerror(errno);
         return false;
     }
     job.path = folder + "/print";
+    prep::list_temporary_file(job.path);
     bool ok = print_plots(v, job, error) && copy_to_standard_output(job.path, error);
     unlink(job.path.c_str());
     rmdir(folder.c_str());
+    prep::unlist_temporary(job.path);
+    prep::unlist_temporary(folder);
     return ok;
 }
 

@@ -13,6 +13,10 @@
 
 #include "baggage.h"
 #include "helpfile.h"
+#include "plain_file.h"
+#include "spool.h"
+#include "standard_descriptors.h"
+#include "temporaries.h"
 
 namespace viewer {
 
@@ -21,71 +25,61 @@ namespace {
 constexpr std::size_t kMaxName = 255;  // what the module keeps of a name
 constexpr const char *kBlanks = " \t\n";
 
-std::string &spool_path()
+// The spools of this run: standard input's first, if it is read.
+std::vector<std::string> &spools()
 {
-    static std::string path;
-    return path;
+    static std::vector<std::string> paths;
+    return paths;
 }
 
-void remove_spool()
+void remove_spools()
 {
-    if (!spool_path().empty())
-        unlink(spool_path().c_str());
+    for (const std::string &path : spools())
+        unlink(path.c_str());
 }
 
-// Copies standard input into a new temporary file.
-bool spool(std::string *error)
+// Copies what the descriptor from gives into a new temporary file, whose
+// name goes into *path.
+bool spool(int from, const std::string &what, const char *stem, std::string *path, std::string *error)
 {
-    std::string name = temp_folder() + "/hpglview-stdin-XXXXXX";
-    const int fd = mkstemp(name.data());
+    std::string name = temp_folder() + "/" + stem + "-XXXXXX";
+    const int fd = prep::make_temporary_file(name);
     if (fd < 0) {
-        *error = "cannot keep standard input in " + name + ": " + std::strerror(errno);
+        *error = "cannot keep " + what + " in " + name + ": " + std::strerror(errno);
         return false;
     }
-    spool_path() = name;
-    std::atexit(remove_spool);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = std::string("cannot read standard input: ") + std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(fd, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                *error = "cannot keep standard input in " + name + ": " + std::strerror(errno);
-                close(fd);
-                return false;
-            }
-            done += w;
-        }
+    if (spools().empty())
+        std::atexit(remove_spools);
+    spools().push_back(name);
+    *path = name;
+    std::string why;
+    bool read_failed = false;
+    bool ok = prep::spool_copy(from, fd, why, read_failed);
+    if (close(fd) != 0 && ok) {
+        why = std::strerror(errno);
+        ok = false;
     }
-    if (close(fd) != 0) {
-        *error = "cannot keep standard input in " + name + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (!ok)
+        *error = read_failed ? "cannot read " + what + ": " + why : "cannot keep " + what + " in " + name + ": " + why;
+    return ok;
+}
+
+// The author data with its plot replaced by the file at path.
+std::string with_plot(const std::string &author, const std::string &path)
+{
+    const std::size_t semi = author.find(';');
+    return path + (semi == std::string::npos ? "" : author.substr(semi));
 }
 
 // Why the plain file at path can't be read as a plot, or "".
 std::string file_failure(const std::string &path)
 {
+    const std::string why = prep::plain_failure(path);
+    if (why.empty())
+        return "";
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return "cannot open plot " + path + ": " + std::strerror(EISDIR);
-    std::FILE *f = std::fopen(path.c_str(), "r");
-    if (!f)
-        return "cannot open plot " + path + ": " + std::strerror(errno);
-    std::fclose(f);
-    return "";
+    const bool pipe = stat(path.c_str(), &st) == 0 && prep::is_pipe(st.st_mode);
+    return "cannot open plot " + path + ": " + why + (pipe ? " (hpglview --prepare reads a pipe)" : "");
 }
 
 // Whether an author data made of path alone names that very file: the
@@ -127,7 +121,7 @@ bool link_to(const std::string &path, std::string *link, std::string *error)
     LinkFolder &f = link_folder();
     if (f.path.empty()) {
         std::string name = temp_folder() + "/hpglview-XXXXXX";
-        if (!mkdtemp(name.data())) {
+        if (!prep::make_temporary_folder(name)) {
             *error = "cannot make a folder " + name + " for a link to " + path + ": " + std::strerror(errno);
             return false;
         }
@@ -147,6 +141,7 @@ bool link_to(const std::string &path, std::string *link, std::string *error)
         return false;
     }
     f.links.push_back(*link);
+    prep::list_temporary_file(*link);
     if (!carried_as_is(*link)) {
         *error = "cannot open plot " + path + ": its name, and that of a link to it in " + f.path +
                  ", hold a blank or ';' or are too long for the module";
@@ -180,6 +175,8 @@ std::string plot_title(const std::string &author)
         return "stdin";
     if (!name.empty() && name[0] == '!')
         name = name.substr(1);
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
     const std::size_t slash = name.rfind('/');
     if (slash != std::string::npos)
         name = name.substr(slash + 1);
@@ -196,18 +193,41 @@ bool spool_standard_input(std::string *author, std::string *error)
     if (!reads_standard_input(*author))
         return true;
     static bool spooled = false, spooled_ok = false;
-    static std::string spool_error;
+    static std::string spool_path, spool_error;
     if (!spooled) {
         spooled = true;
-        spooled_ok = spool(&spool_error);
+        if (prep::standard_descriptor_was_closed(STDIN_FILENO))
+            spool_error = "cannot read standard input: it is closed";
+        else
+            spooled_ok = spool(STDIN_FILENO, "standard input", "hpglview-stdin", &spool_path, &spool_error);
     }
     if (!spooled_ok) {
         *error = spool_error;
         return false;
     }
-    const std::size_t semi = author->find(';');
-    *author = spool_path() + (semi == std::string::npos ? "" : author->substr(semi));
+    *author = with_plot(*author, spool_path);
     return true;
+}
+
+bool spool_pipe(std::string *author, std::string *error)
+{
+    const std::string source = plot_source(*author);
+    struct stat st;
+    if (source.empty() || source[0] == '!' || source == "-" || stat(source.c_str(), &st) != 0 ||
+        !prep::is_pipe(st.st_mode))
+        return true;
+    // Opened as any reader opens a pipe: a named one waits for a writer.
+    const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot open plot " + source + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string path;
+    const bool ok = spool(fd, "plot " + source, "hpglview-pipe", &path, error);
+    close(fd);
+    if (ok)
+        *author = with_plot(*author, path);
+    return ok;
 }
 
 std::string open_failure(const std::string &author, HelpFile *help_file)
@@ -216,12 +236,8 @@ std::string open_failure(const std::string &author, HelpFile *help_file)
     if (!source.empty() && source[0] == '!') {
         if (!help_file)
             return "no help file given for " + source;
-        void *member = QvBaggageOpen(help_file, source.c_str() + 1, "r");
-        if (!member && help_file_has_member(help_file, source.c_str() + 1))
-            return "cannot open plot " + source + ": its data in the help file is damaged";
-        if (!member)
-            return "cannot open plot " + source + ": the help file has no member " + source.substr(1);
-        QvBaggageClose(member);
+        if (const std::string why = help_file_member_fault(help_file, source.c_str() + 1); !why.empty())
+            return "cannot open plot " + source + ": " + why;
         return "";
     }
     if (source.empty())

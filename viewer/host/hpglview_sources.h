@@ -31,8 +31,15 @@ bool reads_standard_input(const std::string &author);
 // can't be read or kept.
 bool spool_standard_input(std::string *author, std::string *error);
 
+// With --prepare, the author data with a plot that is a pipe (a named
+// one, or the shell's <(...)) replaced by a file that holds what the pipe
+// gave, read once into a temporary file removed at exit; anything else
+// stays. False, with a reason, when the pipe can't be read or kept.
+bool spool_pipe(std::string *author, std::string *error);
+
 // Why the author data's plot can't be opened, or "" when it can: a plain
-// file is opened for reading, a !NAME member looked up in the help file.
+// file is opened for reading (without waiting: a pipe, a device or a
+// folder is no plot file), a !NAME member looked up in the help file.
 std::string open_failure(const std::string &author, HelpFile *help_file);
 
 // The author data that shows the plain file at path, as the Open dialog

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output_target.h"
+#include "temporaries.h"
+
 namespace {
 
 mode_t new_file_mode()
@@ -19,20 +22,6 @@ mode_t new_file_mode()
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
-}
-
-std::string directory_of(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_of(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -56,31 +45,18 @@ bool OutputFile::open(const std::string &path)
     error_.clear();
     closed_ = false;
 
-    struct stat st;
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        fail(EISDIR);
-        return false;
-    }
-    if (exists && !S_ISREG(st.st_mode)) {
-        file_ = std::fopen(path.c_str(), "wb");
-        if (!file_)
-            fail(errno);
-        return file_ != nullptr;
-    }
-    if (exists) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            final_ = resolved;
-    }
-    temp_ = directory_of(final_) + "/." + base_of(final_) + ".XXXXXX";
-    const int fd = ::mkstemp(temp_.data());
+    prep::OutputTarget target = prep::output_target(path, "hpglview");
+    std::string why;
+    const int fd = prep::open_output(target, why);
     if (fd < 0) {
-        fail(errno);
-        temp_.clear();
+        error_ = "cannot write " + path_ + ": " + why;
         return false;
     }
-    ::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode());
+    if (target.descriptor < 0 && !target.in_place) {
+        final_ = target.file;
+        temp_ = target.temp;
+        ::fchmod(fd, target.exists ? target.mode : new_file_mode());
+    }
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         fail(errno);
@@ -130,6 +106,7 @@ bool OutputFile::commit()
             discard();
             return false;
         }
+        prep::unlist_temporary(temp_);
         temp_.clear();
     }
     return true;
@@ -143,6 +120,7 @@ void OutputFile::discard()
     }
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
+        prep::unlist_temporary(temp_);
         temp_.clear();
     }
 }

@@ -1,13 +1,16 @@
 // An output file that is either whole or absent. The bytes go to a
-// temporary file in the target's directory, which replaces the target
-// (by rename) only when every byte is written and the file is closed
-// without an error; a failure, a crash or a kill before that leaves the
-// target as it was. Two writers of the same target never interleave: the
-// last to finish wins, whole.
+// temporary file in the target's directory (.hpglview-XXXXXX, removed
+// also by a signal that ends the program), which replaces the target (by
+// rename) only when every byte is written and the file is closed without
+// an error; a failure, a crash or a kill before that leaves the target as
+// it was. Two writers of the same target never interleave: the last to
+// finish wins, whole.
 //
-// A target that already exists and is no regular file (a device such as
-// /dev/stdout, a named pipe) can't be replaced: it is written directly.
-// A symbolic link is followed, so the link stays and its file is replaced.
+// A target that already exists and is no regular file (a device, a named
+// pipe) can't be replaced: it is written directly. So is a name for an
+// open descriptor (/dev/stdout, /dev/fd/N): that descriptor is written.
+// A symbolic link is followed, so the link stays and its file is
+// replaced. A file that can't be written (read-only) is refused.
 #ifndef HPGL_HOST_OUTPUT_FILE_H
 #define HPGL_HOST_OUTPUT_FILE_H
 

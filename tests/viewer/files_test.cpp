@@ -1,0 +1,396 @@
+// hpglview and the paths it is given: plots and help files that are no
+// plain file, pipes with --prepare, closed standard streams, outputs named
+// by descriptor, read-only and long output names, and the temporary files
+// a signal must not leave behind.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run.h"
+#include "xenv.h"
+
+namespace {
+
+const char kCross[] = "IN;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
+
+std::string q(const std::string &path) { return "'" + path + "'"; }
+
+std::string fresh_dir(const std::string &name)
+{
+    const std::string d = xenv::temp_dir() + "/" + name;
+    mkdir(d.c_str(), 0777);
+    return d;
+}
+
+std::vector<std::string> names_in(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (const dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs a shell line in which $V is hpglview, with a limit of its own so
+// that a program that waits for ever fails the case; standard input is
+// /dev/null and standard output kept unless the line redirects them.
+Outcome shell(const std::string &line)
+{
+    static int n = 0;
+    const std::string out = xenv::temp_dir() + "/files-out" + std::to_string(++n);
+    const std::string err = xenv::temp_dir() + "/files-err" + std::to_string(n);
+    const std::string script = xenv::write_file("files-line" + std::to_string(n),
+                                                "export V='" + std::string(HPGLVIEW_PATH) + "' HOME=" + q(xenv::temp_dir()) +
+                                                    "\n{ " + line + "\n} </dev/null >" + q(out) + " 2>" + q(err) + "\n");
+    const int s = std::system(("timeout -k 5 120 bash " + q(script)).c_str());
+    Outcome r;
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+bool inked_pdf(const std::string &pdf)
+{
+    const Image page = rasterise_pdf(pdf, 1, 48);
+    return !page.pixels.empty() && !any_ink_box(page).empty();
+}
+
+// A named pipe that this process holds open at both ends, so that opening
+// it never waits and reading it never ends.
+struct HeldPipe {
+    std::string path;
+    int fd = -1;
+    explicit HeldPipe(const std::string &name) : path(xenv::temp_dir() + "/" + name)
+    {
+        unlink(path.c_str());
+        if (mkfifo(path.c_str(), 0600) == 0)
+            fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
+    }
+    ~HeldPipe()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// A plot that is a pipe, a device or a folder can't be opened: it is
+// named as such, and a print or a snapshot ends with status 1, writing
+// nothing.
+TEST(PlotPaths, NoPlainFileIsNamedAndNothingIsWritten)
+{
+    HeldPipe pipe("held.hpgl");
+    ASSERT_GE(pipe.fd, 0);
+    const std::string folder = fresh_dir("folder.hpgl");
+    struct Row {
+        std::string path, says;
+    } rows[] = {{pipe.path, "not a regular file but a pipe"},
+                {"/dev/zero", "not a regular file but a device"},
+                {folder, "Is a directory"}};
+    for (const Row &row : rows)
+        for (const std::string job : {"--print", "--snapshot"}) {
+            SCOPED_TRACE(row.path + " " + job);
+            const std::string out = xenv::temp_dir() + "/nothing" + (job == "--print" ? ".pdf" : ".png");
+            const Outcome r = shell("\"$V\" " + job + " " + q(out) + " " + q(row.path));
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.rfind("hpglview: cannot open plot " + row.path + ": " + row.says, 0), 0u) << r.err;
+            EXPECT_EQ(count_lines(r.err), 1) << r.err;
+            EXPECT_FALSE(exists(out));
+        }
+}
+
+// With --prepare a pipe is read once, as standard input is, and drawn.
+TEST(PlotPaths, PrepareReadsAPipe)
+{
+    const std::string plot = xenv::write_file("piped.hpgl", kCross);
+    const std::string named = xenv::temp_dir() + "/named.fifo";
+    unlink(named.c_str());
+    ASSERT_EQ(mkfifo(named.c_str(), 0600), 0);
+    struct Row {
+        const char *what;
+        std::string line;
+    } rows[] = {
+        {"shell's pipe", "\"$V\" --prepare --print @pdf <(cat " + q(plot) + ")"},
+        {"named pipe", "cat " + q(plot) + " >" + q(named) + " & \"$V\" --prepare --print @pdf " + q(named)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string pdf = xenv::temp_dir() + "/piped.pdf";
+        unlink(pdf.c_str());
+        std::string line = row.line;
+        line.replace(line.find("@pdf"), 4, q(pdf));
+        const Outcome r = shell(line);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(inked_pdf(pdf));
+    }
+    const Outcome r = shell("\"$V\" --prepare --print " + q(xenv::temp_dir() + "/null.pdf") + " /dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: cannot open plot /dev/null: not a regular file but a device\n");
+}
+
+TEST(PlotPaths, HelpFileThatIsNoPlainFileIsBadUsage)
+{
+    HeldPipe pipe("held.zip");
+    ASSERT_GE(pipe.fd, 0);
+    const std::string pdf = xenv::temp_dir() + "/help-pipe.pdf";
+    const Outcome r = shell("\"$V\" --help-file " + q(pipe.path) + " --print " + q(pdf) + " '!plot.hpgl'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "hpglview: cannot open help file \"" + pipe.path + "\": not a regular file but a pipe\n");
+    EXPECT_FALSE(exists(pdf));
+}
+
+// A help file's folder entry and an encrypted member are named for what
+// they are.
+TEST(PlotPaths, HelpFileMembersThatCantBeOpenedSayWhy)
+{
+    const std::string d = fresh_dir("members");
+    std::ofstream(d + "/a.hpgl") << kCross;
+    const std::string make = "cd " + q(d) + " && mkdir -p plots && cp a.hpgl plots/ && zip -q -r help.zip plots && "
+                             "zip -q -P secret locked.zip a.hpgl";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    struct Row {
+        std::string help, plot, says;
+    } rows[] = {
+        {"help.zip", "!plots/", "it is a folder in the help file, not a member that can be opened"},
+        {"locked.zip", "!a.hpgl", "its data in the help file is encrypted"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.plot);
+        const std::string pdf = d + "/member.pdf";
+        const Outcome r = shell("\"$V\" --help-file " + q(d + "/" + row.help) + " --print " + q(pdf) + " " + q(row.plot));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("hpglview: cannot open plot " + row.plot + ": " + row.says + "\n"), std::string::npos) << r.err;
+        EXPECT_FALSE(exists(pdf));
+    }
+}
+
+TEST(StandardStreams, ClosedInputIsUnreadableClosedOutputIsNoConnection)
+{
+    const std::string plot = xenv::write_file("streams.hpgl", kCross);
+    const std::string pdf = xenv::temp_dir() + "/streams.pdf";
+    unlink(pdf.c_str());
+    Outcome r = shell("\"$V\" --print " + q(pdf) + " - <&-");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: cannot read standard input: it is closed\n");
+    EXPECT_FALSE(exists(pdf));
+    // The X connection does not take descriptor 1: the program ends.
+    r = shell("\"$V\" --print " + q(pdf) + " " + q(plot) + " >&-");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(inked_pdf(pdf));
+    r = shell("\"$V\" --format pdf --print - " + q(plot) + " >&-");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: cannot write the print to standard output: it is closed\n");
+}
+
+// /dev/stdout is the descriptor the shell set up: appended to with >>,
+// and the program's own words do not go into the print.
+TEST(OutputPaths, DescriptorNameIsWrittenInPlace)
+{
+    const std::string plot = xenv::write_file("fd.hpgl", kCross);
+    const std::string log = xenv::write_file("fd.log", "earlier line\n");
+    const Outcome r = shell("\"$V\" --format pdf --print /dev/stdout " + q(plot) + " >>" + q(log));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string all = slurp(log);
+    ASSERT_EQ(all.rfind("earlier line\n%PDF-", 0), 0u) << all.substr(0, 40);
+    const std::string pdf = xenv::write_file("fd.pdf", all.substr(13));
+    EXPECT_EQ(all.substr(all.size() - 6), "%%EOF\n");
+    EXPECT_TRUE(inked_pdf(pdf));
+}
+
+std::string as_user(const std::string &line)
+{
+    return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups bash -c " + q(line) : line;
+}
+
+// A read-only output is refused, as the shell's > refuses it, and kept.
+TEST(OutputPaths, ReadOnlyFileIsRefusedWithTheSystemsReason)
+{
+    const std::string folder = fresh_dir("read-only");
+    chmod(folder.c_str(), 0777);
+    chmod(xenv::temp_dir().c_str(), 0755);
+    const std::string plot = folder + "/plot.hpgl";
+    std::ofstream(plot) << kCross;
+    chmod(plot.c_str(), 0644);
+    for (const std::string name : {"kept.png", "kept.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string out = folder + "/" + name;
+        std::ofstream(out) << "kept\n";
+        chmod(out.c_str(), 0444);
+        const Outcome shell_says = shell(as_user(": >" + out));
+        ASSERT_NE(shell_says.status, 0) << "the file is writable for this user";
+        ASSERT_NE(shell_says.err.find("Permission denied"), std::string::npos) << shell_says.err;
+        const std::string job = name == "kept.png" ? "--snapshot" : "--print";
+        const Outcome r = shell(as_user("\"$V\" " + job + " " + out + " " + plot));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "hpglview: cannot write " + out + ": Permission denied\n");
+        EXPECT_EQ(slurp(out), "kept\n");
+    }
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"kept.pdf", "kept.png", "plot.hpgl"}));
+}
+
+TEST(OutputPaths, LongestNameIsWritten)
+{
+    const std::string folder = fresh_dir("long");
+    const std::string name = std::string(250, 'n') + ".png";
+    ASSERT_EQ(name.size(), 254u);
+    const Outcome r = shell("\"$V\" --snapshot " + q(folder + "/" + name) + " " + q(xenv::write_file("long.hpgl", kCross)));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(any_ink_box(read_png(folder + "/" + name)).empty());
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{name});
+}
+
+// hpglview running with the arguments, standard input from fd (or
+// /dev/null), its temporary files in tmpdir, started as a shell starts a
+// program in the foreground.
+pid_t start(const std::vector<std::string> &args, const std::string &tmpdir, int input = -1)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = input >= 0 ? input : open("/dev/null", O_RDONLY);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(in, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        for (const int s : {SIGINT, SIGTERM, SIGHUP})
+            signal(s, SIG_DFL);
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        std::vector<char *> argv{const_cast<char *>(HPGLVIEW_PATH)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits until the folder holds more names than `before`; false when the
+// process ended first.
+bool wait_for_more(const std::string &folder, std::size_t before, pid_t pid)
+{
+    for (;;) {
+        if (names_in(folder).size() > before)
+            return true;
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return false;
+        sched_yield();
+    }
+}
+
+int signal_that_ended(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+class Signal : public ::testing::TestWithParam<int> {};
+
+// Stopped while standard input goes into its spool: the spool goes, and
+// the program ends as the signal ends it by default.
+TEST_P(Signal, RemovesTheSpoolOfStandardInput)
+{
+    const int sig = GetParam();
+    const std::string tmp = fresh_dir("stdin-signal-" + std::to_string(sig));
+    const std::string fifo = tmp + "-input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+    const std::string pdf = tmp + ".pdf";
+    const pid_t pid = start({"--prepare", "--print", pdf, "-"}, tmp, reader);
+    close(reader);
+    ASSERT_EQ(::write(writer, kCross, 10), 10);
+    ASSERT_TRUE(wait_for_more(tmp, 0, pid));
+    kill(pid, sig);
+    EXPECT_EQ(signal_that_ended(pid), sig);
+    close(writer);
+    EXPECT_EQ(names_in(tmp), std::vector<std::string>{});
+    EXPECT_FALSE(exists(pdf));
+}
+
+// Stopped while a print's first page waits aside for the second, which
+// goes into a pipe no one reads yet: the first page's temporary file goes.
+TEST_P(Signal, RemovesAPrintWrittenAside)
+{
+    const int sig = GetParam();
+    const std::string folder = fresh_dir("print-signal-" + std::to_string(sig));
+    const std::string second = folder + "/page-2.png";
+    ASSERT_EQ(mkfifo(second.c_str(), 0600), 0);
+    const std::string plot = xenv::write_file("signal.hpgl", kCross);
+    const pid_t pid = start({"--size", "100x65", "--print", folder + "/page.png", plot, plot}, folder);
+    ASSERT_TRUE(wait_for_more(folder, 1, pid));
+    kill(pid, sig);
+    EXPECT_EQ(signal_that_ended(pid), sig);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"page-2.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Signal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::string(sigabbrev_np(info.param)); });
+
+}  // namespace
+
+namespace {
+
+// Runs the lines in a mount namespace of their own, where `folder` is a
+// fresh file system of 4 MiB (tmpfs); false when this system lets no
+// ordinary user make one.
+bool on_small_file_system(const std::string &folder, const std::string &lines, Outcome &r)
+{
+    if (std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") != 0)
+        return false;
+    mkdir(folder.c_str(), 0700);
+    const std::string script = xenv::write_file("small-fs.sh", "mount -t tmpfs -o size=4m none " + q(folder) +
+                                                                   " || exit 99\n" + lines + "\n");
+    r = shell("unshare --user --map-root-user --mount bash " + q(script));
+    return true;
+}
+
+// Standard input and --prepare's copy of a help-file member stop before
+// their spool fills its file system, and say so; nothing is left there.
+TEST(Spool, StopsBeforeTheFileSystemIsFull)
+{
+    const std::string tmp = xenv::temp_dir() + "/small-fs";
+    const std::string member(6 << 20, 'x');
+    const std::string zip = xenv::write_zip("big-member.zip", {{"big.hpgl", "IN;SP1;PD" + member + ";"}});
+    const std::string pdf = xenv::temp_dir() + "/spool.pdf";
+    Outcome r;
+    if (!on_small_file_system(tmp,
+                              "yes 'PD1,1,' | TMPDIR=" + q(tmp) + " \"$V\" --print " + q(pdf) + " -; echo \"status $?\"\n" +
+                                  "TMPDIR=" + q(tmp) + " \"$V\" --prepare --help-file " + q(zip) + " --print " + q(pdf) +
+                                  " '!big.hpgl'; echo \"status $?\"; ls -A " + q(tmp),
+                              r))
+        GTEST_SKIP() << "no file system of its own can be made here (unshare)";
+    ASSERT_NE(r.status, 99) << r.err;
+    EXPECT_EQ(r.out, "status 1\nstatus 1\n");
+    const std::string full = ": it would leave the file system nearly full (a spool keeps 409.6 KiB free)\n";
+    const std::size_t first = r.err.find("hpglview: cannot keep standard input in " + tmp + "/hpglview-stdin-");
+    EXPECT_EQ(first, 0u) << r.err;
+    EXPECT_NE(r.err.find(full), std::string::npos) << r.err;
+    const std::size_t second = r.err.find("hpglview: cannot copy the member big.hpgl into " + tmp + "/hpglview-member.");
+    EXPECT_NE(second, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(full, second), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(pdf));
+}
+
+}  // namespace
