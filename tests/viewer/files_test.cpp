@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -48,7 +49,7 @@ std::vector<std::string> names_in(const std::string &folder)
     return names;
 }
 
-// Runs a shell line in which $V is hpglview, with a limit of its own so
+// Runs a shell line in which $V is hpglview, within the run limit, so
 // that a program that waits for ever fails the case; standard input is
 // /dev/null and standard output kept unless the line redirects them.
 Outcome shell(const std::string &line)
@@ -59,9 +60,13 @@ Outcome shell(const std::string &line)
     const std::string script = xenv::write_file("files-line" + std::to_string(n),
                                                 "export V='" + std::string(HPGLVIEW_PATH) + "' HOME=" + q(xenv::temp_dir()) +
                                                     "\n{ " + line + "\n} </dev/null >" + q(out) + " 2>" + q(err) + "\n");
-    const int s = std::system(("timeout -k 5 120 bash " + q(script)).c_str());
     Outcome r;
-    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/bash", "bash", script.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    wait_for_exit(pid, line, &r.status);
     r.out = slurp(out);
     r.err = slurp(err);
     return r;
@@ -282,10 +287,11 @@ pid_t start(const std::vector<std::string> &args, const std::string &tmpdir, int
 }
 
 // Waits until the folder holds more names than `before`; false when the
-// process ended first.
+// process ended first (or never got there within the run limit).
 bool wait_for_more(const std::string &folder, std::size_t before, pid_t pid)
 {
-    for (;;) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
+    while (std::chrono::steady_clock::now() < limit) {
         if (names_in(folder).size() > before)
             return true;
         siginfo_t info{};
@@ -293,14 +299,15 @@ bool wait_for_more(const std::string &folder, std::size_t before, pid_t pid)
             return false;
         sched_yield();
     }
+    return false;
 }
 
+// The signal that ended the process, or 0 when it exited.
 int signal_that_ended(pid_t pid)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    wait_for_exit(pid, "hpglview", &status);
+    return status > 128 ? status - 128 : 0;
 }
 
 class Signal : public ::testing::TestWithParam<int> {};
