@@ -286,14 +286,15 @@ pid_t start(const std::vector<std::string> &args, const std::string &tmpdir, int
     return pid;
 }
 
-// Waits until the folder holds more names than `before`; false when the
-// process ended first (or never got there within the run limit).
-bool wait_for_more(const std::string &folder, std::size_t before, pid_t pid)
+// Waits until the folder holds a name that starts with prefix; false when
+// the process ended first (or never got there within the run limit).
+bool wait_for_name(const std::string &folder, const std::string &prefix, pid_t pid)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
     while (std::chrono::steady_clock::now() < limit) {
-        if (names_in(folder).size() > before)
-            return true;
+        for (const std::string &n : names_in(folder))
+            if (n.compare(0, prefix.size(), prefix) == 0)
+                return true;
         siginfo_t info{};
         if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
             return false;
@@ -328,7 +329,7 @@ TEST_P(Signal, RemovesTheSpoolOfStandardInput)
     const pid_t pid = start({"--prepare", "--print", pdf, "-"}, tmp, reader);
     close(reader);
     ASSERT_EQ(::write(writer, kCross, 10), 10);
-    ASSERT_TRUE(wait_for_more(tmp, 0, pid));
+    ASSERT_TRUE(wait_for_name(tmp, "hpglview-stdin-", pid));
     kill(pid, sig);
     EXPECT_EQ(signal_that_ended(pid), sig);
     close(writer);
@@ -346,7 +347,8 @@ TEST_P(Signal, RemovesAPrintWrittenAside)
     ASSERT_EQ(mkfifo(second.c_str(), 0600), 0);
     const std::string plot = xenv::write_file("signal.hpgl", kCross);
     const pid_t pid = start({"--size", "100x65", "--print", folder + "/page.png", plot, plot}, folder);
-    ASSERT_TRUE(wait_for_more(folder, 1, pid));
+    // The first page's file aside has a hidden name, whatever it is.
+    ASSERT_TRUE(wait_for_name(folder, ".", pid));
     kill(pid, sig);
     EXPECT_EQ(signal_that_ended(pid), sig);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"page-2.png"});

@@ -16,6 +16,7 @@
 #include "hpglview_messages.h"
 #include "hpglview_prepare.h"
 #include "hpglview_sources.h"
+#include "temporaries.h"
 
 // In a sanitizer build, where the sanitizers write their reports; absent
 // otherwise. A report made during a call into the module goes to the
@@ -88,8 +89,12 @@ bool make_file(Taking &t)
         return true;
     if (t.no_file)
         return false;
+    // Made listed, so that a signal between its making and its unlink
+    // below does not leave it behind.
     std::string name = temp_folder() + "/hpglview-messages-XXXXXX";
-    t.file = mkostemp(name.data(), O_CLOEXEC);
+    t.file = prep::make_temporary_file(name);
+    if (t.file >= 0)
+        fcntl(t.file, F_SETFD, FD_CLOEXEC);
     if (t.file < 0) {
         t.no_file = true;
         std::fprintf(stderr, "hpglview: cannot make a file for the module's messages in %s; they are not sorted "
@@ -97,6 +102,7 @@ bool make_file(Taking &t)
         return false;
     }
     unlink(name.c_str());
+    prep::unlist_temporary(name);
     std::atexit(pass_on_at_exit);
     return true;
 }
