@@ -4,6 +4,7 @@
 
 #include "clip.h"
 #include "drawing.h"
+#include "wide_lines.h"
 
 namespace prep {
 
@@ -32,7 +33,7 @@ constexpr Pattern kDefault[9] = {
 constexpr double kFinestPattern = 2;
 
 // The next stage: each dash as a line of the pen.
-void put(Plotter &p, Vec a, Vec b) { emit_segment(p, a, b); }
+void put(Plotter &p, Vec a, Vec b) { wide_segment(p, a, b); }
 
 void dots_at_ends(Plotter &p, Vec a, Vec b)
 {

@@ -6,6 +6,7 @@
 #include "dashes.h"
 #include "module_pens.h"
 #include "tally.h"
+#include "wide_lines.h"
 
 namespace prep {
 
@@ -31,6 +32,8 @@ bool ready(Plotter &p)
     p.pen_used[pen] = true;
     p.pen_color[pen] = pen_ink(p, p.pen);
   }
+  if (p.held.held && p.held.pen != p.pen)
+    finish_wide_line(p);  // in the pen it was drawn with
   p.sink->pen(pen);
   // Dashes are drawn as segments of their own.
   p.sink->line_type(-1);
@@ -123,8 +126,10 @@ void draw_label(Plotter &p, const LabelLine &line)
   // Text can't be cut: a line is kept if any of its cells is in the window.
   if (!overlaps(clip_box(p), label_box(line)))
     return;
-  if (ready(p))
+  if (ready(p)) {
+    finish_wide_line(p);
     p.sink->label(line);
+  }
 }
 
 }  // namespace prep

@@ -90,6 +90,7 @@ void initialize(Plotter &p, bool full)
     reset_frame(p);
     p.pos = p.p1;
     p.lost = false;
+    p.widths = {};
     p.palette.clear();
     p.palette_size = 8;
     p.color_range = {0, 255, 0, 255, 0, 255};

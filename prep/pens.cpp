@@ -86,14 +86,61 @@ void run_cr(Plotter &p, const Command &c)
 
 void run_pw(Plotter &p, const Command &c)
 {
-  if (!c.params.empty() && on_written_page(p))
-    p.tally->drop("line widths");
+  LineWidths &w = p.widths;
+  if (c.params.empty()) {
+    w.all = -1;
+    w.pen.clear();
+    return;
+  }
+  const double width = c.params[0];
+  if (!(width >= 0) || !std::isfinite(width)) {
+    malformed(p, c, "PW takes a width of 0 or more");
+    return;
+  }
+  if (c.params.size() == 1) {
+    w.all = width;
+    w.pen.clear();
+    return;
+  }
+  const int pen = whole(c.params[1], -1);
+  if (pen < 0) {
+    malformed(p, c, "PW takes a pen of 0 or more");
+    return;
+  }
+  w.pen[pen] = width;
+}
+
+void run_wu(Plotter &p, const Command &c)
+{
+  LineWidths &w = p.widths;
+  w.relative = whole(param(c, 0), 0) == 1;
+  w.all = -1;
+  w.pen.clear();
 }
 
 void run_la(Plotter &p, const Command &c)
 {
-  if (!c.params.empty() && on_written_page(p))
-    p.tally->drop("line ends and joins");
+  LineWidths &w = p.widths;
+  if (c.params.empty()) {
+    w.ends = w.joins = 1;
+    w.miter_limit = 5;
+    return;
+  }
+  if (c.params.size() % 2)
+    malformed(p, c, "LA takes pairs of numbers");
+  for (std::size_t i = 0; i + 1 < c.params.size(); i += 2) {
+    const int kind = whole(c.params[i], 0);
+    const double v = c.params[i + 1];
+    const int n = whole(v, 0);
+    if (kind == 1 && n >= 1 && n <= 4)
+      w.ends = n;
+    else if (kind == 2 && n >= 1 && n <= 6)
+      w.joins = n;
+    else if (kind == 3 && v >= 1 && std::isfinite(v))
+      w.miter_limit = v;
+    else
+      malformed(p, c, "LA: an unknown kind or value");
+  }
 }
 
 void run_lt(Plotter &p, const Command &c)
@@ -170,7 +217,7 @@ void run_none(Plotter &, const Command &) {}
 
 constexpr CommandEntry kTable[] = {
     {"SP", run_sp}, {"NP", run_np}, {"PC", run_pc}, {"CR", run_cr}, {"PW", run_pw},
-    {"WU", run_none}, {"PT", run_none}, {"LA", run_la}, {"LT", run_lt}, {"UL", run_ul},
+    {"WU", run_wu}, {"PT", run_none}, {"LA", run_la}, {"LT", run_lt}, {"UL", run_ul},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,6 +79,26 @@ struct LineTypes {
   double phase = 0;    // page units
 };
 
+// Pen widths (PW, WU) and line ends and joins (LA).
+struct LineWidths {
+  bool relative = false;          // WU1: percent of the P1-P2 diagonal, else mm
+  double all = -1;                // PW without a pen; below 0 when not given
+  std::map<int, double> pen;      // PW for one pen
+  int ends = 1;                   // 1 butt, 2 square, 3 triangular, 4 round
+  int joins = 1;                  // 1 mitered, 2 mitered or beveled, 3 triangular, 4 round, 5 beveled, 6 none
+  double miter_limit = 5;
+};
+
+// A wide segment held back until the next one shows whether it goes on
+// from it (a join) or not (an end).
+struct HeldSegment {
+  bool held = false;
+  Vec a, b;          // page units
+  double width = 0;  // page units
+  int pen = 0;       // the module pen
+  bool joined = false;  // its start joins the segment before
+};
+
 // The soft-clip window IW sets, in plotter units.
 struct ClipWindow {
   bool on = false;
@@ -114,6 +135,8 @@ struct Plotter {
   bool absolute = true;
   int pen = 1;         // the plot's own pen number
   LineTypes lines;
+  LineWidths widths;
+  HeldSegment held;
   bool lost = false;   // moved beyond the coordinate range: nothing drawn until an absolute move
 
   ClipWindow window;

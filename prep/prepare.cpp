@@ -15,6 +15,7 @@
 #include "plain_file.h"
 #include "reader.h"
 #include "tally.h"
+#include "wide_lines.h"
 #include "writer.h"
 
 namespace prep {
@@ -36,6 +37,7 @@ bool pass(std::FILE *in, Plotter &p)
   start(p);
   while (reader.next(c))
     run(p, c);
+  finish_wide_line(p);
   return !reader.failed();
 }
 

@@ -190,7 +190,9 @@ struct Known {
 };
 
 constexpr const char *kFills = "hp2xx fills the wedges and the hatched rectangle; the preparer draws fills as their outlines";
-constexpr const char *kWidths = "hp2xx draws the plot's pen widths (PW); the preparer drops them and the module draws one-pixel lines";
+constexpr const char *kWidths =
+    "hp2xx draws the plot's relative pen widths (WU1, PW0.0958: 11 plotter units of an 11,495-unit diagonal, "
+    "0.28 mm) several pixels wide; at the window's scale they are under a pixel, and the preparer writes one stroke";
 constexpr const char *kDashes =
     "adaptive line type LT-6,20: the preparer starts each segment with a whole pattern, hp2xx its dashes at "
     "other places along the segment, so the two pictures' dashes lie out of step";
@@ -204,10 +206,10 @@ constexpr const char *kCp =
 constexpr Known kKnown[] = {
     {"cp.hp", true, kShape | kReferenceInk | kOurInk, kCp},
     {"fwedges.plt", true, kReferenceInk | kOurInk, kFills},
-    {"plotutils-graph-hpgl1.hpgl", true, kReferenceInk,
-     "hp2xx draws LT2,0.2455 solid, and its stick font's labels larger than the preparer's at the same SR size"},
     {"plotutils-graph-hpgl2.hpgl", true, kReferenceInk, kWidths},
     {"plotutils-graph-hpgl2-univers.hpgl", true, kReferenceInk, kWidths},
+    {"plotutils-graph-hpgl1.hpgl", true, kReferenceInk,
+     "hp2xx draws LT2,0.2455 solid, and its stick font's labels larger than the preparer's at the same SR size"},
     {"space-shuttle.hpgl", true, kShape, kIpAfterSc},
 
     {"cp.hp", false, kReferenceInk | kOurInk, kCp},

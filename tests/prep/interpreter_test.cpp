@@ -731,14 +731,6 @@ TEST(Pens, NothingButPenZeroDrawsNothing)
   EXPECT_EQ(prep::pages_drawn(plot.p), 0);
 }
 
-TEST(Pens, WidthsAndAttributesReported)
-{
-  Plot plot;
-  plot.run({cmd("PW", {0.5}), cmd("PW"), cmd("LA", {1, 4}), cmd("PD", {1, 1})});
-  EXPECT_EQ(plot.dropped("line widths"), 1);
-  EXPECT_EQ(plot.dropped("line ends and joins"), 1);
-}
-
 TEST(Pages, PgSeparatesDrawnPages)
 {
   const std::vector<Command> plot_cmds = {cmd("PG"), cmd("PD", {10, 10}), cmd("PG"), cmd("PG"),

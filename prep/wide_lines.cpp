@@ -1,0 +1,227 @@
+#include "wide_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "drawing.h"
+#include "extent.h"
+
+namespace prep {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Narrower lines are drawn as one stroke.
+constexpr double kWidePixels = 1.5;
+
+enum End { kButt = 1, kSquare = 2, kTriangular = 3, kRound = 4 };
+enum Join { kMiter = 1, kMiterBevel = 2, kTriangleJoin = 3, kRoundJoin = 4, kBevel = 5, kNoJoin = 6 };
+
+// Fills a convex polygon with strokes along the window's rows or columns,
+// whichever needs fewer, at most a pixel apart: strokes along the pixel
+// grid ink every row or column they cross, slanting ones rounded end by
+// end would leave gaps between them. Before the fit is known only the
+// outline is drawn, for the extent.
+void fill_convex(Plotter &p, const std::vector<Vec> &poly)
+{
+  if (poly.empty())
+    return;
+  if (p.pixel <= 0) {
+    for (std::size_t i = 0; i < poly.size(); ++i)
+      emit_segment(p, poly[i], poly[(i + 1) % poly.size()]);
+    return;
+  }
+  Box box;
+  for (const Vec v : poly)
+    box.add(v);
+  // Rows (strokes along x) when the polygon is wider than tall.
+  const bool rows = box.x1 - box.x0 >= box.y1 - box.y0;
+  auto across = [rows](Vec v) { return rows ? v.y : v.x; };
+  auto along = [rows](Vec v) { return rows ? v.x : v.y; };
+  auto make = [rows](double a, double c) { return rows ? Vec{a, c} : Vec{c, a}; };
+  const double lo = rows ? box.y0 : box.x0, hi = rows ? box.y1 : box.x1;
+  const int n = static_cast<int>(std::min(16384.0, std::ceil((hi - lo) / p.pixel))) + 1;
+  for (int k = 0; k < n; ++k) {
+    const double c = n == 1 ? (lo + hi) / 2 : lo + (hi - lo) * k / (n - 1);
+    double a0 = 1e300, a1 = -1e300;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const Vec u = poly[i], v = poly[(i + 1) % poly.size()];
+      const double cu = across(u), cv = across(v);
+      if ((cu < c && cv < c) || (cu > c && cv > c))
+        continue;
+      if (cu == cv) {
+        a0 = std::min({a0, along(u), along(v)});
+        a1 = std::max({a1, along(u), along(v)});
+        continue;
+      }
+      const double at = along(u) + (along(v) - along(u)) * (c - cu) / (cv - cu);
+      a0 = std::min(a0, at);
+      a1 = std::max(a1, at);
+    }
+    if (a0 <= a1)
+      emit_segment(p, make(a0, c), make(a1, c));
+  }
+}
+
+// The points of an arc about `centre` from `from`, turning `sweep`
+// radians, its first point left out.
+void arc(const Plotter &p, Vec centre, Vec from, double sweep, std::vector<Vec> &out)
+{
+  const Vec r = from - centre;
+  const double radius = length(r);
+  const double step = p.pixel > 0 && radius > 0 ? std::fmax(p.pixel / radius, 1e-3) : kPi / 8;
+  const int n = std::max(1, static_cast<int>(std::min(4096.0, std::ceil(std::fabs(sweep) / step))));
+  for (int k = 1; k <= n; ++k) {
+    const double a = sweep * k / n;
+    out.push_back(centre + Vec{r.x * std::cos(a) - r.y * std::sin(a), r.x * std::sin(a) + r.y * std::cos(a)});
+  }
+}
+
+// The outline of a line's end at `v`, from the corner `from` round to the
+// opposite corner, the line running on in direction `out` past `v`.
+void end_outline(const Plotter &p, int end, Vec v, Vec from, Vec out, double h, std::vector<Vec> &poly)
+{
+  const Vec to = v + (v - from);
+  switch (end) {
+    case kSquare:
+      poly.push_back(from + out * h);
+      poly.push_back(to + out * h);
+      break;
+    case kTriangular:
+      poly.push_back(v + out * h);
+      break;
+    case kRound: {
+      // From `from` towards `out` and on to the other corner.
+      const double cross = (from - v).x * out.y - (from - v).y * out.x;
+      arc(p, v, from, cross > 0 ? kPi : -kPi, poly);
+      poly.pop_back();
+      break;
+    }
+    default:
+      break;
+  }
+  poly.push_back(to);
+}
+
+// The outer side of the corner at `v` where a line of half width `h` turns
+// from direction `t1` to `t2`, filled as the join asks.
+void join(Plotter &p, Vec v, Vec t1, Vec t2, double h)
+{
+  const double cross = t1.x * t2.y - t1.y * t2.x, along = dot(t1, t2);
+  if (std::fabs(cross) < 1e-12 && along > 0)
+    return;  // straight on
+  // The outer side is to the right of a left turn.
+  const double side = cross > 0 ? -1 : 1;
+  const Vec n1 = perpendicular(t1) * side, n2 = perpendicular(t2) * side;
+  const Vec a = v + n1 * h, b = v + n2 * h;
+  const LineWidths &w = p.widths;
+  std::vector<Vec> poly{v, a};
+  const double turn = std::atan2(std::fabs(cross), along);  // 0 to pi
+  int kind = w.joins;
+  if (kind == kMiter || kind == kMiterBevel) {
+    // The miter's length over the line's width.
+    const double ratio = 1 / std::fmax(1e-12, std::cos(turn / 2));
+    kind = ratio > w.miter_limit ? kBevel : kMiter;
+  }
+  switch (kind) {
+    case kMiter: {
+      const Vec mid = n1 + n2;
+      poly.push_back(v + mid * (h / std::fmax(1e-12, dot(mid, n1))));
+      break;
+    }
+    case kTriangleJoin: {
+      const Vec mid = n1 + n2;
+      const double l = length(mid);
+      poly.push_back(l > 0 ? v + mid * (h / l) : v - t1 * h);
+      break;
+    }
+    case kRoundJoin:
+      arc(p, v, a, -side * turn, poly);
+      poly.pop_back();
+      break;
+    case kBevel:
+      break;
+    default:
+      return;
+  }
+  poly.push_back(b);
+  fill_convex(p, poly);
+}
+
+Vec direction(Vec a, Vec b)
+{
+  const double l = length(b - a);
+  return l > 0 ? (b - a) * (1 / l) : Vec{1, 0};
+}
+
+// Draws a held segment: its body, its start's end if it joins nothing,
+// and its end's end, or the join to the segment after it.
+void draw_held(Plotter &p, const HeldSegment &s, const Vec *next)
+{
+  const double h = s.width / 2;
+  const bool dot_only = s.a.x == s.b.x && s.a.y == s.b.y;
+  const Vec t = direction(s.a, s.b), n = perpendicular(t);
+  // A dot is a square of the width, or a disc for round ends.
+  const int end = dot_only && p.widths.ends != kRound ? kSquare : p.widths.ends;
+  std::vector<Vec> poly{s.a - n * h, s.b - n * h};
+  if (next)
+    poly.push_back(s.b + n * h);
+  else
+    end_outline(p, end, s.b, s.b - n * h, t, h, poly);
+  poly.push_back(s.a + n * h);
+  if (!s.joined)
+    end_outline(p, end, s.a, s.a + n * h, t * -1, h, poly);
+  else
+    poly.push_back(s.a - n * h);
+  poly.pop_back();  // the first corner again
+  fill_convex(p, poly);
+  if (next)
+    join(p, s.b, t, *next, h);
+}
+
+}  // namespace
+
+double pen_width(const Plotter &p)
+{
+  const LineWidths &w = p.widths;
+  const auto it = w.pen.find(p.pen);
+  const double v = it != w.pen.end() ? it->second : w.all;
+  if (!(v > 0) || !std::isfinite(v))
+    return 0;
+  return w.relative ? v / 100 * length(p.p2 - p.p1) : v * 40;
+}
+
+void finish_wide_line(Plotter &p)
+{
+  if (!p.held.held)
+    return;
+  const HeldSegment s = p.held;
+  p.held.held = false;
+  draw_held(p, s, nullptr);
+}
+
+void wide_segment(Plotter &p, Vec a, Vec b)
+{
+  const double width = pen_width(p);
+  const int pen = p.pen;
+  if (!(width > 0) || (p.pixel > 0 && width / p.pixel < kWidePixels)) {
+    finish_wide_line(p);
+    emit_segment(p, a, b);
+    return;
+  }
+  HeldSegment &h = p.held;
+  const bool goes_on = h.held && h.b.x == a.x && h.b.y == a.y && h.width == width && h.pen == pen &&
+                       (a.x != b.x || a.y != b.y) && (h.a.x != h.b.x || h.a.y != h.b.y);
+  if (goes_on) {
+    const HeldSegment before = h;
+    const Vec t = direction(a, b);
+    h.held = false;
+    draw_held(p, before, &t);
+  } else {
+    finish_wide_line(p);
+  }
+  h = {true, a, b, width, pen, goes_on};
+}
+
+}  // namespace prep
