@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,7 +38,19 @@ public:
         scale_ = f.pixel_pt * f.dpi / 72.0;
         width_ = std::max(1, static_cast<int>(std::lround(f.width_pt * f.dpi / 72.0)));
         height_ = std::max(1, static_cast<int>(std::lround(f.height_pt * f.dpi / 72.0)));
-        image_.assign(static_cast<std::size_t>(width_) * height_ * 3, 0xff);
+        // A page too large to hold is a failure of this page, not of the
+        // program.
+        drawing_ = false;
+        try {
+            image_.assign(static_cast<std::size_t>(width_) * height_ * 3, 0xff);
+        } catch (const std::bad_alloc &) {
+            image_ = {};
+            if (error_.empty())
+                error_ = "a page of " + std::to_string(width_) + "x" + std::to_string(height_) +
+                         " pixels does not fit in memory";
+            return;
+        }
+        drawing_ = true;
         // The page pixels whose centres lie inside the window.
         clip_x0_ = std::clamp(static_cast<int>(std::ceil(f.x0 * scale_ - 0.5)), 0, width_);
         clip_y0_ = std::clamp(static_cast<int>(std::ceil(f.y0 * scale_ - 0.5)), 0, height_);
@@ -60,6 +74,8 @@ public:
     }
     void segment(const Segment &seg) override
     {
+        if (!drawing_)
+            return;
         if (thin_) {
             thin_segment(seg);
             return;
@@ -72,6 +88,8 @@ public:
 
     void pixel(int x, int y, const Colour &colour) override
     {
+        if (!drawing_)
+            return;
         const auto c = rgb(colour);
         int px0 = static_cast<int>(std::ceil(x * scale_ - 0.5)), px1 = static_cast<int>(std::ceil((x + 1) * scale_ - 0.5));
         int py0 = static_cast<int>(std::ceil(y * scale_ - 0.5)), py1 = static_cast<int>(std::ceil((y + 1) * scale_ - 0.5));
@@ -91,6 +109,8 @@ public:
     void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n,
               const Colour &colour) override
     {
+        if (!drawing_)
+            return;
         const auto c = rgb(colour);
         const int oy = static_cast<int>(std::lround(y * scale_));
         int pen = x;
@@ -107,8 +127,9 @@ public:
 
     void end_page() override
     {
-        if (!out_)
+        if (!out_ || !drawing_)
             return;
+        drawing_ = false;
         PngStream png;
         bool good = png.start(out_, width_, height_);
         for (int row = 0; good && row < height_; ++row)
@@ -373,6 +394,7 @@ private:
     int width_ = 0, height_ = 0;
     int clip_x0_ = 0, clip_y0_ = 0, clip_x1_ = 0, clip_y1_ = 0;
     bool thin_ = true;
+    bool drawing_ = false;  // the page's image is held
     std::vector<std::uint8_t> image_;
     StrokeStyle style_;
     Rgb rgb_{};
