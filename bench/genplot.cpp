@@ -14,6 +14,9 @@
 //                                             pen changes
 //   hpgl_genplot dashed SIZE SEED > file      long dashed and dotted lines of
 //                                             every line type, many points each
+//   hpgl_genplot fills SIZE SEED > file       filled drawings: polygons
+//                                             filled and edged, rectangles
+//                                             and wedges, fill types
 //
 // Bulk, instrument, labels and dashed plots begin with "DT" and a newline character, which the module skips
 // through its ';' and which makes other HP-GL readers end labels at a
@@ -397,13 +400,98 @@ void dashed(Out &o, std::size_t size, Rng &r)
     o.put("LT;\n");
 }
 
+// Filled drawings as maps, charts and CAD hatching are written: polygons in
+// polygon mode filled by either rule and often edged, filled rectangles and
+// wedges, under solid, hatched, cross-hatched and shaded fill types.
+void fills(Out &o, std::size_t size, Rng &r)
+{
+    o.put("IN;SP1;PU0,0;PD");
+    o.num(kXMax);
+    o.put(",0,");
+    o.num(kXMax);
+    o.put(",");
+    o.num(kYMax);
+    o.put(",0,");
+    o.num(kYMax);
+    o.put(",0,0;\n");
+    while (o.size() < size) {
+        const int what = r.below(100);
+        const int x = r.between(0, kXMax - 3000), y = r.between(0, kYMax - 3000);
+        if (what < 4) {
+            o.put("SP");
+            o.num(r.between(1, 8));
+            o.put(";\n");
+        } else if (what < 10) {
+            const int type = r.below(4);
+            if (type == 0) {
+                o.put("FT1;\n");
+            } else if (type == 3) {
+                o.put("FT10,");
+                o.num(r.between(5, 95));
+                o.put(";\n");
+            } else {
+                o.put(type == 1 ? "FT3," : "FT4,");
+                o.num(r.between(40, 400));
+                o.put(",");
+                o.num(r.between(0, 179));
+                o.put(";\n");
+            }
+        } else if (what < 25) {
+            o.put("PU");
+            o.num(x);
+            o.put(",");
+            o.num(y);
+            o.put(r.below(2) ? ";\nRA" : ";\nRR");
+            o.num(r.between(100, 3000));
+            o.put(",");
+            o.num(r.between(100, 3000));
+            o.put(";\n");
+        } else if (what < 35) {
+            o.put("PU");
+            o.num(x + 1500);
+            o.put(",");
+            o.num(y + 1500);
+            o.put(";\nWG");
+            o.num(r.between(100, 1500));
+            o.put(",");
+            o.num(r.between(0, 359));
+            o.put(",");
+            o.num(r.between(10, 360));
+            o.put(";\n");
+        } else {
+            const int n = r.between(3, 8);
+            o.put("PU");
+            o.num(x);
+            o.put(",");
+            o.num(y);
+            o.put(";PM0;PD");
+            for (int i = 0; i < n; ++i) {
+                if (i)
+                    o.put(",");
+                o.num(x + r.between(0, 3000));
+                o.put(",");
+                o.num(y + r.between(0, 3000));
+            }
+            o.put(";PM2;");
+            o.put(r.below(3) == 0 ? "FP1;" : "FP;");
+            if (r.below(2))
+                o.put("EP;");
+            o.put("\n");
+        }
+        if (o.buf.size() > (1 << 16))
+            o.flush();
+    }
+    o.put("PU;SP0;\n");
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     const std::string kind = argc == 4 ? argv[1] : "";
-    if (kind != "bulk" && kind != "instrument" && kind != "plotter" && kind != "labels" && kind != "dashed") {
-        std::fprintf(stderr, "usage: %s bulk|instrument|plotter|labels|dashed SIZE SEED\n", argv[0]);
+    if (kind != "bulk" && kind != "instrument" && kind != "plotter" && kind != "labels" && kind != "dashed" &&
+        kind != "fills") {
+        std::fprintf(stderr, "usage: %s bulk|instrument|plotter|labels|dashed|fills SIZE SEED\n", argv[0]);
         return 2;
     }
     char *end = nullptr;
@@ -421,6 +509,8 @@ int main(int argc, char **argv)
     Out o;
     if (kind == "bulk")
         bulk(o, size, r);
+    else if (kind == "fills")
+        fills(o, size, r);
     else if (kind == "plotter")
         plotter(o, size, r);
     else if (kind == "labels")

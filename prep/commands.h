@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "plotter.h"
+#include "sink.h"
 
 namespace prep {
 
@@ -20,6 +21,7 @@ std::span<const CommandEntry> position_commands();  // frame, scaling, pen motio
 std::span<const CommandEntry> shape_commands();     // arcs, circles, rectangles, polygons, curves
 std::span<const CommandEntry> label_commands();     // labels, symbols, user characters
 std::span<const CommandEntry> pen_commands();       // pens, palettes, line types and widths
+std::span<const CommandEntry> fill_commands();      // fill types and patterns
 std::span<const CommandEntry> ignored_commands();   // read and left, nothing to keep
 
 // The i-th parameter, or `fallback` if there are fewer.
@@ -41,6 +43,8 @@ void put_label(Plotter &p, std::string_view text);
 void new_page(Plotter &p);
 // Runs a PCL event (any command but an instruction).
 void run_pcl(Plotter &p, const Command &c);
+// The style the fill type in force gives a fill.
+FillStyle fill_style(const Plotter &p);
 // Draws the symbol of SM centred on a place in plotter units, if one is set.
 void draw_symbol(Plotter &p, Vec at);
 

@@ -37,6 +37,7 @@ bool ready(Plotter &p)
   p.sink->pen(pen);
   // Dashes are drawn as segments of their own.
   p.sink->line_type(-1);
+  ++p.drawings;
   return true;
 }
 
@@ -115,6 +116,30 @@ void draw_page_polyline(Plotter &p, const std::vector<Vec> &pts)
   for (std::size_t i = 1; i < pts.size(); ++i)
     if (finite(pts[i - 1]) && finite(pts[i]))
       emit_segment(p, pts[i - 1], pts[i]);
+}
+
+void draw_fill(Plotter &p, const std::vector<std::vector<Vec>> &rings, bool nonzero, const FillStyle &style)
+{
+  FillArea area;
+  area.nonzero = nonzero;
+  area.style = style;
+  for (const auto &ring : rings) {
+    area.rings.emplace_back();
+    for (const Vec &v : ring) {
+      const Vec page = to_page(p, v);
+      if (finite(page))
+        area.rings.back().push_back(page);
+    }
+    if (area.rings.back().size() < 3)
+      area.rings.pop_back();
+  }
+  if (area.rings.empty() || !ready(p))
+    return;
+  clip_rings(clip_box(p), area.rings);
+  if (area.rings.empty())
+    return;
+  p.sink->line_type(-1);
+  p.sink->fill(area);
 }
 
 void draw_label(Plotter &p, const LabelLine &line)

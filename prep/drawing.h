@@ -27,6 +27,8 @@ void trace_user(Plotter &p, const std::vector<Vec> &user_points, bool down);
 // Draws a polyline given in page units, whatever the pen state.
 void draw_page_polyline(Plotter &p, const std::vector<Vec> &page_points);
 void draw_label(Plotter &p, const LabelLine &line);
+// Fills closed paths given in plotter units with the pen, in solid lines.
+void draw_fill(Plotter &p, const std::vector<std::vector<Vec>> &rings, bool nonzero, const FillStyle &style);
 
 // Marks that the page being read holds a drawing (also off the written page).
 void mark_drawn(Plotter &p);

@@ -27,6 +27,13 @@ void Extent::segment(Vec from, Vec to)
   box_.add(to);
 }
 
+void Extent::fill(const FillArea &area)
+{
+  for (const auto &ring : area.rings)
+    for (const Vec &v : ring)
+      box_.add(v);
+}
+
 void Extent::label(const LabelLine &line)
 {
   const CharFrame &f = line.frame;

@@ -17,6 +17,7 @@ class Extent : public Sink {
   void line_type(int) override {}
   void segment(Vec from, Vec to) override;
   void label(const LabelLine &line) override;
+  void fill(const FillArea &area) override;
 
   const Box &box() const { return box_; }
 

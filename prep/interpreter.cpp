@@ -10,17 +10,16 @@ namespace prep {
 
 namespace {
 
-// Commands read and left: output requests, device settings, fonts and fill
-// patterns, none of which changes what the module can draw.
+// Commands read and left: output requests, device settings, fonts and user
+// fill types, none of which changes what the module can draw.
 void run_none(Plotter &, const Command &) {}
 
 constexpr CommandEntry kIgnored[] = {
     {"BP", run_none}, {"MC", run_none}, {"TR", run_none}, {"CT", run_none}, {"VS", run_none},
     {"FS", run_none}, {"AS", run_none}, {"EC", run_none}, {"NR", run_none}, {"QL", run_none},
     {"MT", run_none}, {"RP", run_none}, {"LM", run_none}, {"TD", run_none}, {"IM", run_none},
-    {"CA", run_none}, {"CS", run_none}, {"SS", run_none}, {"SA", run_none},
-    {"AD", run_none}, {"SB", run_none}, {"FI", run_none}, {"FN", run_none}, {"CF", run_none},
-    {"AC", run_none}, {"FT", run_none}, {"RF", run_none}, {"CO", run_none},
+    {"CA", run_none}, {"CS", run_none}, {"SS", run_none}, {"SA", run_none}, {"AD", run_none},
+    {"SB", run_none}, {"FI", run_none}, {"FN", run_none}, {"CF", run_none}, {"CO", run_none},
     {"DT", run_none}, {"DL", run_none}, {"UF", run_none}, {"KY", run_none}, {"GC", run_none},
     {"GM", run_none}, {"GP", run_none}, {"SG", run_none}, {"AP", run_none}, {"CV", run_none},
     {"DC", run_none}, {"DP", run_none}, {"BF", run_none}, {"CC", run_none}, {"CM", run_none},
@@ -54,7 +53,7 @@ Table make_table()
 {
   Table t{};
   for (auto tables : {position_commands(), shape_commands(), label_commands(), pen_commands(),
-                      ignored_commands(), std::span<const CommandEntry>(kPages)})
+                      fill_commands(), ignored_commands(), std::span<const CommandEntry>(kPages)})
     for (const CommandEntry &e : tables)
       t[slot(e.name)] = e.run;
   return t;
@@ -105,6 +104,8 @@ void initialize(Plotter &p, bool full)
   p.polygon.clear();
   p.polygon_next_starts = false;
   p.window = {};
+  ++p.polygon_changes;
+  p.fill = {};
   default_labels(p);
 }
 

@@ -1,4 +1,4 @@
-// Pens, palettes, line types and widths: SP PC NP CR PW WU PT LA LT UL.
+// Pens, palettes, line types and widths: SP PC NP CR PW WU LA LT UL.
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -217,7 +217,7 @@ void run_none(Plotter &, const Command &) {}
 
 constexpr CommandEntry kTable[] = {
     {"SP", run_sp}, {"NP", run_np}, {"PC", run_pc}, {"CR", run_cr}, {"PW", run_pw},
-    {"WU", run_wu}, {"PT", run_none}, {"LA", run_la}, {"LT", run_lt}, {"UL", run_ul},
+    {"WU", run_wu}, {"LA", run_la}, {"LT", run_lt}, {"UL", run_ul},
 };
 
 }  // namespace

@@ -51,6 +51,29 @@ struct LabelSettings {
   std::string buffer;                    // BL: the buffered label
 };
 
+// The fill type and what goes with it (FT, AC, PT, RF).
+struct FillSettings {
+  int type = 1;                  // 1, 2 solid; 3 hatch; 4 cross-hatch; 10 shading; 11 RF pattern; 21 PCL pattern
+  double spacing[2] = {0, 0};    // FT3, FT4: plotter units; 0 for 1 % of the P1-P2 diagonal
+  double angle[2] = {0, 0};      // FT3, FT4: degrees from the X axis
+  double level = 100;            // FT10: percent inked
+  int pattern = 1;               // FT11: the RF pattern, 1 to 8
+  int pcl_pattern = 1;           // FT21: the PCL cross-hatch, 1 to 6
+  Vec anchor;                    // AC: hatch lines pass through it, plotter units
+  double thickness = 0.3;        // PT: the pen's width in fills, mm
+  std::array<double, 8> ink{1, 1, 1, 1, 1, 1, 1, 1};  // RF: each pattern's share of inked cells
+};
+
+// The last time the polygon buffer was drawn, so that drawing it again
+// unchanged, with nothing drawn since, writes nothing more.
+struct PolygonDrawn {
+  std::uint64_t buffer = 0;   // `polygon_changes` then
+  std::size_t size = 0;       // the buffer's size then
+  int times = 0;              // times this buffer was drawn
+  std::string how;            // how it was drawn last: edge or fill, pen, type, fill
+  std::uint64_t after = 0;    // `drawings` just after
+};
+
 struct PolygonVertex {
   Vec p;              // plotter units
   bool down = false;  // the edge that ends here is drawn
@@ -154,6 +177,11 @@ struct Plotter {
   bool polygon_mode = false;
   std::vector<PolygonVertex> polygon;
   bool polygon_next_starts = false;  // after PM1: the next point begins a subpolygon
+  std::uint64_t polygon_changes = 0;  // counts clearings and reloadings of the buffer
+  PolygonDrawn polygon_drawn;
+
+  FillSettings fill;
+  std::uint64_t drawings = 0;  // calls made to the sink that draw
 
   // The PCL page around HP-GL/2 in a PCL job.
   PclPage pcl;

@@ -1,9 +1,12 @@
 // Arcs, circles, rectangles, wedges, polygons, curves and ticks:
 // CI AA AR AT RT EA ER RA RR EW WG PM EP FP BZ BR TL XT YT.
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "commands.h"
+#include "dashes.h"
 #include "drawing.h"
 #include "flatten.h"
 #include "tally.h"
@@ -44,18 +47,35 @@ void arc_user_points(const Plotter &p, Vec centre, double radius, double start, 
     arc_points(centre, radius, start, sweep, fine, pts);
 }
 
-// Draws a closed or open path given in user units, outside any polygon and
-// whatever the pen state; the pen stays where it is.
-void outline_user(Plotter &p, const std::vector<Vec> &pts)
-{
-  for (std::size_t i = 1; i < pts.size(); ++i)
-    draw_segment(p, to_plotter(p, pts[i - 1]), to_plotter(p, pts[i]));
-}
+// The most times one polygon buffer is drawn by EP and FP: plots edge and
+// fill a polygon, or fill it twice; beyond that the output would grow out
+// of proportion to the plot.
+constexpr int kMaxBufferDrawings = 8;
 
-void fill_dropped(Plotter &p)
+// A closed shape given in user units, its last point its first: edged, or
+// filled with the fill type in force, whatever the pen state; the pen stays
+// where it is. Outside polygon mode it becomes the polygon buffer, which EP
+// and FP draw again.
+void shape(Plotter &p, const std::vector<Vec> &user_points, bool filled)
 {
-  if (on_written_page(p))
-    p.tally->drop("fills");
+  std::vector<Vec> ring;
+  for (const Vec &u : user_points)
+    ring.push_back(to_plotter(p, u));
+  if (ring.empty())
+    return;
+  if (!p.polygon_mode) {
+    p.polygon.clear();
+    ++p.polygon_changes;
+    p.polygon.push_back({ring[0], false, true});
+    for (std::size_t i = 1; i < ring.size(); ++i)
+      p.polygon.push_back({ring[i], true, false});
+  }
+  if (filled) {
+    draw_fill(p, {ring}, false, fill_style(p));
+  } else {
+    for (std::size_t i = 1; i < ring.size(); ++i)
+      draw_segment(p, ring[i - 1], ring[i]);
+  }
 }
 
 void close_subpolygon(Plotter &p);
@@ -199,7 +219,7 @@ void run_rt(Plotter &p, const Command &c)
   arc_through(p, s + Vec{c.params[0], c.params[1]}, s + Vec{c.params[2], c.params[3]}, chord_angle(c, 4));
 }
 
-// A rectangle outline from the pen to each corner given; the pen stays.
+// A rectangle from the pen to each corner given, edged or filled; the pen stays.
 void rectangle(Plotter &p, const Command &c, bool relative, bool filled)
 {
   const std::size_t n = c.params.size();
@@ -212,10 +232,8 @@ void rectangle(Plotter &p, const Command &c, bool relative, bool filled)
   for (std::size_t i = 0; i + 1 < n; i += 2) {
     const Vec corner{c.params[i], c.params[i + 1]};
     const Vec b = relative ? a + corner : corner;
-    outline_user(p, {a, {b.x, a.y}, b, {a.x, b.y}, a});
+    shape(p, {a, {b.x, a.y}, b, {a.x, b.y}, a}, filled);
   }
-  if (filled)
-    fill_dropped(p);
 }
 
 void run_ea(Plotter &p, const Command &c) { rectangle(p, c, false, false); }
@@ -246,9 +264,7 @@ void wedge(Plotter &p, const Command &c, bool filled)
   arc_user_points(p, centre, radius, start, sweep, chord_angle(c, 3), pts);
   if (!full)
     pts.push_back(centre);
-  outline_user(p, pts);
-  if (filled)
-    fill_dropped(p);
+  shape(p, pts, filled);
 }
 
 void run_ew(Plotter &p, const Command &c) { wedge(p, c, false); }
@@ -291,18 +307,82 @@ void run_pm(Plotter &p, const Command &c)
   }
 }
 
-void outline_polygon(Plotter &p, bool filled)
+// Whether drawing the polygon buffer now, as `how`, can change the picture:
+// not when it was drawn last the same way, unchanged and with nothing drawn
+// since, nor beyond kMaxBufferDrawings times for one buffer.
+bool draw_buffer_now(Plotter &p, const std::string &how)
 {
-  const std::vector<PolygonVertex> &v = p.polygon;
-  for (std::size_t i = 1; i < v.size(); ++i)
-    if (!v[i].starts && (v[i].down || filled))
-      draw_segment(p, v[i - 1].p, v[i].p);
-  if (filled && v.size() > 1)
-    fill_dropped(p);
+  PolygonDrawn &d = p.polygon_drawn;
+  if (d.buffer != p.polygon_changes || d.size != p.polygon.size()) {
+    d = {p.polygon_changes, p.polygon.size(), 0, {}, 0};
+  } else if (d.how == how && d.after == p.drawings) {
+    return false;
+  } else if (d.times >= kMaxBufferDrawings) {
+    if (on_written_page(p))
+      p.tally->drop("polygons drawn more than 8 times");
+    return false;
+  }
+  return true;
 }
 
-void run_ep(Plotter &p, const Command &) { outline_polygon(p, false); }
-void run_fp(Plotter &p, const Command &) { outline_polygon(p, true); }
+void buffer_drawn(Plotter &p, const std::string &how)
+{
+  PolygonDrawn &d = p.polygon_drawn;
+  ++d.times;
+  d.how = how;
+  d.after = p.drawings;
+}
+
+// EP: the buffer's pen-down edges in the pen and line type.
+void run_ep(Plotter &p, const Command &)
+{
+  const LineType &t = p.lines.now;
+  std::string how = "edge " + std::to_string(p.pen);
+  if (!t.solid) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %d %.17g", t.n, pattern_length(p));
+    how += buf;
+    if (t.n != 0)
+      for (const double d : dash_pattern(p, t.n)) {
+        std::snprintf(buf, sizeof buf, " %.17g", d);
+        how += buf;
+      }
+  }
+  if (!draw_buffer_now(p, how))
+    return;
+  const std::vector<PolygonVertex> &v = p.polygon;
+  for (std::size_t i = 1; i < v.size(); ++i)
+    if (!v[i].starts && v[i].down)
+      draw_segment(p, v[i - 1].p, v[i].p);
+  buffer_drawn(p, how);
+}
+
+std::string style_text(const FillStyle &s)
+{
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%d %.17g %.17g %.17g %d %.17g %.17g %.17g %.17g", static_cast<int>(s.kind),
+                s.along.x, s.along.y, s.spacing, s.cross ? 1 : 0, s.width, s.ink, s.anchor.x, s.anchor.y);
+  return buf;
+}
+
+// FP [rule]: every subpolygon filled, across its pen-up edges too, by the
+// even-odd rule (0) or the non-zero winding rule (1).
+void run_fp(Plotter &p, const Command &c)
+{
+  const bool nonzero = param(c, 0) == 1;
+  const FillStyle style = fill_style(p);
+  const std::string how = "fill " + std::to_string(p.pen) + (nonzero ? " 1 " : " 0 ") + style_text(style);
+  if (!draw_buffer_now(p, how))
+    return;
+  std::vector<std::vector<Vec>> rings;
+  for (const PolygonVertex &v : p.polygon) {
+    if (v.starts || rings.empty())
+      rings.emplace_back();
+    rings.back().push_back(v.p);
+  }
+  draw_fill(p, rings, nonzero, style);
+  buffer_drawn(p, how);
+}
 
 void bezier(Plotter &p, const Command &c, bool relative)
 {

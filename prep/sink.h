@@ -27,6 +27,30 @@ struct LabelLine {
   Vec anchor;
 };
 
+// How an area is filled, in page units.
+struct FillStyle {
+  enum class Kind {
+    Solid,  // ink all over
+    Hatch,  // parallel lines
+    Shade,  // a share of the area inked, evenly
+  };
+  Kind kind = Kind::Solid;
+  Vec along{1, 0};      // hatch: the lines' direction, unit length
+  double spacing = 0;   // hatch: from one line to the next
+  bool cross = false;   // hatch: the same lines again a quarter turn on
+  double width = 0;     // hatch: each line's width
+  double ink = 1;       // shade: the share inked, 0 to 1
+  Vec anchor;           // hatch and shade lines pass through it
+};
+
+// An area to fill: closed paths (each last point joins its first) and the
+// rule that says what lies inside them.
+struct FillArea {
+  std::vector<std::vector<Vec>> rings;
+  bool nonzero = false;  // the non-zero winding rule, else even-odd
+  FillStyle style;
+};
+
 class Sink {
  public:
   virtual ~Sink() = default;
@@ -34,6 +58,8 @@ class Sink {
   virtual void line_type(int type) = 0;  // -1 solid, 0 to 6
   virtual void segment(Vec from, Vec to) = 0;
   virtual void label(const LabelLine &line) = 0;
+  // Fills the area with the pen, in solid lines.
+  virtual void fill(const FillArea &area) = 0;
 };
 
 }  // namespace prep

@@ -123,7 +123,11 @@ void Writer::settle_pen()
 void Writer::segment(Vec from, Vec to)
 {
   settle_pen();
-  const Point a = units(fit_.pixel(from)), b = units(fit_.pixel(to));
+  stroke(units(fit_.pixel(from)), units(fit_.pixel(to)));
+}
+
+void Writer::stroke(Point a, Point b)
+{
   bool moved = false;
   if (!known_ || !(a == at_)) {
     end_list();
@@ -146,6 +150,72 @@ void Writer::segment(Vec from, Vec to)
   at_ = b;
   if (++pairs_ >= kPairsPerCommand)
     end_list();
+  if (out_.size() >= kFlushAt)
+    flush();
+}
+
+void Writer::fill_family(const FillArea &area, const LineFamily &lines)
+{
+  // Clipped to the window: what lies beyond it is never shown.
+  const ClipBox window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
+  fill_lines(rings_, area.nonzero, lines, window, [this](Vec a, Vec b) { stroke(units(a), units(b)); });
+}
+
+// A solid fill is one line on every row of pixels, so that it is solid in
+// the window; hatching is its lines, each as wide as the plot draws it
+// (parallel lines at most a pixel apart when that is wider than a pixel and
+// a half); shading is lines one pixel wide, as far apart as its share of
+// ink says.
+void Writer::fill(const FillArea &area)
+{
+  settle_pen();
+  rings_.clear();
+  for (const auto &ring : area.rings) {
+    rings_.emplace_back();
+    for (const Vec &v : ring)
+      rings_.back().push_back(fit_.pixel(v));
+  }
+  const FillStyle &st = area.style;
+  LineFamily solid;
+  switch (st.kind) {
+    case FillStyle::Kind::Solid:
+      fill_family(area, solid);
+      break;
+    case FillStyle::Kind::Hatch: {
+      const double spacing = st.spacing * fit_.scale, width = st.width * fit_.scale;
+      if (!(spacing > 1) || !(width < spacing - 1) || !finite(st.along)) {
+        fill_family(area, solid);
+        break;
+      }
+      LineFamily lines;
+      lines.spacing = spacing;
+      // A band's lines close enough that no row or column of pixels
+      // between them is missed, whatever the angle.
+      const double gap = std::max(std::fabs(st.along.x), std::fabs(st.along.y));
+      if (width >= 1.5) {
+        lines.strokes = static_cast<int>(std::ceil(width / gap)) + 1;
+        lines.step = width / (lines.strokes - 1);
+      }
+      for (int turn = 0; turn < (st.cross ? 2 : 1); ++turn) {
+        lines.along = turn ? perpendicular(st.along) : st.along;
+        // The band of a wide line is centred on it.
+        lines.through = fit_.pixel(st.anchor) - perpendicular(lines.along) * (width >= 1.5 ? width / 2 : 0);
+        fill_family(area, lines);
+      }
+      break;
+    }
+    case FillStyle::Kind::Shade: {
+      if (!(st.ink > 0))
+        break;
+      LineFamily lines;
+      if (st.ink < 1) {
+        lines.spacing = 1 / st.ink;
+        lines.through = fit_.pixel(st.anchor);
+      }
+      fill_family(area, lines);
+      break;
+    }
+  }
   if (out_.size() >= kFlushAt)
     flush();
 }

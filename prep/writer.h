@@ -15,8 +15,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "extent.h"
+#include "fill.h"
 #include "screen_font.h"
 #include "sink.h"
 
@@ -54,6 +56,7 @@ class Writer : public Sink {
   void line_type(int type) override { want_type_ = type; }
   void segment(Vec from, Vec to) override;
   void label(const LabelLine &line) override;
+  void fill(const FillArea &area) override;
 
  private:
   struct Point {
@@ -67,6 +70,10 @@ class Writer : public Sink {
   void put_point(Point p);
   void end_list();
   void settle_pen();
+  // A line between two places in output units.
+  void stroke(Point a, Point b);
+  // The family's lines inside the area, rings in pixels.
+  void fill_family(const FillArea &area, const LineFamily &lines);
   void write_label(Vec baseline_left, const std::string &text);
   // Each character of the text on its own, upright, centred in its cell.
   void write_along(const CharFrame &frame, const std::string &text);
@@ -90,6 +97,7 @@ class Writer : public Sink {
   Point at_;
   bool in_list_ = false;  // a PD list is open
   int pairs_ = 0;
+  std::vector<Ring> rings_;  // the area being filled, in pixels
 };
 
 }  // namespace prep

@@ -189,7 +189,6 @@ struct Known {
     const char *why;
 };
 
-constexpr const char *kFills = "hp2xx fills the wedges and the hatched rectangle; the preparer draws fills as their outlines";
 constexpr const char *kWidths =
     "hp2xx draws the plot's relative pen widths (WU1, PW0.0958: 11 plotter units of an 11,495-unit diagonal, "
     "0.28 mm) several pixels wide; at the window's scale they are under a pixel, and the preparer writes one stroke";
@@ -205,7 +204,6 @@ constexpr const char *kCp =
 
 constexpr Known kKnown[] = {
     {"cp.hp", true, kShape | kReferenceInk | kOurInk, kCp},
-    {"fwedges.plt", true, kReferenceInk | kOurInk, kFills},
     {"plotutils-graph-hpgl2.hpgl", true, kReferenceInk, kWidths},
     {"plotutils-graph-hpgl2-univers.hpgl", true, kReferenceInk, kWidths},
     {"plotutils-graph-hpgl1.hpgl", true, kReferenceInk,
@@ -214,7 +212,9 @@ constexpr Known kKnown[] = {
 
     {"cp.hp", false, kReferenceInk | kOurInk, kCp},
     {"dt.plt", false, kDrawing | kReferenceInk | kOurInk, "labels only: no drawing to place the labels by"},
-    {"fwedges.plt", false, kReferenceInk, kFills},
+    {"fwedges.plt", false, kReferenceInk,
+     "hp2xx hatches the wedges (FT3,80 and FT4,80) some four times closer than 80 plotter units, and the solid "
+     "wedge, the largest ink of the drawing, leads its placement onto hp2xx's picture astray"},
     {"lt.hp", false, kDrawing, kDashes},
     {"space-shuttle.hpgl", false, kDrawing | kReferenceInk, kIpAfterSc},
 };

@@ -67,7 +67,7 @@ Result run(const std::string &args, const std::string &input = "/dev/null")
 
 int lines(const std::string &s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
-const std::string kPlot = "IN;SP1;PU0,0;PD1000,0,1000,500;RA10,10;";
+const std::string kPlot = "IN;SP1;PU0,0;PD1000,0,1000,500;FT22;RA10,10;";
 
 TEST(Hpglprep, BadUsageIsStatusTwoWithOneLine)
 {
@@ -175,10 +175,11 @@ TEST(Hpglprep, SummaryOrFullReport)
   Result r = run("'" + plot + "'");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "hpglprep: " + plot +
-                       ": page 1 of 2 written; not kept: fills 1, further pages 1; 1 malformed place\n");
+                       ": page 1 of 2 written; not kept: fill types (filled solid) 1, further pages 1; 1 malformed "
+                       "place\n");
   r = run("--report --page 2 '" + plot + "'");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "page 2 of 2 written\nnot kept: further pages: 1\nmalformed at byte 48: PD: an odd number of coordinates\n");
+  EXPECT_EQ(r.err, "page 2 of 2 written\nnot kept: further pages: 1\nmalformed at byte 53: PD: an odd number of coordinates\n");
 }
 
 TEST(Hpglprep, ColourFileBesideThePlot)

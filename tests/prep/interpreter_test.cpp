@@ -313,6 +313,11 @@ TEST(Shapes, ChordAnglesCoarserThanTheToleranceAreKept)
     for (const auto &[a, b] : plot.sink.segments)
       if (std::fabs(distance(b, {1000, 1000}) - 100) < 1e-6)
         on_circle.push_back(b);
+    for (const auto &f : plot.sink.fills)  // a filled wedge: the points of its path
+      for (const auto &ring : f.rings)
+        for (const Vec &v : ring)
+          if (std::fabs(distance(v, {1000, 1000}) - 100) < 1e-6)
+            on_circle.push_back(v);
     EXPECT_EQ(on_circle.size(), k.vertices.size());
     for (std::size_t i = 0; i < std::min(on_circle.size(), k.vertices.size()); ++i) {
       const double a = k.vertices[i] * degree;
@@ -336,28 +341,38 @@ TEST(Shapes, CollinearAtIsALine)
   EXPECT_EQ(plot.sink.lines(), (Lines{"(0.0,0.0)-(100.0,100.0)"}));
 }
 
-TEST(Shapes, RectanglesAndWedgesAsOutlines)
+TEST(Shapes, RectanglesEdgedOrFilled)
 {
   const Lines rect = {"(100.0,100.0)-(300.0,100.0)", "(300.0,100.0)-(300.0,200.0)",
                       "(300.0,200.0)-(100.0,200.0)", "(100.0,200.0)-(100.0,100.0)"};
+  const std::string ring = "fill ring (100.0,100.0) (300.0,100.0) (300.0,200.0) (100.0,200.0) (100.0,100.0)";
   struct Case {
     const char *what;
     Command shape;
-    long fills;
+    bool filled;
   } cases[] = {
-      {"EA", cmd("EA", {300, 200}), 0},
-      {"ER", cmd("ER", {200, 100}), 0},
-      {"RA", cmd("RA", {300, 200}), 1},
-      {"RR", cmd("RR", {200, 100}), 1},
+      {"EA", cmd("EA", {300, 200}), false},
+      {"ER", cmd("ER", {200, 100}), false},
+      {"RA", cmd("RA", {300, 200}), true},
+      {"RR", cmd("RR", {200, 100}), true},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
     Plot plot;
     plot.run({cmd("PU", {100, 100}), k.shape, cmd("PD", {100, 150})});
-    Lines want = rect;
+    Lines want = k.filled ? Lines{} : rect;  // a filled rectangle has no edge
     want.push_back("(100.0,100.0)-(100.0,150.0)");  // the pen stayed, and is down again
     EXPECT_EQ(plot.sink.lines(), want);
-    EXPECT_EQ(plot.dropped("fills"), k.fills);
+    EXPECT_EQ(plot.sink.fills.size(), k.filled ? 1u : 0u);
+    if (k.filled) {
+      EXPECT_EQ(plot.sink.calls[plot.sink.calls.size() - 2], ring);
+      EXPECT_EQ(plot.sink.calls[plot.sink.calls.size() - 3], "type -1") << "fill lines are solid";
+    }
+    // The rectangle is the polygon buffer now, for EP to edge.
+    plot.run({cmd("EP")});
+    const Lines all = plot.sink.lines();
+    const Lines edged(all.end() - 4, all.end());
+    EXPECT_EQ(edged, rect);
   }
 }
 
@@ -372,9 +387,15 @@ TEST(Shapes, WedgeRadiiAndArc)
   EXPECT_EQ(preptest::point(s.back().first) + "-" + preptest::point(s.back().second),
             "(1000.0,1100.0)-(1000.0,1000.0)");
   EXPECT_EQ(preptest::point(plot.p.pos), "(1000.0,1000.0)");
-  EXPECT_EQ(plot.dropped("fills"), 0);
+  EXPECT_TRUE(plot.sink.fills.empty());
+  const std::size_t edges = s.size();
   plot.run({cmd("WG", {100, 0, 90})});
-  EXPECT_EQ(plot.dropped("fills"), 1);
+  EXPECT_EQ(s.size(), edges) << "a filled wedge has no edge";
+  ASSERT_EQ(plot.sink.fills.size(), 1u);
+  const auto &ring = plot.sink.fills[0].rings.at(0);
+  ASSERT_EQ(ring.size(), edges + 1);
+  for (std::size_t i = 0; i < edges; ++i)
+    EXPECT_EQ(preptest::point(ring[i]), preptest::point(s[i].first));
 }
 
 TEST(Shapes, ClockwiseWedgesKeepTheirArc)
@@ -435,10 +456,9 @@ TEST(Shapes, PolygonBufferDrawnByEdgeOrFill)
     for (const Command &c : polygon)
       prep::run(plot.p, c);
     plot.run({cmd("FP")});
-    EXPECT_EQ(plot.sink.lines(), (Lines{"(0.0,0.0)-(100.0,0.0)", "(100.0,0.0)-(100.0,100.0)",
-                                        "(100.0,100.0)-(50.0,100.0)", "(50.0,100.0)-(0.0,0.0)"}))
-        << "a fill's outline runs round every edge";
-    EXPECT_EQ(plot.dropped("fills"), 1);
+    EXPECT_TRUE(plot.sink.segments.empty()) << "a fill has no edge";
+    EXPECT_EQ(plot.sink.calls.back(), "fill ring (0.0,0.0) (100.0,0.0) (100.0,100.0) (50.0,100.0) (0.0,0.0)")
+        << "a fill runs round every edge";
   }
 }
 

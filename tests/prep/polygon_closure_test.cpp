@@ -1,5 +1,5 @@
 // Polygon mode: the edge that closes a subpolygon is drawn by EP only when
-// the pen is down at the closing (PM1, PM2); FP's outline always closes.
+// the pen is down at the closing (PM1, PM2).
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,6 @@ TEST(PolygonClosure, EdgeDrawnOnlyWithThePenDown)
         {"pen up before PM1, then a second path", "IN;SC0,100,0,100;PA0,0;PM0;PD;PA100,0,100,100;PU;PM1;"
                                                   "PA0,50;PD;PA50,50;PU;PM2;EP;", 3},
         {"already closed: no edge of no length", "IN;SC0,100,0,100;PA0,0;PM0;PD;PA100,0,100,100,0,0;PM2;EP;", 3},
-        {"fill outline closes", "IN;SC0,100,0,100;PA0,0;PM0;PD;PA100,0,100,100;PU;PM2;FP;", 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);

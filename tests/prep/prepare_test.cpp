@@ -323,14 +323,15 @@ TEST(Writer, PlotsAsTheirPlotterDrewThem)
 
 TEST(Report, SummaryAndFullList)
 {
-  const Prepared p = prepare_plot("IN;PU0,0;RA10,10;ZZ1;PD5,5,7;PG;PD5,5;");
+  const Prepared p = prepare_plot("IN;PU0,0;FT22;RA10,10;ZZ1;PD5,5,7;PG;PD5,5;");
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.report.pages, 2);
   EXPECT_EQ(p.report.summary(),
-            "page 1 of 2 written; not kept: fills 1, unknown mnemonics 1, further pages 1; 1 malformed place");
+            "page 1 of 2 written; not kept: fill types (filled solid) 1, unknown mnemonics 1, further pages 1; 1 "
+            "malformed place");
   EXPECT_EQ(p.report.full(),
-            "page 1 of 2 written\nnot kept: fills: 1\nnot kept: unknown mnemonics: 1\nnot kept: further pages: 1\n"
-            "malformed at byte 21: PD: an odd number of coordinates\n");
+            "page 1 of 2 written\nnot kept: fill types (filled solid): 1\nnot kept: unknown mnemonics: 1\n"
+            "not kept: further pages: 1\nmalformed at byte 26: PD: an odd number of coordinates\n");
   EXPECT_EQ(prepare_plot("IN;PD5,5;").report.summary(), "page 1 of 1 written; everything kept");
 }
 

@@ -1,6 +1,7 @@
 // The interpreter driven by hand-built commands, its drawing recorded as
 // text: "pen 2", "type -1", "(x,y)-(x,y)" for a segment, "label TEXT at
-// (x,y) fx,fy origin (x,y)" for a label line, in page units rounded to 0.1.
+// (x,y) fx,fy origin (x,y)" for a label line, "fill ring (x,y) ..." for a
+// filled area, in page units rounded to 0.1.
 #pragma once
 
 #include <cmath>
@@ -33,6 +34,7 @@ struct Recorder : prep::Sink {
   std::vector<std::string> calls;  // pen and line type only when they change
   std::vector<std::pair<prep::Vec, prep::Vec>> segments;
   std::vector<prep::LabelLine> labels;
+  std::vector<prep::FillArea> fills;
   int pen_ = -1, type_ = -2;
 
   void pen(int p) override
@@ -56,6 +58,17 @@ struct Recorder : prep::Sink {
   {
     labels.push_back(l);
     calls.push_back("label " + l.text + " at " + point(l.anchor));
+  }
+  void fill(const prep::FillArea &f) override
+  {
+    fills.push_back(f);
+    std::string text = "fill";
+    for (const auto &ring : f.rings) {
+      text += " ring";
+      for (const prep::Vec &v : ring)
+        text += " " + point(v);
+    }
+    calls.push_back(text);
   }
 
   // The segments alone, as text.

@@ -1,0 +1,152 @@
+#include "fill.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace prep {
+
+namespace {
+
+// The most lines one family may have across the box: far more than any
+// window has pixels, so that a family whose spacing is lost in rounding
+// ends instead of running on.
+constexpr double kMaxLines = 1 << 20;
+
+// An edge in the family's frame: s across the lines, t along them.
+struct Edge {
+  double s0, s1;  // s0 < s1
+  double t0;      // t at s0
+  double slope;   // dt / ds
+  int dir;        // +1 if the edge runs towards growing s
+};
+
+struct Crossing {
+  double t;
+  int dir;
+  bool operator<(const Crossing &o) const { return t < o.t; }
+};
+
+// Clips the segment a-b to the box (Liang-Barsky); false if nothing is left.
+bool clip_segment(Vec &a, Vec &b, const ClipBox &box)
+{
+  double t0 = 0, t1 = 1;
+  const Vec d = b - a;
+  const double p[4] = {-d.x, d.x, -d.y, d.y};
+  const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0)
+        return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1)
+      return false;
+  }
+  const Vec from = a;
+  a = from + d * t0;
+  b = from + d * t1;
+  return true;
+}
+
+}  // namespace
+
+void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &lines, const ClipBox &clip,
+                const std::function<void(Vec, Vec)> &out)
+{
+  const double len = length(lines.along);
+  if (!(len > 0) || !(lines.spacing > 0) || !finite(lines.through) || lines.strokes < 1)
+    return;
+  const Vec u = lines.along * (1 / len), n = perpendicular(u);
+  auto across = [&](Vec q) { return dot(q - lines.through, n); };
+  auto along = [&](Vec q) { return dot(q - lines.through, u); };
+
+  std::vector<Edge> edges;
+  double lo = INFINITY, hi = -INFINITY;
+  for (const Ring &ring : rings) {
+    if (ring.size() < 3)
+      continue;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const Vec a = ring[i], b = ring[(i + 1) % ring.size()];
+      if (!finite(a) || !finite(b))
+        continue;
+      const double sa = across(a), sb = across(b);
+      if (sa == sb)
+        continue;
+      const double ta = along(a), tb = along(b);
+      Edge e;
+      e.dir = sb > sa ? 1 : -1;
+      e.s0 = std::min(sa, sb);
+      e.s1 = std::max(sa, sb);
+      e.slope = (tb - ta) / (sb - sa);
+      e.t0 = sa < sb ? ta : tb;
+      edges.push_back(e);
+      lo = std::min(lo, e.s0);
+      hi = std::max(hi, e.s1);
+    }
+  }
+  if (edges.empty())
+    return;
+  // Only the lines that can meet the box.
+  const Vec corners[4] = {{clip.x0, clip.y0}, {clip.x1, clip.y0}, {clip.x0, clip.y1}, {clip.x1, clip.y1}};
+  double box_lo = INFINITY, box_hi = -INFINITY;
+  for (const Vec &c : corners) {
+    box_lo = std::min(box_lo, across(c));
+    box_hi = std::max(box_hi, across(c));
+  }
+  lo = std::max(lo, box_lo);
+  hi = std::min(hi, box_hi);
+  if (!(lo <= hi))
+    return;
+  const double band = (lines.strokes - 1) * lines.step;
+  const double first = std::floor((lo - band) / lines.spacing), last = std::ceil(hi / lines.spacing);
+  if (!(last - first < kMaxLines))
+    return;
+
+  std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.s0 < b.s0; });
+  std::vector<std::size_t> active;
+  std::vector<Crossing> crossings;
+  std::size_t next = 0;
+  double previous = -INFINITY;
+  for (double k = first; k <= last; ++k) {
+    for (int j = 0; j < lines.strokes; ++j) {
+      const double s = k * lines.spacing + j * lines.step;
+      if (s < lo || s >= hi || s <= previous)
+        continue;
+      previous = s;
+      while (next < edges.size() && edges[next].s0 <= s)
+        active.push_back(next++);
+      crossings.clear();
+      std::size_t kept = 0;
+      for (const std::size_t i : active) {
+        const Edge &e = edges[i];
+        if (e.s1 <= s)
+          continue;
+        active[kept++] = i;
+        crossings.push_back({e.t0 + (s - e.s0) * e.slope, e.dir});
+      }
+      active.resize(kept);
+      std::sort(crossings.begin(), crossings.end());
+      int winding = 0;
+      double start = 0;
+      for (std::size_t c = 0; c < crossings.size(); ++c) {
+        const bool was_in = nonzero ? winding != 0 : (c % 2) == 1;
+        winding += crossings[c].dir;
+        const bool is_in = nonzero ? winding != 0 : (c % 2) == 0;
+        if (!was_in && is_in) {
+          start = crossings[c].t;
+        } else if (was_in && !is_in) {
+          Vec a = lines.through + u * start + n * s, b = lines.through + u * crossings[c].t + n * s;
+          if (clip_segment(a, b, clip))
+            out(a, b);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace prep

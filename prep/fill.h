@@ -1,0 +1,42 @@
+// Filling an area with parallel lines: each line is cut where it crosses
+// the area's edges, and the even-odd or the non-zero rule says which of the
+// stretches between crossings lie inside.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "geometry.h"
+
+namespace prep {
+
+// A closed path: its last point is joined to its first.
+using Ring = std::vector<Vec>;
+
+// A family of parallel lines: one through `through` along the unit vector
+// `along`, the others `spacing` apart across it. With `strokes` above 1 each
+// line is a band of that many lines `step` apart, starting at the line and
+// going a quarter turn counter-clockwise from `along` (a line with a width).
+struct LineFamily {
+  Vec along{1, 0};
+  Vec through;
+  double spacing = 1;
+  int strokes = 1;
+  double step = 1;
+};
+
+// The rectangle the stretches are clipped to.
+struct ClipBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Calls `out(from, to)` for every stretch of the family's lines that lies
+// inside the rings and the box, line by line across the family. An edge
+// counts on the lines from its lower end across the family up to, not
+// including, its upper end: areas side by side share no line, and a line
+// through a vertex crosses the boundary there once, twice or not at all,
+// as the edges on either side say.
+void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &lines, const ClipBox &clip,
+                const std::function<void(Vec, Vec)> &out);
+
+}  // namespace prep

@@ -1,0 +1,335 @@
+// Fills in prepared plots: RA, RR, WG and FP written as the lines the
+// module draws, with the fill type in force, and the polygon buffer drawn
+// again only as often as it changes the picture.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "prepared_plot.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A line of the prepared plot, in window pixels (16 units each).
+struct Stroke {
+  int pen = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double length() const { return std::hypot(x1 - x0, y1 - y0); }
+};
+
+// Every line the module draws from the prepared plot: PU moves, PD lists.
+std::vector<Stroke> strokes(const std::string &out)
+{
+  std::vector<Stroke> s;
+  int pen = 1;
+  double x = 0, y = 0;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find(';', at);
+    if (end == std::string::npos)
+      break;
+    std::string c = out.substr(at, end - at);
+    at = end + 1;
+    while (!c.empty() && (c[0] == '\n' || c[0] == ' '))
+      c.erase(0, 1);
+    if (c.size() < 2)
+      continue;
+    const std::string name = c.substr(0, 2);
+    std::vector<double> v;
+    for (std::size_t i = 2; i < c.size();) {
+      std::size_t used = 0;
+      v.push_back(std::stod(c.substr(i), &used) / 16);
+      i += used;
+      if (i < c.size() && c[i] == ',')
+        ++i;
+    }
+    if (name == "SP" && !v.empty())
+      pen = static_cast<int>(v[0] * 16);
+    if (name == "PU" && v.size() >= 2) {
+      x = v[v.size() - 2];
+      y = v[v.size() - 1];
+    }
+    if (name == "PD")
+      for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
+        s.push_back({pen, x, y, v[i], v[i + 1]});
+        x = v[i];
+        y = v[i + 1];
+      }
+  }
+  return s;
+}
+
+std::vector<Stroke> prepared_strokes(const std::string &plot, const prep::Options &o = {})
+{
+  const Prepared p = prepare_plot(plot, o);
+  EXPECT_TRUE(p.ok) << p.error;
+  return strokes(p.out);
+}
+
+struct Bounds {
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+};
+
+Bounds bounds(const std::vector<Stroke> &s)
+{
+  Bounds b;
+  for (const Stroke &t : s) {
+    b.x0 = std::min({b.x0, t.x0, t.x1});
+    b.x1 = std::max({b.x1, t.x0, t.x1});
+    b.y0 = std::min({b.y0, t.y0, t.y1});
+    b.y1 = std::max({b.y1, t.y0, t.y1});
+  }
+  return b;
+}
+
+// The horizontal lines by row: each row's stretches, left to right.
+std::map<double, std::vector<std::pair<double, double>>> rows(const std::vector<Stroke> &s)
+{
+  std::map<double, std::vector<std::pair<double, double>>> r;
+  for (const Stroke &t : s) {
+    EXPECT_EQ(t.y0, t.y1) << "a line of a solid fill or a shading runs along a row";
+    r[t.y0].emplace_back(std::min(t.x0, t.x1), std::max(t.x0, t.x1));
+  }
+  for (auto &[y, v] : r)
+    std::sort(v.begin(), v.end());
+  return r;
+}
+
+TEST(Fills, WholeWindowSolidIsEveryRowAndSmall)
+{
+  // Nothing but the fill: the window is fitted to it.
+  const Prepared p = prepare_plot("IN;SP1;PU0,0;RA10000,7200;");
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_LT(p.out.size(), 1000000u);
+  const auto s = strokes(p.out);
+  const Bounds b = bounds(s);
+  const auto r = rows(s);
+  ASSERT_GT(b.y1 - b.y0, 480) << "the fill spans the window's height but for its margin";
+  EXPECT_EQ(r.size(), static_cast<std::size_t>(b.y1 - b.y0) + 1) << "every row, none twice";
+  double previous = b.y0 - 1;
+  for (const auto &[y, v] : r) {
+    EXPECT_EQ(y, previous + 1) << "no row is missed";
+    previous = y;
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].first, b.x0);
+    EXPECT_EQ(v[0].second, b.x1);
+  }
+}
+
+TEST(Fills, CutAtTheEdgesInTheFillsPen)
+{
+  // A right triangle: every row runs from the upright edge to the slanted
+  // one, whose x + y is the same all along it.
+  const Prepared p = prepare_plot("IN;SP1;PU0,0;SP3;PM0;PD7000,0,0,7000;PM2;FP;");
+  ASSERT_TRUE(p.ok) << p.error;
+  const auto s = strokes(p.out);
+  ASSERT_GT(s.size(), 400u);
+  const Bounds b = bounds(s);
+  for (const Stroke &t : s) {
+    EXPECT_EQ(t.pen, 3);
+    EXPECT_EQ(std::min(t.x0, t.x1), b.x0);
+    EXPECT_NEAR(std::max(t.x0, t.x1) + t.y0, b.x1 + b.y0, 1.0 / 16 + 1e-9);
+  }
+}
+
+TEST(Fills, EvenOddOrNonZero)
+{
+  // The square with a circle in it: even-odd (FP, FP0) leaves the disc
+  // empty, non-zero (FP1) fills it, both turning the same way.
+  const std::string plot = "IN;SP1;PU0,0;PM0;PD2000,0,2000,2000,0,2000;PM1;PU1000,1000;CI500;PM2;";
+  for (const char *fp : {"FP;", "FP0;", "FP1;"}) {
+    SCOPED_TRACE(fp);
+    const auto s = prepared_strokes(plot + fp);
+    const Bounds b = bounds(s);
+    const auto r = rows(s);
+    const auto middle = r.find(std::round((b.y0 + b.y1) / 2));
+    ASSERT_NE(middle, r.end());
+    const double side = b.x1 - b.x0;
+    if (std::string(fp) == "FP1;") {
+      ASSERT_EQ(middle->second.size(), 1u);
+    } else {
+      ASSERT_EQ(middle->second.size(), 2u);
+      EXPECT_NEAR(middle->second[0].second - b.x0, side / 4, 1);
+      EXPECT_NEAR(b.x1 - middle->second[1].first, side / 4, 1);
+    }
+    EXPECT_EQ(r.begin()->second.size(), 1u) << "below the circle, one stretch";
+  }
+}
+
+// The lines' directions in degrees (0 to 180) and their places across the
+// direction, in pixels.
+struct Hatch {
+  std::map<long, std::vector<double>> offsets;  // by direction, rounded to a degree
+};
+
+Hatch hatch(const std::vector<Stroke> &s, const Bounds &b, double ox, double oy)
+{
+  Hatch h;
+  for (const Stroke &t : s) {
+    if (t.length() < 30)
+      continue;  // too short for its direction to be read
+    if ((t.x0 == t.x1 && (t.x0 == b.x0 || t.x0 == b.x1)) || (t.y0 == t.y1 && (t.y0 == b.y0 || t.y0 == b.y1)))
+      continue;  // the frame
+    double a = std::atan2(t.y1 - t.y0, t.x1 - t.x0) * 180 / kPi;
+    if (a < 0)
+      a += 180;
+    if (a >= 179.5)
+      a -= 180;
+    const double r = static_cast<double>(std::lround(a)) * kPi / 180;
+    h.offsets[std::lround(a)].push_back((t.y0 - oy) * std::cos(r) - (t.x0 - ox) * std::sin(r));
+  }
+  return h;
+}
+
+TEST(Fills, HatchingWithItsSpacingAngleAndAnchor)
+{
+  // The rectangle fills the window, edged to show where it lies: 10000
+  // plotter units are `scale` pixels.
+  struct Case {
+    const char *what;
+    std::string setup;
+    std::vector<long> angles;
+    double spacing;  // plotter units
+    double ax, ay;   // a line passes through this point, plotter units
+  } cases[] = {
+      {"FT3 at 30 degrees, through the anchor", "FT3,500,30;AC250,0;", {30}, 500, 250, 0},
+      {"FT4: the lines again at a right angle", "FT4,700,10;AC0,100;", {10, 100}, 700, 0, 100},
+      {"spacing in user units along X, when FT is given", "SC0,1000,0,1000;FT3,50,90;SC;", {90}, 500, 0, 0},
+      {"the default spacing: 1 % of the P1-P2 diagonal", "FT3;", {0}, std::hypot(10000, 7200) / 100, 0, 0},
+      {"the diagonal of another P1, P2", "IP0,0,3000,4000;FT3,0,45;", {45}, 50, 0, 0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    const auto s = prepared_strokes("IN;SP1;" + k.setup + "PU0,0;RA10000,7200;EA10000,7200;");
+    const Bounds b = bounds(s);
+    const double scale = (b.x1 - b.x0) / 10000;
+    const Hatch h = hatch(s, b, b.x0 + k.ax * scale, b.y0 + k.ay * scale);
+    std::vector<long> angles;
+    for (const auto &[a, v] : h.offsets)
+      angles.push_back(a);
+    ASSERT_EQ(angles, k.angles);
+    for (const auto &[a, v] : h.offsets) {
+      SCOPED_TRACE(a);
+      const double step = k.spacing * scale;
+      ASSERT_GT(v.size(), 5u);
+      for (const double o : v)
+        EXPECT_NEAR(o / step, std::round(o / step), 0.03) << o;
+    }
+  }
+}
+
+TEST(Fills, WideHatchLinesAreBandsOfLinesAPixelApart)
+{
+  // PT2: each line 80 plotter units wide, some 5.5 pixels here; the lines
+  // of its band at most a pixel apart. The default thickness is one line.
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "PT2" : "PT as it is");
+    const auto s = prepared_strokes(std::string("IN;SP1;") + (wide ? "PT2;" : "") + "FT3,1000,0;PU0,0;RA10000,7200;");
+    const Bounds b = bounds(s);
+    const double scale = (b.x1 - b.x0) / 10000;
+    const auto r = rows(s);
+    std::vector<std::vector<double>> bands;
+    double previous = -1e9;
+    for (const auto &[y, v] : r) {
+      if (y - previous > 2)
+        bands.emplace_back();
+      bands.back().push_back(y);
+      previous = y;
+    }
+    ASSERT_GE(bands.size(), 7u);
+    for (const auto &band : bands) {
+      if (!wide) {
+        EXPECT_EQ(band.size(), 1u);
+        continue;
+      }
+      if (band.front() == b.y0 || band.back() == b.y1)
+        continue;  // cut by the rectangle's edge
+      EXPECT_NEAR(band.back() - band.front(), 80 * scale, 1.0);
+      for (std::size_t i = 1; i < band.size(); ++i)
+        EXPECT_LE(band[i] - band[i - 1], 1.0);
+    }
+  }
+}
+
+TEST(Fills, ShadingInksItsShare)
+{
+  struct Case {
+    const char *setup;
+    double share;
+  } cases[] = {
+      {"FT10,25;", 0.25},
+      {"FT10,50;", 0.50},
+      {"FT10,80;", 0.80},
+      {"FT10,0;", 0},
+      {"RF2,2,2,0,1,0,0;FT11,2;", 0.25},
+      {"RF1,4,1,3,3,0,3;FT11,1;", 0.75},
+      {"RF1,4,1,3,3,0,3;RF1;FT11,1;", 1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.setup);
+    // A frame around the fill, so that the window is the same without ink.
+    const auto s = prepared_strokes(std::string("IN;SP1;PU0,0;PD10000,0;PU0,7200;PD10000,7200;") + k.setup +
+                                    "PU0,0;RA10000,7200;");
+    const auto r = rows(s);
+    const double top = r.rbegin()->first, bottom = r.begin()->first;
+    const double inked = static_cast<double>(r.size() - 2);  // but the frame's two lines
+    EXPECT_NEAR(inked / (top - bottom - 1), k.share, 0.02);
+  }
+}
+
+TEST(Fills, EdgesOnlyWhereThePlotAsks)
+{
+  // RA fills without an edge; EA and EP edge. 10000 x 7200 fitted, the
+  // fill's rows are all one length, and the edges' verticals stand out.
+  struct Case {
+    const char *plot;
+    bool edged, filled;
+  } cases[] = {
+      {"RA10000,7200;", false, true},
+      {"EA10000,7200;", true, false},
+      {"RA10000,7200;EP;", true, true},
+      {"PM0;PD10000,0,10000,7200,0,7200;PM2;FP;", false, true},
+      {"PM0;PD10000,0,10000,7200,0,7200;PM2;EP;", true, false},
+      {"WG1000,0,360;", false, true},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.plot);
+    const auto s = prepared_strokes(std::string("IN;SP1;PU0,0;") + k.plot);
+    long across = 0, upright = 0;
+    for (const Stroke &t : s)
+      (t.y0 == t.y1 ? across : upright) += 1;
+    EXPECT_EQ(upright > 0, k.edged);
+    EXPECT_EQ(across > 10, k.filled);
+  }
+}
+
+TEST(Fills, BufferDrawnAgainStaysInProportion)
+{
+  // A polygon of 400 points, then 100 EP or FP: drawn again unchanged with
+  // nothing between, it adds nothing; in other pens, a few times at most.
+  std::string polygon = "IN;SP1;PU0,0;PM0;PD";
+  for (int i = 1; i <= 400; ++i)
+    polygon += std::to_string(i * 10) + "," + std::to_string((i % 2) * 5000 + i) + (i < 400 ? "," : ";");
+  polygon += "PM2;";
+  for (const std::string draw : {"EP;", "FP;"}) {
+    SCOPED_TRACE(draw);
+    const std::size_t once = prepare_plot(polygon + draw).out.size();
+    std::string again, pens;
+    for (int i = 0; i < 100; ++i) {
+      again += draw;
+      pens += "SP" + std::to_string(1 + i % 2) + ";" + draw;
+    }
+    EXPECT_EQ(prepare_plot(polygon + again).out.size(), once);
+    EXPECT_LT(prepare_plot(polygon + pens).out.size(), 10 * once);
+    EXPECT_GT(prepare_plot(polygon + draw + "SP2;" + draw).out.size(), once + once / 2)
+        << "drawn again in another pen, it is written again";
+  }
+}
+
+}  // namespace
