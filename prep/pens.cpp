@@ -213,8 +213,6 @@ void run_ul(Plotter &p, const Command &c)
   l.user[n] = std::move(gaps);
 }
 
-void run_none(Plotter &, const Command &) {}
-
 constexpr CommandEntry kTable[] = {
     {"SP", run_sp}, {"NP", run_np}, {"PC", run_pc}, {"CR", run_cr}, {"PW", run_pw},
     {"WU", run_wu}, {"LA", run_la}, {"LT", run_lt}, {"UL", run_ul},
