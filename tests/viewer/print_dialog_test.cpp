@@ -10,6 +10,9 @@
 #include <Xm/Xm.h>
 #include <sys/stat.h>
 
+#include <X11/keysym.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -31,7 +34,8 @@ struct Printing {
         r.activate("*file_menu.print");
         d = r.v.print_dialog;
     }
-    // Picks a choice of one of the option menus by its name.
+    // Picks a choice of one of the option menus by its name, as choosing
+    // it in the menu does.
     void pick(Widget option_menu, const char *choice)
     {
         Widget submenu = nullptr;
@@ -39,12 +43,29 @@ struct Printing {
         Widget button = XtNameToWidget(submenu, choice);
         ASSERT_NE(button, nullptr) << choice;
         XtVaSetValues(option_menu, XmNmenuHistory, button, nullptr);
+        r.activate(button);
+    }
+    // The name in the dialog's file name field.
+    std::string name() const
+    {
+        char *text = XmTextFieldGetString(XmFileSelectionBoxGetChild(d->box, XmDIALOG_TEXT));
+        std::string n = text ? text : "";
+        XtFree(text);
+        return n;
+    }
+    void type(const std::string &path)
+    {
+        XmTextFieldSetString(XmFileSelectionBoxGetChild(d->box, XmDIALOG_TEXT), const_cast<char *>(path.c_str()));
     }
     // Types the name and presses Print (the OK button); returns what was
     // said on standard error.
     std::string print_to(const std::string &path)
     {
-        XmTextFieldSetString(XmFileSelectionBoxGetChild(d->box, XmDIALOG_TEXT), const_cast<char *>(path.c_str()));
+        type(path);
+        return press_print();
+    }
+    std::string press_print()
+    {
         return xenv::capture_stderr([&] { r.click(XmFileSelectionBoxGetChild(d->box, XmDIALOG_OK_BUTTON)); });
     }
     void answer(bool replace)
@@ -205,6 +226,185 @@ INSTANTIATE_TEST_SUITE_P(Papers, PrintDialogPaper,
                          [](const ::testing::TestParamInfo<PaperCase> &info) {
                              return std::string(info.param.paper) + "_" + info.param.orientation;
                          });
+
+// The number of pages pdfinfo reads.
+int page_count(const std::string &pdf)
+{
+    const Outcome info = run_program({"pdfinfo", pdf});
+    const std::size_t at = info.out.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.out.c_str() + at + 6);
+}
+
+constexpr int kRedInk = 4, kGreenInk = 2;  // ink classes of pens 1 and 2
+constexpr char kDiagonal[] = "IN;\nSP2;\nPU0,0;\nPD33000,21450;\n";
+
+std::string base_name(const std::string &path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+TEST(PrintDialog, ProposesThePlotsNameWithTheFormatsExtension)
+{
+    const std::string a = xenv::write_file("pd-name.hpgl", kCross);
+    const std::string b = xenv::write_file("pd-other.plt", kDiagonal);
+    Printing p({"--size", "300x700", a, a, b});
+    const std::string proposed = p.name();
+    EXPECT_EQ(base_name(proposed), "pd-name.pdf");
+    struct stat st;
+    const std::string folder = proposed.substr(0, proposed.rfind('/'));
+    EXPECT_TRUE(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << "in the dialog's folder: " << proposed;
+    p.pick(p.d->format, "svg");
+    EXPECT_EQ(base_name(p.name()), "pd-name.svg");
+    p.pick(p.d->format, "by_extension");
+    EXPECT_EQ(base_name(p.name()), "pd-name.pdf");
+
+    // Only the plot in view, once the view is at the end of the stack.
+    p.r.scroll_to_end();
+    p.pick(p.d->plots, "in_view");
+    EXPECT_EQ(base_name(p.name()), "pd-other.pdf");
+
+    // A name of the user's own keeps its stem and takes the format's
+    // extension.
+    p.type(folder + "/mine.pdf");
+    p.pick(p.d->format, "ps");
+    EXPECT_EQ(p.name(), folder + "/mine.ps");
+    p.pick(p.d->plots, "all");
+    EXPECT_EQ(p.name(), folder + "/mine.ps") << "it stays the user's";
+}
+
+TEST(PrintDialog, PrintsAllPlotsOrOnlyTheOneInView)
+{
+    const std::string red = xenv::write_file("pd-red.hpgl", kCross);
+    const std::string green = xenv::write_file("pd-green.hpgl", kDiagonal);
+    Printing p({"--size", "300x700", red, red, green});
+    const std::string all = xenv::temp_dir() + "/pd-all.pdf";
+    p.print_to(all);
+    EXPECT_EQ(page_count(all), 3);
+    p.r.click(XmMessageBoxGetChild(p.box("print_done"), XmDIALOG_OK_BUTTON));
+
+    p.r.scroll_to_end();
+    p.r.activate("*file_menu.print");
+    p.pick(p.d->plots, "in_view");
+    const std::string one = xenv::temp_dir() + "/pd-one.pdf";
+    p.print_to(one);
+    EXPECT_EQ(page_count(one), 1);
+    const Image page = rasterise_pdf(one, 1, 96);
+    EXPECT_FALSE(ink_box(page, kGreenInk).empty()) << "the plot in view";
+    EXPECT_TRUE(ink_box(page, kRedInk).empty()) << "and no other";
+    EXPECT_EQ(message_of(p.box("print_done")), "Printed 1 page to " + one);
+}
+
+// The red line of the cross runs over 80 % of the window's width.
+constexpr double kA4WidthPt = 595.276, kMarginPt = 36;
+
+TEST(PrintDialog, FitsEachPlotToThePageOrKeeps96PixelsPerInch)
+{
+    const std::string a = xenv::write_file("pd-fit.hpgl", kCross);
+    Printing p({"--size", "200x130", a});
+    const std::string actual = xenv::temp_dir() + "/pd-actual.pdf";
+    p.print_to(actual);
+    EXPECT_NEAR(ink_box(rasterise_pdf(actual, 1, 96), kRedInk).x1 - ink_box(rasterise_pdf(actual, 1, 96), kRedInk).x0,
+                0.8 * 200, 3);
+
+    p.r.activate("*file_menu.print");
+    p.pick(p.d->size, "fit_page");
+    const std::string fitted = xenv::temp_dir() + "/pd-fitted.pdf";
+    p.print_to(fitted);
+    const double page_px = (kA4WidthPt - 2 * kMarginPt) / 72 * 96;  // the printable width at 96 dpi
+    const Box line = ink_box(rasterise_pdf(fitted, 1, 96), kRedInk);
+    EXPECT_NEAR(line.x1 - line.x0, 0.8 * page_px, 4);
+    EXPECT_NEAR((line.x0 + line.x1) / 2.0, kA4WidthPt / 72 * 96 / 2, 4) << "in the middle of the page";
+
+    // --fit-page prints the same.
+    const std::string cli = xenv::temp_dir() + "/pd-fit-page.pdf";
+    const Outcome r = hpglview({"--size", "200x130", "--fit-page", "--print", cli, a});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Box cli_line = ink_box(rasterise_pdf(cli, 1, 96), kRedInk);
+    EXPECT_EQ(cli_line.x0, line.x0);
+    EXPECT_EQ(cli_line.x1, line.x1);
+}
+
+// Stand-ins for the system's print commands, first on PATH: lpstat lists
+// two destinations, lp keeps its arguments and a copy of the file it was
+// given, and answers as lp does, or fails.
+struct PrintCommands {
+    std::string bin = xenv::temp_dir() + "/lp-bin";
+    std::string kept = xenv::temp_dir() + "/lp-kept";
+    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+
+    explicit PrintCommands(const std::string &destinations)
+    {
+        mkdir(bin.c_str(), 0755);
+        mkdir(kept.c_str(), 0755);
+        script("lpstat", "[ \"$1\" = -e ] || exit 2\nprintf '" + destinations + "'\n");
+        lp_answers("echo \"request id is lab-7 (1 file(s))\"\n");
+        setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+    }
+    ~PrintCommands() { setenv("PATH", old_path.c_str(), 1); }
+    void script(const std::string &name, const std::string &body)
+    {
+        const std::string path = bin + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        chmod(path.c_str(), 0755);
+    }
+    void lp_answers(const std::string &answer)
+    {
+        script("lp", "printf '%s\\n' \"$@\" > " + kept + "/args\nfor f; do last=$f; done\ncp \"$last\" " + kept +
+                         "/job\n" + answer);
+    }
+};
+
+TEST(PrintDialog, SendsThePrintToADestinationLpstatListsThroughLp)
+{
+    PrintCommands lp("office\\nlab\\n");
+    const std::string a = xenv::write_file("pd-lp.hpgl", kCross);
+    Printing p({"--size", "200x130", a, a});
+    ASSERT_NE(p.d->printer, nullptr) << "the destinations are offered";
+    Widget submenu = nullptr;
+    XtVaGetValues(p.d->printer, XmNsubMenuId, &submenu, nullptr);
+    for (const auto &[name, label] : {std::pair{"to_file", "File"}, {"printer_1", "office"}, {"printer_2", "lab"}}) {
+        Widget b = XtNameToWidget(submenu, name);
+        ASSERT_NE(b, nullptr) << name;
+        XmString s = nullptr;
+        XtVaGetValues(b, XmNlabelString, &s, nullptr);
+        char *text = static_cast<char *>(
+            XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        EXPECT_STREQ(text, label);
+        XtFree(text);
+        XmStringFree(s);
+    }
+    p.pick(p.d->printer, "printer_2");
+    p.press_print();
+    const std::string args = slurp(lp.kept + "/args");
+    ASSERT_EQ(args.rfind("-d\nlab\n", 0), 0u) << args;
+    const std::string sent = args.substr(7, args.size() - 8);
+    EXPECT_EQ(base_name(sent), "pd-lp.pdf") << "named as the plot";
+    EXPECT_FALSE(exists(sent)) << "the temporary file goes once lp has it";
+    EXPECT_EQ(page_count(lp.kept + "/job"), 2) << "a real PDF of both plots";
+    EXPECT_FALSE(ink_box(rasterise_pdf(lp.kept + "/job", 2, 48), kRedInk).empty());
+    EXPECT_FALSE(p.open());
+    EXPECT_EQ(message_of(p.box("print_done")), "Sent 2 pages to lab (request id is lab-7 (1 file(s)))");
+
+    // PostScript, when chosen, and lp's own reason when it fails.
+    lp.lp_answers("echo 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+    p.r.activate("*file_menu.print");
+    p.pick(p.d->format, "ps");
+    const std::string err = p.press_print();
+    EXPECT_EQ(slurp(lp.kept + "/job").rfind("%!PS-Adobe", 0), 0u);
+    const std::string why = "cannot send the print to lab: lp: The printer or class does not exist.";
+    EXPECT_EQ(err, "hpglview: " + why + "\n");
+    ASSERT_NE(p.box("print_error"), nullptr);
+    EXPECT_EQ(message_of(p.box("print_error")), why);
+    EXPECT_TRUE(p.open()) << "the dialog stays";
+}
+
+TEST(PrintDialog, OffersNoPrinterWhenLpstatListsNone)
+{
+    PrintCommands lp("");
+    const std::string a = xenv::write_file("pd-nolp.hpgl", kCross);
+    Printing p({"--size", "200x130", a});
+    EXPECT_EQ(p.d->printer, nullptr);
+}
 
 TEST(PrintDialog, StartsOnThePaperTheOptionsGive)
 {

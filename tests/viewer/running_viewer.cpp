@@ -14,6 +14,7 @@
 #include "embedded.h"
 #include "hpglview_app.h"
 #include "hpglview_events.h"
+#include "hpglview_window.h"
 #include "xenv.h"
 
 namespace {
@@ -214,6 +215,16 @@ int RunningViewer::scroll_position() const
     if (bar)
         XtVaGetValues(bar, XmNvalue, &value, nullptr);
     return value;
+}
+
+void RunningViewer::scroll_to_end()
+{
+    Widget bar = nullptr;
+    XtVaGetValues(v.scrolled, XmNverticalScrollBar, &bar, nullptr);
+    int max = 0, slider = 0;
+    XtVaGetValues(bar, XmNmaximum, &max, XmNsliderSize, &slider, nullptr);
+    viewer::scroll_view(v, viewer::Scroll::end);
+    wait([&] { return scroll_position() == max - slider; });
 }
 
 std::string RunningViewer::message_line() const

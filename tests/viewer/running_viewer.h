@@ -64,6 +64,9 @@ struct RunningViewer {
     Pixels capture(std::size_t i);
     // The vertical scroll bar's value.
     int scroll_position() const;
+    // Scrolls the view to the end of the stack, as End does, and waits
+    // until it is there.
+    void scroll_to_end();
     // What the message line at the foot of the window shows.
     std::string message_line() const;
 

@@ -191,6 +191,7 @@ PrintJob job_of_options(const Options &o)
     job.format = o.print_format;
     job.paper = o.paper;
     job.dpi = o.dpi;
+    job.fit_page = o.fit_page;
     return job;
 }
 

@@ -41,6 +41,7 @@ constexpr OwnOption kOwnOptions[] = {
     {"--format", "FORMAT", "the format of --print, when not OUT's extension"},
     {"--paper", "NAME", "a4, letter, a3 or legal, for --print (default a4)"},
     {"--dpi", "N", "resolution of PNG pages (default 96)"},
+    {"--fit-page", nullptr, "print each window as large as the page takes it, not at 96 px/in"},
     {"--snapshot", "OUT.png", "show the windows, capture them into OUT.png, exit"},
     {"--module", "PATH", "the plot module (default: hpgl.so beside hpglview)"},
     {"--prepare", nullptr, "prepare every plot as hpglprep does before the module reads it"},
@@ -327,6 +328,10 @@ Options parse_options(int argc, char **argv)
         }
         if (arg == "--prepare") {
             o.prepare = true;
+            continue;
+        }
+        if (arg == "--fit-page") {
+            o.fit_page = true;
             continue;
         }
         if (arg == "--version") {

@@ -27,6 +27,7 @@ struct Options {
     bool paper_given = false;  // else the paper resource
     PaperSize paper{595.276, 841.89};
     int dpi = 96;
+    bool fit_page = false;  // printed windows fill the page, else 96 pixels per inch
     std::string snapshot;
     std::string module;
     bool prepare = false;  // every plot goes through the preparer first

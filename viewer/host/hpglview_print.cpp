@@ -54,6 +54,11 @@ bool copy_to_standard_output(const std::string &path, std::string *error)
 
 }  // namespace
 
+int job_pages(const Viewer &v, const PrintJob &job)
+{
+    return job.only >= 0 ? 1 : static_cast<int>(v.plots.size());
+}
+
 std::vector<std::string> print_files(const PrintJob &job, int pages)
 {
     std::vector<std::string> files;
@@ -95,7 +100,7 @@ std::string print_unwritable(const PrintJob &job, int pages)
 
 bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
 {
-    if (const std::string why = print_unwritable(job, static_cast<int>(v.plots.size())); !why.empty()) {
+    if (const std::string why = print_unwritable(job, job_pages(v, job)); !why.empty()) {
         *error = why;
         return false;
     }
@@ -104,7 +109,12 @@ bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
         *error = printer.error();
         return false;
     }
-    for (auto &p : v.plots) {
+    printer.set_fit_page(job.fit_page);
+    std::vector<Plot *> printed;
+    for (std::size_t i = 0; i < v.plots.size(); ++i)
+        if (job.only < 0 || static_cast<std::size_t>(job.only) == i)
+            printed.push_back(v.plots[i].get());
+    for (Plot *p : printed) {
         EmbedData data{};
         data.help_file = v.help_file;
         data.author_data = p->author.data();
@@ -123,10 +133,7 @@ bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
     }
     // A page of a plot the module could not draw would pass for its
     // picture: nothing is printed.
-    std::vector<const Plot *> printed;
-    for (const auto &p : v.plots)
-        printed.push_back(p.get());
-    if (const std::string why = drawing_failure(printed); !why.empty()) {
+    if (const std::string why = drawing_failure({printed.begin(), printed.end()}); !why.empty()) {
         *error = why + "; nothing is printed";
         return false;
     }

@@ -16,7 +16,12 @@ struct PrintJob {
     PrintFormat format = PrintFormat::pdf;
     PaperSize paper{595.276, 841.89};
     int dpi = 96;
+    bool fit_page = false;  // each window as large as the page takes it, else at 96 pixels per inch
+    int only = -1;          // the index of the one window to print, or -1 for all
 };
+
+// The pages the job prints of the viewer's windows.
+int job_pages(const Viewer &v, const PrintJob &job);
 
 // Every file a job of that many pages writes: the path itself, and for
 // the formats of one page per file the further pages' files.
@@ -25,7 +30,7 @@ std::vector<std::string> print_files(const PrintJob &job, int pages);
 // Why the job's files can't be written, in the system's words, or "".
 std::string print_unwritable(const PrintJob &job, int pages);
 
-// Prints every window; false, with a one-line reason, when the output
+// Prints every window (or the job's one); false, with a one-line reason, when the output
 // could not be made.
 bool print_plots(Viewer &v, const PrintJob &job, std::string *error);
 

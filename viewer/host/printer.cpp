@@ -132,13 +132,15 @@ bool Printer::begin_page(int width, int height, unsigned short *x_offset, unsign
     if (!dpy_ || !error_.empty() || in_page_)
         return false;
     // The window at 96 pixels per inch, scaled down to the printable area
-    // when it is larger; an EPS page is the window itself.
+    // when it is larger, or made as large as that area when fitted to the
+    // page; an EPS page is the window itself.
     const double plot_w = std::max(width, 1) * kPointsPerPixel;
     const double plot_h = std::max(height, 1) * kPointsPerPixel;
     const bool eps = format_ == PrintFormat::eps;
     const double page_w = eps ? plot_w : paper_.width_pt, page_h = eps ? plot_h : paper_.height_pt;
+    const double most = fit_page_ ? HUGE_VAL : 1.0;  // fitted to the page, or at most 96 pixels per inch
     const double fit = eps ? 1.0
-                           : std::min({1.0, (paper_.width_pt - 2 * kMarginPt) / plot_w,
+                           : std::min({most, (paper_.width_pt - 2 * kMarginPt) / plot_w,
                                        (paper_.height_pt - 2 * kMarginPt) / plot_h});
     const double left_pt = eps ? 0.0 : (paper_.width_pt - plot_w * fit) / 2;
     const double top_pt = eps ? 0.0 : kMarginPt;

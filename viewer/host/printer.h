@@ -45,6 +45,10 @@ public:
     // The GC the module hands back to the drawing calls on printer passes.
     GC gc() const { return gc_; }
 
+    // From the next page on, a plot is made as large as the printable part
+    // of the page takes it (up or down), in place of 96 pixels per inch.
+    void set_fit_page(bool on) { fit_page_ = on; }
+
     // Starts a page for a plot of width x height device pixels; sets the
     // offsets at which the module must draw so that the plot lands inside
     // the page margins (an EPS page is the plot alone).
@@ -88,6 +92,7 @@ private:
     std::string path_;
     PaperSize paper_;
     int dpi_;
+    bool fit_page_ = false;
     int page_ = 0;
     bool in_page_ = false;
     bool file_open_ = false;
