@@ -412,6 +412,19 @@ TEST(PrintedPage, LongLabelEndsAtTheWindowsEdge)
     EXPECT_GE(red.x1, kW - 2) << "the label runs to the window's right edge";
 }
 
+// Labels whose positions the module clamps to the int limits: the pen runs
+// on beyond them character by character, the rows above the highest one are
+// measured from it, and nothing of them reaches the page.
+TEST(PrintedPage, LabelsAtTheIntLimitsAreLeftOffTheWindow)
+{
+    const std::string plot = xenv::write_file(
+        "int-limit.hpgl", "IN;SC0,1,0,1;SP1;PA100000000,0.5;\nLBMMMMMMMMMMMMMMMMMMMM\n"
+                          "SP3;PA-100000000,0.5;\nLBMMMMMMMMMMMMMMMMMMMM\n"
+                          "PA0.5,100000000;\nLBM\n");
+    const Image page = printed_window(plot, "int-limit");
+    EXPECT_TRUE(any_ink_box(page).empty());
+}
+
 // --dpi is the resolution: the printed plot keeps the size of the window
 // at 96 pixels per inch.
 TEST(Dpi, SetsTheResolutionNotTheSize)

@@ -356,7 +356,9 @@ void Printer::draw_text(Drawable, GC gc, int x, int y, const XTextItem *items, i
     if (!in_page_)
         return;
     const Pen &p = pen(gc);
-    int pen_x = x;
+    // The pen runs on past the int range on a long enough label far off the
+    // window; only a character that reaches the window is placed.
+    long long pen_x = x;
     for (int i = 0; i < nitems; ++i) {
         const XTextItem &item = items[i];
         pen_x += item.delta;
@@ -368,15 +370,16 @@ void Printer::draw_text(Drawable, GC gc, int x, int y, const XTextItem *items, i
         // each where the X font puts it.
         const XFontStruct *fs = f.info;
         const auto *chars = reinterpret_cast<const unsigned char *>(item.chars);
+        const long long baseline = y;
         const bool rows_visible =
-            y - fs->max_bounds.ascent < window_.y1 && y + fs->max_bounds.descent > window_.y0;
+            baseline - fs->max_bounds.ascent < window_.y1 && baseline + fs->max_bounds.descent > window_.y0;
         int first = -1, last = -1, first_x = 0;
         for (int k = 0; k < item.nchars; ++k) {
             const GlyphShape &g = f.shapes[chars[k]];
             if (rows_visible && !g.empty() && pen_x + g.right > window_.x0 && pen_x + g.left < window_.x1) {
                 if (first < 0) {
                     first = k;
-                    first_x = pen_x;
+                    first_x = static_cast<int>(pen_x);  // inside the window
                 }
                 last = k;
             }
