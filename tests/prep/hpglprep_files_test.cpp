@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -165,6 +166,21 @@ std::string as_user(const std::string &line)
   return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c " + q(line) : line;
 }
 
+// hpglprep where that user can run it: the build tree may lie in a folder
+// only its owner enters (a clone in a mktemp -d folder), so as root the
+// program is run from a copy in a folder open to all.
+std::string program_for_user()
+{
+  if (geteuid() != 0)
+    return HPGLPREP;
+  const std::string folder = fresh_dir("program");
+  chmod(folder.c_str(), 0755);
+  const std::string copy = folder + "/hpglprep";
+  std::filesystem::copy_file(HPGLPREP, copy, std::filesystem::copy_options::overwrite_existing);
+  chmod(copy.c_str(), 0755);
+  return copy;
+}
+
 TEST(HpglprepOutput, ReadOnlyFileIsRefusedWithTheSystemsReason)
 {
   const std::string folder = fresh_dir("read-only");
@@ -179,7 +195,7 @@ TEST(HpglprepOutput, ReadOnlyFileIsRefusedWithTheSystemsReason)
   const Result shell_says = shell(as_user(": >" + out));
   ASSERT_NE(shell_says.status, 0) << "the file is writable for this user";
   ASSERT_NE(shell_says.err.find("Permission denied"), std::string::npos) << shell_says.err;
-  const Result r = shell(as_user("\"" + std::string(HPGLPREP) + "\" -o " + out + " " + plot));
+  const Result r = shell(as_user("\"" + program_for_user() + "\" -o " + out + " " + plot));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "hpglprep: cannot write " + out + ": Permission denied\n");
   EXPECT_EQ(slurp(out), "kept\n");

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -224,6 +225,30 @@ std::string as_user(const std::string &line)
     return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups bash -c " + q(line) : line;
 }
 
+// hpglview where that user can run it: the build tree may lie in a folder
+// only its owner enters (a clone in a mktemp -d folder), so as root the
+// program and its module are run from copies in folders open to all, laid
+// out as in the build tree, where the program finds its module.
+std::string program_for_user()
+{
+    if (geteuid() != 0)
+        return HPGLVIEW_PATH;
+    namespace fs = std::filesystem;
+    const fs::path built = HPGLVIEW_PATH;
+    const fs::path top = fresh_dir("program");
+    const fs::path host = top / "host", module = top / "dlls" / "hpgl";
+    fs::create_directories(host);
+    fs::create_directories(module);
+    for (const fs::path &d : {top, host, top / "dlls", module})
+        fs::permissions(d, fs::perms(0755));
+    fs::copy_file(built, host / "hpglview", fs::copy_options::overwrite_existing);
+    fs::copy_file(built.parent_path() / ".." / "dlls" / "hpgl" / "hpgl.so", module / "hpgl.so",
+                  fs::copy_options::overwrite_existing);
+    fs::permissions(host / "hpglview", fs::perms(0755));
+    fs::permissions(module / "hpgl.so", fs::perms(0755));
+    return host / "hpglview";
+}
+
 // A read-only output is refused, as the shell's > refuses it, and kept.
 TEST(OutputPaths, ReadOnlyFileIsRefusedWithTheSystemsReason)
 {
@@ -233,6 +258,7 @@ TEST(OutputPaths, ReadOnlyFileIsRefusedWithTheSystemsReason)
     const std::string plot = folder + "/plot.hpgl";
     std::ofstream(plot) << kCross;
     chmod(plot.c_str(), 0644);
+    const std::string program = program_for_user();
     for (const std::string name : {"kept.png", "kept.pdf"}) {
         SCOPED_TRACE(name);
         const std::string out = folder + "/" + name;
@@ -242,7 +268,7 @@ TEST(OutputPaths, ReadOnlyFileIsRefusedWithTheSystemsReason)
         ASSERT_NE(shell_says.status, 0) << "the file is writable for this user";
         ASSERT_NE(shell_says.err.find("Permission denied"), std::string::npos) << shell_says.err;
         const std::string job = name == "kept.png" ? "--snapshot" : "--print";
-        const Outcome r = shell(as_user("\"$V\" " + job + " " + out + " " + plot));
+        const Outcome r = shell(as_user("\"" + program + "\" " + job + " " + out + " " + plot));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "hpglview: cannot write " + out + ": Permission denied\n");
         EXPECT_EQ(slurp(out), "kept\n");
