@@ -18,14 +18,6 @@ namespace prep {
 
 namespace {
 
-std::string folder_of(const std::string &path)
-{
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string base_of(const std::string &path)
 {
   const std::size_t slash = path.rfind('/');
@@ -79,6 +71,14 @@ int descriptor_named(const std::string &path)
 }
 
 }  // namespace
+
+std::string folder_of(const std::string &path)
+{
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 OutputTarget output_target(const std::string &path, const char *stem)
 {

@@ -32,6 +32,9 @@ OutputTarget output_target(const std::string &path, const char *stem);
 // signal), whose name replaces target.temp.
 int open_output(OutputTarget &target, std::string &why);
 
+// The folder a path names its file in: "." for a bare name.
+std::string folder_of(const std::string &path);
+
 // True when output to path lands where standard output goes.
 bool is_standard_output(const std::string &path);
 

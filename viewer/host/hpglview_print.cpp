@@ -25,14 +25,6 @@ namespace viewer {
 
 namespace {
 
-std::string folder_of(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool copy_to_standard_output(const std::string &path, std::string *error)
 {
     std::FILE *in = std::fopen(path.c_str(), "rb");
@@ -91,7 +83,7 @@ std::string print_unwritable(const PrintJob &job, int pages)
         }
         if (errno != ENOENT)
             return "cannot write " + file + ": " + std::strerror(errno);
-        const std::string folder = folder_of(file);
+        const std::string folder = prep::folder_of(file);
         if (access(folder.c_str(), W_OK | X_OK) != 0)
             return "cannot write " + file + ": " + std::strerror(errno);
     }

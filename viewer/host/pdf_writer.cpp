@@ -18,8 +18,11 @@
 
 #include "page_stream.h"
 #include "page_writer.h"
+#include "postscript_paths.h"
 
 namespace {
+
+constexpr PathOperators kPdfPaths{"m", "l", "J", "d"};
 
 // Objects 1 to 3: the catalogue, the page tree and the resources every
 // page shares, the last two written at the end.
@@ -96,30 +99,9 @@ public:
             stroke_ = style.colour;
             have_stroke_ = true;
         }
-        if (!have_style_ || style.dashed != style_.dashed || style.dashes != style_.dashes ||
-            style.dash_offset != style_.dash_offset) {
-            if (style.dashed) {
-                s_.put(!have_style_ || !style_.dashed ? "0 J [" : "[");
-                for (std::size_t i = 0; i < style.dashes.size(); ++i)
-                    s_.put(i ? " " : "").number(style.dashes[i]);
-                s_.put("] ").number(style.dash_offset).put(" d\n");
-            } else {
-                s_.put("2 J [] 0 d\n");
-            }
-            style_ = style;
-            have_style_ = true;
-        }
+        put_stroke_pattern(s_, kPdfPaths, style, style_, have_style_);
     }
-    void segment(const Segment &seg) override
-    {
-        double ax, ay, bx, by;
-        seg.ends(&ax, &ay, &bx, &by);
-        if (dashed_)
-            dashed_segment_ends(&ax, &ay, &bx, &by);
-        if (dashed_ || !seg.joins)
-            s_.number(ax).put(' ').number(ay).put(" m\n");
-        s_.number(bx).put(' ').number(by).put(" l\n");
-    }
+    void segment(const Segment &seg) override { put_segment(s_, kPdfPaths, seg, dashed_); }
     void end_path() override { s_.put("S\n"); }
 
     void pixel(int x, int y, const Colour &colour) override

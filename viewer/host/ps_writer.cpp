@@ -16,8 +16,11 @@
 
 #include "page_stream.h"
 #include "page_writer.h"
+#include "postscript_paths.h"
 
 namespace {
+
+constexpr PathOperators kPsPaths{"M", "L", "setlinecap", "setdash"};
 
 constexpr const char *kProlog =
     "/hpglview 16 dict def hpglview begin\n"
@@ -108,30 +111,9 @@ public:
     {
         dashed_ = style.dashed;
         set_colour(style.colour);
-        if (!have_style_ || style.dashed != style_.dashed || style.dashes != style_.dashes ||
-            style.dash_offset != style_.dash_offset) {
-            if (style.dashed) {
-                s_.put(!have_style_ || !style_.dashed ? "0 setlinecap [" : "[");
-                for (std::size_t i = 0; i < style.dashes.size(); ++i)
-                    s_.put(i ? " " : "").number(style.dashes[i]);
-                s_.put("] ").number(style.dash_offset).put(" setdash\n");
-            } else {
-                s_.put("2 setlinecap [] 0 setdash\n");
-            }
-            style_ = style;
-            have_style_ = true;
-        }
+        put_stroke_pattern(s_, kPsPaths, style, style_, have_style_);
     }
-    void segment(const Segment &seg) override
-    {
-        double ax, ay, bx, by;
-        seg.ends(&ax, &ay, &bx, &by);
-        if (dashed_)
-            dashed_segment_ends(&ax, &ay, &bx, &by);
-        if (dashed_ || !seg.joins)
-            s_.number(ax).put(' ').number(ay).put(" M\n");
-        s_.number(bx).put(' ').number(by).put(" L\n");
-    }
+    void segment(const Segment &seg) override { put_segment(s_, kPsPaths, seg, dashed_); }
     void end_path() override { s_.put("S\n"); }
 
     void pixel(int x, int y, const Colour &colour) override

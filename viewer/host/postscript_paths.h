@@ -1,0 +1,48 @@
+// What the PDF and the PostScript page writers share: both draw in
+// PostScript's imaging model, and write a path's caps, dashes and segments
+// alike, with operators of their own names.
+#pragma once
+
+#include <cstddef>
+
+#include "page_stream.h"
+#include "page_writer.h"
+
+struct PathOperators {
+    const char *move, *line;  // begins a subpath, draws to a point
+    const char *cap, *dash;   // sets the line cap, the dash pattern
+};
+
+// The caps and dashes of style, when they differ from those last written
+// (none yet, unless `have`); `last` and `have` follow.
+inline void put_stroke_pattern(PageStream &s, const PathOperators &op, const StrokeStyle &style, StrokeStyle &last,
+                               bool &have)
+{
+    if (have && style.dashed == last.dashed && style.dashes == last.dashes && style.dash_offset == last.dash_offset)
+        return;
+    if (style.dashed) {
+        if (!have || !last.dashed)
+            s.put("0 ").put(op.cap).put(' ');
+        s.put("[");
+        for (std::size_t i = 0; i < style.dashes.size(); ++i)
+            s.put(i ? " " : "").number(style.dashes[i]);
+        s.put("] ").number(style.dash_offset).put(' ').put(op.dash).put("\n");
+    } else {
+        s.put("2 ").put(op.cap).put(" [] 0 ").put(op.dash).put("\n");
+    }
+    last = style;
+    have = true;
+}
+
+// A segment of the path: a move to its start where it does not go on from
+// the last one (every dashed segment starts its pattern anew), and a line.
+inline void put_segment(PageStream &s, const PathOperators &op, const Segment &seg, bool dashed)
+{
+    double ax, ay, bx, by;
+    seg.ends(&ax, &ay, &bx, &by);
+    if (dashed)
+        dashed_segment_ends(&ax, &ay, &bx, &by);
+    if (dashed || !seg.joins)
+        s.number(ax).put(' ').number(ay).put(' ').put(op.move).put("\n");
+    s.number(bx).put(' ').number(by).put(' ').put(op.line).put("\n");
+}
