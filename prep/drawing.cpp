@@ -61,6 +61,12 @@ void emit_segment(Plotter &p, Vec a, Vec b)
     p.sink->segment(a, b);
 }
 
+void clear_polygon(Plotter &p)
+{
+  p.polygon.clear();
+  ++p.polygon_changes;
+}
+
 void mark_drawn(Plotter &p) { p.page_drawn = true; }
 
 bool on_written_page(const Plotter &p) { return p.page_number == p.wanted_page; }

@@ -30,6 +30,10 @@ void draw_label(Plotter &p, const LabelLine &line);
 // Fills closed paths given in plotter units with the pen, in solid lines.
 void draw_fill(Plotter &p, const std::vector<std::vector<Vec>> &rings, bool nonzero, const FillStyle &style);
 
+// Empties the polygon buffer: what is put in it next is a new buffer,
+// however like the last, and EP and FP draw it afresh.
+void clear_polygon(Plotter &p);
+
 // Marks that the page being read holds a drawing (also off the written page).
 void mark_drawn(Plotter &p);
 bool on_written_page(const Plotter &p);

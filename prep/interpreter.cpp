@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "drawing.h"
 #include "tally.h"
 
 namespace prep {
@@ -101,10 +102,9 @@ void initialize(Plotter &p, bool full)
   p.lines = {};
   p.tick_plus = p.tick_minus = 0.5;
   p.polygon_mode = false;
-  p.polygon.clear();
+  clear_polygon(p);
   p.polygon_next_starts = false;
   p.window = {};
-  ++p.polygon_changes;
   p.fill = {};
   default_labels(p);
 }

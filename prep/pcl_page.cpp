@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "drawing.h"
 #include "screen_font.h"
 
 namespace prep {
@@ -80,7 +81,7 @@ void take_frame(Plotter &p)
   default_p1_p2(p);
   update_user(p);
   p.window = {};
-  p.polygon.clear();
+  clear_polygon(p);
   p.pos = p.p1;
   p.label.cr_point = p.pos;
 }

@@ -64,8 +64,7 @@ void shape(Plotter &p, const std::vector<Vec> &user_points, bool filled)
   if (ring.empty())
     return;
   if (!p.polygon_mode) {
-    p.polygon.clear();
-    ++p.polygon_changes;
+    clear_polygon(p);
     p.polygon.push_back({ring[0], false, true});
     for (std::size_t i = 1; i < ring.size(); ++i)
       p.polygon.push_back({ring[i], true, false});
@@ -294,7 +293,7 @@ void run_pm(Plotter &p, const Command &c)
 {
   const int mode = static_cast<int>(param(c, 0));
   if (mode == 0) {
-    p.polygon.clear();
+    clear_polygon(p);
     p.polygon_mode = true;
     p.polygon_next_starts = false;
     p.polygon.push_back({p.pos, false, true});

@@ -333,3 +333,44 @@ TEST(Fills, BufferDrawnAgainStaysInProportion)
 }
 
 }  // namespace
+
+TEST(Fills, EachNewBufferIsDrawn)
+{
+  // Twelve buffers of the same size, one after the other with nothing drawn
+  // between (as plotutils draws its ticks and markers): each a new buffer
+  // that EP or FP draws, however many there are.
+  struct Case {
+    const char *draw;
+    const char *shape;  // a path from the pen's place, drawn in polygon mode
+  };
+  const Case cases[] = {
+      {"EP;", "PM0;PD;PR0,1000;PU;PM2;"},
+      {"FP;", "PM0;PD;PR500,0,0,1000,-500,0;PM2;"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.draw);
+    std::string plot = "IN;SP1;";
+    for (int i = 0; i < 12; ++i)
+      plot += "PA" + std::to_string(i * 1000) + ",0;" + k.shape + k.draw;
+    const Prepared p = prepare_plot(plot);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.report.dropped.empty()) << p.report.full();
+    // The places across the window that the shapes cover, at mid height.
+    const std::vector<Stroke> s = strokes(p.out);
+    const Bounds b = bounds(s);
+    const double mid = std::round((b.y0 + b.y1) / 2);
+    std::vector<std::pair<double, double>> across;
+    for (const Stroke &t : s)
+      if (std::min(t.y0, t.y1) <= mid && std::max(t.y0, t.y1) >= mid)
+        across.emplace_back(std::min(t.x0, t.x1), std::max(t.x0, t.x1));
+    std::sort(across.begin(), across.end());
+    int shapes = 0;
+    double reach = -1e18;
+    for (const auto &[x0, x1] : across) {
+      if (x0 > reach + 1)
+        ++shapes;
+      reach = std::max(reach, x1);
+    }
+    EXPECT_EQ(shapes, 12);
+  }
+}
