@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,19 +33,6 @@ std::string content(std::size_t size, unsigned seed = 1)
         s[i] = static_cast<char>(x >> 24);
     }
     return s;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string write_bytes(const std::string &name, const std::string &bytes)
-{
-    const std::string path = xenv::temp_dir() + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
 }
 
 // A zip written with a chosen compression for every member.
@@ -401,7 +387,7 @@ struct BadArchive {
 
 std::string sound_zip()
 {
-    return read_file(xenv::write_zip("sound.zip", {{"plot.hpgl", content(50000)}, {"b", "PA0,0;"}}));
+    return slurp(xenv::write_zip("sound.zip", {{"plot.hpgl", content(50000)}, {"b", "PA0,0;"}}));
 }
 
 // The byte at `at` (counted from the end when negative) changed.
@@ -410,31 +396,31 @@ std::string sound_zip_with_byte_flipped(long at)
     std::string z = sound_zip();
     const std::size_t i = at < 0 ? z.size() - static_cast<std::size_t>(-at) : static_cast<std::size_t>(at);
     z[i] = static_cast<char>(z[i] ^ 0x55);
-    return write_bytes("flipped.zip", z);
+    return write_file("flipped.zip", z);
 }
 
 const BadArchive kBadArchives[] = {
     {"Missing", [] { return xenv::temp_dir() + "/no-such-help-file.zip"; }, "No such file"},
     {"Directory", [] { return xenv::temp_dir(); }, ""},
-    {"EmptyFile", [] { return write_bytes("empty.zip", ""); }, "Not a zip archive"},
-    {"Garbage", [] { return write_bytes("garbage.zip", content(4000)); }, "Not a zip archive"},
-    {"Text", [] { return write_bytes("text.zip", "PA0,0;PD100,100;\n"); }, "Not a zip archive"},
+    {"EmptyFile", [] { return write_file("empty.zip", ""); }, "Not a zip archive"},
+    {"Garbage", [] { return write_file("garbage.zip", content(4000)); }, "Not a zip archive"},
+    {"Text", [] { return write_file("text.zip", "PA0,0;PD100,100;\n"); }, "Not a zip archive"},
     {"TruncatedHalf",
      [] {
          const std::string z = sound_zip();
-         return write_bytes("half.zip", z.substr(0, z.size() / 2));
+         return write_file("half.zip", z.substr(0, z.size() / 2));
      },
      ""},
     {"TruncatedTail",
      [] {
          const std::string z = sound_zip();
-         return write_bytes("tail.zip", z.substr(0, z.size() - 10));
+         return write_file("tail.zip", z.substr(0, z.size() - 10));
      },
      ""},
     {"MissingHead",
      [] {
          const std::string z = sound_zip();
-         return write_bytes("head.zip", z.substr(100));
+         return write_file("head.zip", z.substr(100));
      },
      ""},
 };
@@ -488,7 +474,7 @@ TEST(HelpFile, DamagedMemberIsRefusedWhenOpenedWithItsReason)
 
 TEST(HelpFile, SoundArchiveOpens)
 {
-    const std::string path = write_bytes("sound_copy.zip", sound_zip());
+    const std::string path = write_file("sound_copy.zip", sound_zip());
     HelpFilePtr h = open_help(path);
     void *b = QvBaggageOpen(h.get(), "plot.hpgl", "r");
     ASSERT_NE(b, nullptr);

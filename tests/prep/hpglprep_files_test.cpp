@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,57 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "scratch_files.h"
 
 namespace {
 
 std::string dir() { return scratch_dir(); }
-
-std::string write(const std::string &name, const std::string &content)
-{
-  const std::string path = dir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-std::string slurp(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool exists(const std::string &path)
-{
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-std::string fresh_dir(const std::string &name)
-{
-  const std::string d = dir() + "/" + name;
-  mkdir(d.c_str(), 0777);
-  return d;
-}
-
-// The names in a folder.
-std::vector<std::string> names_in(const std::string &folder)
-{
-  std::vector<std::string> names;
-  if (DIR *d = opendir(folder.c_str())) {
-    while (const dirent *e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct Result {
   int status = -1;
@@ -97,7 +53,7 @@ const std::string kPlot = "IN;SP1;PU0,0;PD1000,0,1000,500;";
 // What the program writes for kPlot.
 std::string prepared()
 {
-  static const std::string text = shell("\"$P\" " + q(write("reference.hpgl", kPlot))).out;
+  static const std::string text = shell("\"$P\" " + q(write_file("reference.hpgl", kPlot))).out;
   return text;
 }
 
@@ -121,20 +77,20 @@ TEST(HpglprepInput, NoPlainFileIsNamedAsSuch)
 // bad usage, and the plot stays as it was.
 TEST(HpglprepOutput, OntoTheInputIsRefused)
 {
-  const std::string plot = write("own.hpgl", kPlot), link = dir() + "/own-link.hpgl";
+  const std::string plot = write_file("own.hpgl", kPlot), link = dir() + "/own-link.hpgl";
   ASSERT_EQ(symlink(plot.c_str(), link.c_str()), 0);
   const std::string out = dir() + "/own-out.hpgl";
   for (const std::string &args :
        {"-o " + q(plot) + " " + q(plot), "-o " + q(link) + " " + q(plot), "--colors " + q(plot) + " -o " + q(out) + " " + q(plot),
         "--colors " + q(link) + " " + q(plot), "-o " + q(plot) + " - <" + q(plot)}) {
     SCOPED_TRACE(args);
-    write("own.hpgl", kPlot);
+    write_file("own.hpgl", kPlot);
     const Result r = shell("\"$P\" " + args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("name another output"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(plot), kPlot);
-    EXPECT_FALSE(exists(out));
+    EXPECT_FALSE(name_exists(out));
   }
 }
 
@@ -142,14 +98,14 @@ TEST(HpglprepOutput, OntoTheInputIsRefused)
 // output appended with >> keeps what the file held.
 TEST(HpglprepOutput, DescriptorNamesAreWrittenInPlace)
 {
-  const std::string plot = write("fd.hpgl", kPlot);
+  const std::string plot = write_file("fd.hpgl", kPlot);
   ASSERT_FALSE(prepared().empty());
-  const std::string log = write("fd.log", "earlier line\n");
+  const std::string log = write_file("fd.log", "earlier line\n");
   Result r = shell("\"$P\" -o /dev/stdout " + q(plot) + " >>" + q(log));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(slurp(log), "earlier line\n" + prepared());
 
-  const std::string log3 = write("fd3.log", "earlier line\n");
+  const std::string log3 = write_file("fd3.log", "earlier line\n");
   r = shell("\"$P\" -o /dev/fd/3 " + q(plot) + " 3>>" + q(log3));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(slurp(log3), "earlier line\n" + prepared());
@@ -209,7 +165,7 @@ TEST(HpglprepOutput, LongestNameIsWritten)
   const std::string folder = fresh_dir("long");
   const std::string name = std::string(250, 'n') + ".hpg";
   ASSERT_EQ(name.size(), 254u);
-  const Result r = shell("\"$P\" -o " + q(folder + "/" + name) + " " + q(write("long.hpgl", kPlot)));
+  const Result r = shell("\"$P\" -o " + q(folder + "/" + name) + " " + q(write_file("long.hpgl", kPlot)));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(slurp(folder + "/" + name), prepared());
   EXPECT_EQ(names_in(folder), std::vector<std::string>{name});
@@ -217,7 +173,7 @@ TEST(HpglprepOutput, LongestNameIsWritten)
 
 TEST(HpglprepOutput, WriteErrorNamesTheFile)
 {
-  const std::string plot = write("full.hpgl", kPlot);
+  const std::string plot = write_file("full.hpgl", kPlot);
   Result r = shell("\"$P\" -o /dev/full " + q(plot));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "hpglprep: cannot write /dev/full: No space left on device\n");
@@ -230,7 +186,7 @@ TEST(HpglprepOutput, WriteErrorNamesTheFile)
 // file it opens: closed input is unreadable, closed output unwritable.
 TEST(HpglprepStreams, ClosedStandardStreamsAreNamed)
 {
-  const std::string plot = write("closed.hpgl", kPlot);
+  const std::string plot = write_file("closed.hpgl", kPlot);
   Result r = shell("\"$P\" - <&-");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "hpglprep: cannot read the standard input: it is closed\n");
@@ -322,7 +278,7 @@ TEST_P(HpglprepSignal, RemovesTheSpoolOfStandardInput)
   EXPECT_EQ(p.signal_that_ended(), sig) << slurp(p.err);
   close(writer);
   EXPECT_EQ(names_in(tmp), std::vector<std::string>{});
-  EXPECT_FALSE(exists(out));
+  EXPECT_FALSE(name_exists(out));
 }
 
 // Stopped while the output is written aside (the colour file, a pipe no
@@ -335,7 +291,7 @@ TEST_P(HpglprepSignal, RemovesTheOutputWrittenAside)
   const std::string colours = folder + "-colours";
   ASSERT_EQ(mkfifo(colours.c_str(), 0600), 0);
   const std::string out = folder + "/out.hpgl";
-  Running p({"-o", out, "--colors", colours, write("signal.hpgl", kPlot)}, folder);
+  Running p({"-o", out, "--colors", colours, write_file("signal.hpgl", kPlot)}, folder);
   // Whatever its name, the temporary file is the first in the folder.
   ASSERT_TRUE(wait_for_name(folder, "", p.pid)) << slurp(p.err);
   kill(p.pid, sig);
@@ -358,7 +314,7 @@ bool on_small_file_system(const std::string &folder, const std::string &line, Re
   if (std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") != 0)
     return false;
   mkdir(folder.c_str(), 0700);
-  const std::string script = write("small-fs.sh", "P=" + q(HPGLPREP) + "\nmount -t tmpfs -o size=4m none " + q(folder) +
+  const std::string script = write_file("small-fs.sh", "P=" + q(HPGLPREP) + "\nmount -t tmpfs -o size=4m none " + q(folder) +
                                                      " || exit 99\n" + line + "\n");
   r = shell("unshare --user --map-root-user --mount sh " + q(script));
   return true;

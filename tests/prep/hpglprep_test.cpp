@@ -10,39 +10,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "scratch_files.h"
 
 namespace {
 
 std::string dir()
 {
   return scratch_dir();
-}
-
-std::string write(const std::string &name, const std::string &content)
-{
-  const std::string path = dir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-std::string slurp(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool exists(const std::string &path)
-{
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 struct Result {
@@ -71,7 +48,7 @@ const std::string kPlot = "IN;SP1;PU0,0;PD1000,0,1000,500;FT22;RA10,10;";
 
 TEST(Hpglprep, BadUsageIsStatusTwoWithOneLine)
 {
-  const std::string plot = write("plot.hpgl", kPlot);
+  const std::string plot = write_file("plot.hpgl", kPlot);
   for (const std::string &args : std::vector<std::string>{"--bogus", "--size 0x5 " + plot, "--size 800", "--tolerance 0 " + plot,
                                  "--text words " + plot, "--page 0 " + plot, "-o", plot + " " + plot,
                                  "--report=yes " + plot}) {
@@ -86,7 +63,7 @@ TEST(Hpglprep, BadUsageIsStatusTwoWithOneLine)
 
 TEST(Hpglprep, UnreadableOrUndrawableIsStatusOne)
 {
-  const std::string empty = write("nothing.hpgl", "IN;SP1;PU5,5;");
+  const std::string empty = write_file("nothing.hpgl", "IN;SP1;PU5,5;");
   for (const std::string &args : {dir() + "/missing.hpgl", empty, dir()}) {
     SCOPED_TRACE(args);
     const Result r = run(args);
@@ -98,7 +75,7 @@ TEST(Hpglprep, UnreadableOrUndrawableIsStatusOne)
 
 TEST(Hpglprep, OutputWholeOrNotAtAll)
 {
-  const std::string plot = write("plot.hpgl", kPlot), empty = write("nothing.hpgl", "IN;");
+  const std::string plot = write_file("plot.hpgl", kPlot), empty = write_file("nothing.hpgl", "IN;");
   const std::string out = dir() + "/out.hpgl";
   Result r = run("-o '" + out + "' '" + plot + "'");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -124,7 +101,7 @@ TEST(Hpglprep, OutputWholeOrNotAtAll)
 // the plot, a link stays a link and its file gets the plot, keeping its mode.
 TEST(Hpglprep, OutputOntoAPipeOrALinkKeepsIt)
 {
-  const std::string plot = write("plot.hpgl", kPlot);
+  const std::string plot = write_file("plot.hpgl", kPlot);
   const std::string expected = run("'" + plot + "'").out;
   ASSERT_FALSE(expected.empty());
 
@@ -145,7 +122,7 @@ TEST(Hpglprep, OutputOntoAPipeOrALinkKeepsIt)
   ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
-  const std::string target = write("target.hpgl", "old"), link = dir() + "/link.hpgl";
+  const std::string target = write_file("target.hpgl", "old"), link = dir() + "/link.hpgl";
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   EXPECT_EQ(run("-o '" + link + "' '" + plot + "'").status, 0);
@@ -158,7 +135,7 @@ TEST(Hpglprep, OutputOntoAPipeOrALinkKeepsIt)
 
 TEST(Hpglprep, StandardInputFromAFileOrAPipe)
 {
-  const std::string plot = write("plot.hpgl", kPlot);
+  const std::string plot = write_file("plot.hpgl", kPlot);
   const std::string want = run("'" + plot + "'").out;
   ASSERT_FALSE(want.empty());
   EXPECT_EQ(run("", plot).out, want);
@@ -171,7 +148,7 @@ TEST(Hpglprep, StandardInputFromAFileOrAPipe)
 
 TEST(Hpglprep, SummaryOrFullReport)
 {
-  const std::string plot = write("plot.hpgl", kPlot + "PG;PD5,5;PD1;");
+  const std::string plot = write_file("plot.hpgl", kPlot + "PG;PD5,5;PD1;");
   Result r = run("'" + plot + "'");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "hpglprep: " + plot +
@@ -184,7 +161,7 @@ TEST(Hpglprep, SummaryOrFullReport)
 
 TEST(Hpglprep, ColourFileBesideThePlot)
 {
-  const std::string plot = write("plot.hpgl", "IN;PC2,0,0,200;SP2;PD5,5;");
+  const std::string plot = write_file("plot.hpgl", "IN;PC2,0,0,200;SP2;PD5,5;");
   const std::string colours = dir() + "/colours";
   const Result r = run("--colors '" + colours + "' '" + plot + "'");
   EXPECT_EQ(r.status, 0) << r.err;

@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "xenv.h"
@@ -23,14 +21,6 @@ namespace {
 
 // Stops the module at its first byte; the preparer skips it.
 const std::string kPlot = std::string("\x03") + "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;";
-
-std::string slurp(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Ran {
   int status = -1;
@@ -108,13 +98,6 @@ long ink(const std::string &png)
     }
   cairo_surface_destroy(s);
   return n;
-}
-
-std::string fresh_dir(const std::string &name)
-{
-  const std::string d = xenv::temp_dir() + "/" + name;
-  fs::create_directories(d);
-  return d;
 }
 
 bool empty_dir(const std::string &d) { return fs::is_empty(d); }

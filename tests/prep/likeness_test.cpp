@@ -12,7 +12,7 @@
 #include <string>
 
 #include "likeness.h"
-#include "scratch_dir.h"
+#include "scratch_files.h"
 
 namespace {
 

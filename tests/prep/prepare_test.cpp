@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -18,7 +17,7 @@
 
 #include "prepare.h"
 #include "prepared_plot.h"
-#include "scratch_dir.h"
+#include "scratch_files.h"
 #include "screen_font.h"
 #include "writer.h"
 
@@ -27,14 +26,6 @@ namespace {
 std::string temp_path(const std::string &name)
 {
   return scratch_dir() + "/" + name;
-}
-
-std::string slurp(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The extent 1000 x 500 in the window less a 13 pixel margin: 0.774 pixels

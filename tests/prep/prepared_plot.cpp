@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "scratch_dir.h"
+#include "scratch_files.h"
 
 namespace {
 

@@ -7,10 +7,8 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "output_file.h"
@@ -18,14 +16,6 @@
 #include "xenv.h"
 
 namespace {
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // What the stream writes into a file when `fill` appends to it.
 std::string written(const std::string &name, const std::function<void(PageStream &)> &fill)

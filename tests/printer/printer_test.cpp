@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -17,7 +16,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "run.h"
 #include "xenv.h"
@@ -35,46 +33,6 @@ constexpr int kLeft = 197, kTop = 48;
 
 // A red horizontal and a blue vertical line, as in the viewer's tests.
 const char kCross[] = "IN;\nLT;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
-
-std::string temp(const std::string &name)
-{
-    return xenv::temp_dir() + "/" + name;
-}
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> files_in(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string put(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
-// A fresh directory of its own for a test's output files.
-std::string fresh_dir(const std::string &name)
-{
-    const std::string dir = temp(name);
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
 
 // The stroked paths of an SVG file as cairo writes them: the style and the
 // path data of each <path> whose style strokes (glyphs are filled).
@@ -118,7 +76,7 @@ std::vector<double> path_numbers(const std::string &d)
 Image rasterise_ps(const std::string &path, bool eps)
 {
     static int serial = 0;
-    const std::string png = temp("gs" + std::to_string(++serial) + ".png");
+    const std::string png = scratch_path("gs" + std::to_string(++serial) + ".png");
     std::vector<std::string> argv{"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96",
                                   "-dFirstPage=1", "-dLastPage=1"};
     if (eps)
@@ -136,7 +94,7 @@ Image rasterise_ps(const std::string &path, bool eps)
 Image rasterise_pdf_quietly(const std::string &path)
 {
     static int serial = 0;
-    const std::string out = temp("pdf" + std::to_string(++serial));
+    const std::string out = scratch_path("pdf" + std::to_string(++serial));
     const Outcome r = run_program({"pdftoppm", "-r", "96", "-png", "-f", "1", "-l", "1", "-singlefile", path, out});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -150,7 +108,7 @@ Image rasterise_svg(const std::string &path)
     const Outcome xml = run_program({"xmllint", "--noout", path});
     EXPECT_EQ(xml.status, 0) << xml.err;
     EXPECT_EQ(xml.err, "");
-    const std::string png = temp("svg" + std::to_string(++serial) + ".png");
+    const std::string png = scratch_path("svg" + std::to_string(++serial) + ".png");
     const Outcome r = run_program({"rsvg-convert", "-d", "96", "-p", "96", "-b", "white", "-o", png, path});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -198,7 +156,7 @@ int differences(const Image &a, const Image &b, std::string *where)
 
 Image snapshot(const std::string &plot, const std::string &name)
 {
-    const std::string png = temp(name + "-screen.png");
+    const std::string png = scratch_path(name + "-screen.png");
     const Outcome r = hpglview({"--size", "400x260", "--snapshot", png, plot});
     EXPECT_EQ(r.status, 0) << r.err;
     return read_png(png);
@@ -206,7 +164,7 @@ Image snapshot(const std::string &plot, const std::string &name)
 
 Image printed_window(const std::string &plot, const std::string &name)
 {
-    const std::string png = temp(name + "-page.png");
+    const std::string png = scratch_path(name + "-page.png");
     const Outcome r = hpglview({"--size", "400x260", "--print", png, plot});
     EXPECT_EQ(r.status, 0) << r.err;
     const Image page = read_png(png);
@@ -233,7 +191,7 @@ TEST_P(EveryFormat, FarLinesAreClippedToTheWindow)
 {
     const std::string &format = GetParam();
     const std::string plot = xenv::write_file("far.hpgl", kFarLines);
-    const std::string out = temp("far." + format);
+    const std::string out = scratch_path("far." + format);
     const Outcome r = hpglview({"--size", "400x260", "--print", out, plot});
     ASSERT_EQ(r.status, 0) << r.err;
     const Image page = page_image(format, out);
@@ -273,7 +231,7 @@ Image printed_page(const std::string &format, const std::string &path, int n)
     if (n == 1)
         return page_image(format, path);
     if (format == "pdf" || format == "ps") {
-        const std::string png = temp(format + "-page2.png");
+        const std::string png = scratch_path(format + "-page2.png");
         const Outcome r =
             format == "pdf"
                 ? run_program({"pdftoppm", "-r", "96", "-png", "-f", "2", "-l", "2", "-singlefile", path,
@@ -333,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::Values("pdf", "ps", "e
 TEST(Svg, FarLinesAreClippedToTheWindow)
 {
     const std::string plot = xenv::write_file("far-svg.hpgl", kFarLines);
-    const std::string svg = temp("far.svg");
+    const std::string svg = scratch_path("far.svg");
     const Outcome r = hpglview({"--size", "400x260", "--print", svg, plot});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(svg);
@@ -433,7 +391,7 @@ TEST(Dpi, SetsTheResolutionNotTheSize)
     double inches[2] = {0, 0};
     const int dpis[2] = {96, 300};
     for (int i = 0; i < 2; ++i) {
-        const std::string png = temp("dpi" + std::to_string(dpis[i]) + ".png");
+        const std::string png = scratch_path("dpi" + std::to_string(dpis[i]) + ".png");
         const Outcome r = hpglview({"--size", "400x260", "--dpi", std::to_string(dpis[i]), "--print", png, plot});
         ASSERT_EQ(r.status, 0) << r.err;
         const Image page = read_png(png);
@@ -456,7 +414,7 @@ TEST(Eps, OnePagePerFileWithItsBoundingBox)
     const std::string dir = fresh_dir("eps");
     const Outcome r = hpglview({"--size", "400x260", "--print", dir + "/plot.eps", a, b});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"plot-2.eps", "plot.eps"}));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"plot-2.eps", "plot.eps"}));
     for (const std::string name : {"plot.eps", "plot-2.eps"}) {
         const std::string text = slurp(dir + "/" + name);
         EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u) << name;
@@ -513,13 +471,13 @@ TEST_P(PageName, ComesFromTheFileNamesOwnExtension)
     std::vector<std::string> expected{c.output, c.second};
     std::string top = dir;
     if (*c.folder) {
-        EXPECT_EQ(files_in(dir), std::vector<std::string>{c.folder}) << "nothing beside the folder";
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{c.folder}) << "nothing beside the folder";
         top = dir + "/" + c.folder;
         for (std::string &e : expected)
             e = e.substr(std::string(c.folder).size() + 1);
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(files_in(top), expected);
+    EXPECT_EQ(names_in(top), expected);
     const std::string format = c.format;
     if (format == "svg") {
         EXPECT_NE(slurp(first).find("<svg"), std::string::npos);
@@ -543,7 +501,7 @@ TEST(Svg, ConnectedSegmentsAreOnePath)
         plot += i < 100 ? "," : ";\n";
     }
     plot += "SP3;LT2;PU1000,15000;PD5000,15000,9000,15000;LT;\n";
-    const std::string svg = temp("path.svg");
+    const std::string svg = scratch_path("path.svg");
     const Outcome r = hpglview({"--size", "400x260", "--print", svg, xenv::write_file("path.hpgl", plot)});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(svg);
@@ -575,7 +533,7 @@ struct Job {
     {
         args = arguments;
         static int serial = 0;
-        const std::string base = temp("job" + std::to_string(++serial));
+        const std::string base = scratch_path("job" + std::to_string(++serial));
         out = base + ".out";
         err = base + ".err";
         pid = fork();
@@ -624,7 +582,7 @@ class Unwritable : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Unwritable, FullDeviceIsAFailureNamingTheFileAndTheReason)
 {
-    const std::string out = temp("full." + GetParam());
+    const std::string out = scratch_path("full." + GetParam());
     unlink(out.c_str());
     ASSERT_EQ(symlink("/dev/full", out.c_str()), 0);
     const Outcome r = hpglview({"--size", "400x260", "--print", out, busy_plot()});
@@ -644,7 +602,7 @@ TEST_P(Unwritable, FailureHalfwayLeavesTheOldFileAndNoOther)
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err, "hpglview: cannot write " + out + ": File too large\n");
     EXPECT_EQ(slurp(out), "the old print");
-    EXPECT_EQ(files_in(dir), std::vector<std::string>{"plot." + GetParam()}) << "no temporary file is left";
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"plot." + GetParam()}) << "no temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Unwritable, ::testing::Values("pdf", "ps", "eps", "svg", "png"),
@@ -652,7 +610,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, Unwritable, ::testing::Values("pdf", "ps", "ep
 
 TEST(Output, MissingDirectoryIsNamedWithTheReason)
 {
-    const std::string out = temp("no-such-dir/plot.pdf");
+    const std::string out = scratch_path("no-such-dir/plot.pdf");
     const Outcome r = hpglview({"--size", "400x260", "--print", out, xenv::write_file("c.hpgl", kCross)});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "hpglview: cannot write " + out + ": No such file or directory\n");
@@ -672,7 +630,7 @@ TEST(Output, ConcurrentPrintsToOneNameLeaveOneWholeFile)
         const Outcome &r = j.finish();
         EXPECT_EQ(r.status, 0) << r.err;
     }
-    EXPECT_EQ(files_in(dir), std::vector<std::string>{"plot.ps"});
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"plot.ps"});
     const std::string text = slurp(out);
     int ends = 0;
     for (std::size_t at = text.find("%%EOF"); at != std::string::npos; at = text.find("%%EOF", at + 1))
@@ -708,7 +666,7 @@ TEST_P(PrintFileMode, IsTheShellsOrTheOldFiles)
         SCOPED_TRACE(format);
         const std::string out = dir + "/out." + format;
         if (c.existing) {
-            put(out, "old\n");
+            put_file(out, "old\n");
             ASSERT_EQ(chmod(out.c_str(), c.existing), 0);
         }
         const mode_t before = umask(c.umask_value);
@@ -749,13 +707,13 @@ TEST(Output, DamagedHelpFileMemberIsNamedAndNothingIsPrinted)
     // A byte inside the member's compressed data: the directory is sound.
     zip[zip.size() / 2] = static_cast<char>(zip[zip.size() / 2] ^ 0x55);
     const std::string dir = fresh_dir("damaged");
-    const std::string help = put(dir + "/help.zip", zip);
+    const std::string help = put_file(dir + "/help.zip", zip);
     const Outcome r = hpglview({"--help-file", help, "--print", dir + "/out.pdf", "!plot.hpgl"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("help file \"" + help + "\": member \"plot.hpgl\": "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("cannot open plot !plot.hpgl: its data in the help file is damaged"), std::string::npos)
         << r.err;
-    EXPECT_EQ(files_in(dir), std::vector<std::string>{"help.zip"});
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"help.zip"});
 }
 
 // --- outputs that are inputs, and modules that are no files ----------------
@@ -771,60 +729,60 @@ struct Refused {
 const Refused kRefused[] = {
     {"PrintOntoThePlot",
      [](const std::string &d) -> std::vector<std::string> {
-         put(d + "/same.pdf", kCross);
+         put_file(d + "/same.pdf", kCross);
          return {"--print", d + "/same.pdf", d + "/same.pdf"};
      },
      "is the plot", "same.pdf"},
     {"PrintOntoALinkOfThePlot",
      [](const std::string &d) -> std::vector<std::string> {
-         put(d + "/plot.hpgl", kCross);
+         put_file(d + "/plot.hpgl", kCross);
          link((d + "/plot.hpgl").c_str(), (d + "/out.ps").c_str());
          return {"--print", d + "/out.ps", d + "/plot.hpgl"};
      },
      "is the plot", "plot.hpgl"},
     {"PrintOntoTheColourFile",
      [](const std::string &d) -> std::vector<std::string> {
-         put(d + "/plot.hpgl", kCross);
-         put(d + "/pens.svg", "1 blue\n");
+         put_file(d + "/plot.hpgl", kCross);
+         put_file(d + "/pens.svg", "1 blue\n");
          return {"--print", d + "/pens.svg", d + "/plot.hpgl;" + d + "/pens.svg"};
      },
      "is the colour file", "pens.svg"},
     {"PrintOntoTheHelpFile",
      [](const std::string &d) -> std::vector<std::string> {
          const std::string zip = xenv::write_zip("help-as-pdf.zip", {{"plot.hpgl", kCross}});
-         put(d + "/help.pdf", slurp(zip));
+         put_file(d + "/help.pdf", slurp(zip));
          return {"--help-file", d + "/help.pdf", "--print", d + "/help.pdf", "!plot.hpgl"};
      },
      "is the help file", "help.pdf"},
     {"SecondPageOntoThePlot",
      [](const std::string &d) -> std::vector<std::string> {
-         put(d + "/a.hpgl", kCross);
-         put(d + "/out-2.png", kCross);
+         put_file(d + "/a.hpgl", kCross);
+         put_file(d + "/out-2.png", kCross);
          return {"--print", d + "/out.png", d + "/a.hpgl", d + "/out-2.png"};
      },
      "is the plot", "out-2.png"},
     {"SnapshotOntoThePlot",
      [](const std::string &d) -> std::vector<std::string> {
-         put(d + "/plot.png", kCross);
+         put_file(d + "/plot.png", kCross);
          return {"--snapshot", d + "/plot.png", d + "/plot.png"};
      },
      "is the plot", "plot.png"},
     {"ModuleIsANamedPipe",
      [](const std::string &d) -> std::vector<std::string> {
-         put(d + "/plot.hpgl", kCross);
+         put_file(d + "/plot.hpgl", kCross);
          mkfifo((d + "/hpgl.so").c_str(), 0600);
          return {"--module", d + "/hpgl.so", "--print", d + "/out.pdf", d + "/plot.hpgl"};
      },
      "not a regular file", nullptr},
     {"ModuleIsADirectory",
      [](const std::string &d) -> std::vector<std::string> {
-         put(d + "/plot.hpgl", kCross);
+         put_file(d + "/plot.hpgl", kCross);
          return {"--module", d, "--print", d + "/out.pdf", d + "/plot.hpgl"};
      },
      "not a regular file", nullptr},
     {"ModuleIsEmpty",
      [](const std::string &d) -> std::vector<std::string> {
-         put(d + "/plot.hpgl", kCross);
+         put_file(d + "/plot.hpgl", kCross);
          return {"--module", "", "--print", d + "/out.pdf", d + "/plot.hpgl"};
      },
      "--module wants the path", nullptr},
@@ -837,13 +795,13 @@ TEST_P(Refusal, IsBadUsageAndTouchesNothing)
     const Refused &c = GetParam();
     const std::string dir = fresh_dir(std::string("refused-") + c.name);
     const std::vector<std::string> args = c.setup(dir);
-    const std::vector<std::string> before = files_in(dir);
+    const std::vector<std::string> before = names_in(dir);
     const std::string kept = c.kept ? slurp(dir + "/" + c.kept) : "";
     const Outcome r = hpglview(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(files_in(dir), before) << "no file made";
+    EXPECT_EQ(names_in(dir), before) << "no file made";
     if (c.kept) {
         EXPECT_EQ(slurp(dir + "/" + c.kept), kept) << c.kept << " keeps its bytes";
     }

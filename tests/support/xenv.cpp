@@ -130,36 +130,6 @@ void show(Window &w)
     }
 }
 
-std::string temp_dir()
-{
-    static const std::string dir = [] {
-        char templ[] = "/tmp/hpgltest-XXXXXX";
-        const char *made = mkdtemp(templ);
-        if (!made) {
-            std::perror("mkdtemp");
-            std::exit(2);
-        }
-        static std::string path = made;
-        std::atexit([] { std::filesystem::remove_all(path); });
-        return path;
-    }();
-    return dir;
-}
-
-std::string write_file(const std::string &name, const std::string &content)
-{
-    const std::string path = temp_dir() + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    return path;
-}
-
-std::string write_file(const std::string &content)
-{
-    static int count = 0;
-    return write_file("file" + std::to_string(++count), content);
-}
-
 std::string write_zip(const std::string &name,
                       const std::vector<std::pair<std::string, std::string>> &members)
 {

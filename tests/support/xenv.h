@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "embed.h"
+#include "scratch_files.h"
 
 namespace xenv {
 
@@ -42,12 +43,9 @@ void show(Window &w);
 // in. dpy: the display to synchronise, the tests' own by default.
 void drain(Display *dpy = nullptr);
 
-// A fresh temporary directory, removed at exit.
-std::string temp_dir();
-// A file of that directory holding content: the one of that name, or
-// without a name a fresh file for every call. Returns its path.
-std::string write_file(const std::string &name, const std::string &content);
-std::string write_file(const std::string &content);
+// The test program's scratch directory, removed at exit, and its files.
+inline std::string temp_dir() { return scratch_dir(); }
+using ::write_file;
 
 // A zip help file holding the given members (name, content).
 std::string write_zip(const std::string &name,

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,26 +28,6 @@ namespace {
 const char kCross[] = "IN;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
 
 std::string q(const std::string &path) { return "'" + path + "'"; }
-
-std::string fresh_dir(const std::string &name)
-{
-    const std::string d = xenv::temp_dir() + "/" + name;
-    mkdir(d.c_str(), 0777);
-    return d;
-}
-
-std::vector<std::string> names_in(const std::string &folder)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(folder.c_str())) {
-        while (const dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Runs a shell line in which $V is hpglview, within the run limit, so
 // that a program that waits for ever fails the case; standard input is

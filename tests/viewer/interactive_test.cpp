@@ -27,20 +27,6 @@
 
 namespace {
 
-// Waits for a condition that the viewer brings about in its own time; the
-// limit only keeps a broken viewer from hanging the suite.
-template <class Fn>
-bool eventually(Fn fn)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fn()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // The mapped top-level window with this title, or 0.
 Window window_titled(Display *d, const std::string &title)
 {

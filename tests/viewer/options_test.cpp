@@ -221,19 +221,8 @@ TEST(Resources, PreparedPlotsAreFittedToTheResourcesSize)
 
 // --- the program, run as a user runs it ---------------------------------
 
-// Waits for a state the program brings about in its own time; the limit
-// only keeps a broken program from hanging the suite.
-template <class Fn>
-bool eventually(Fn fn)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fn()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+// Its windows may take long to come under the sanitizers.
+constexpr int kWindowSeconds = 60;
 
 // The viewable top-level windows with this title.
 std::vector<Window> windows_titled(Display *d, const std::string &title)
@@ -320,7 +309,7 @@ TEST(Program, GeometryAndTitleGiveOneWindowThere)
     const std::string plot = xenv::write_file("chart.hpgl", kCross);
     Shown s({"-geometry", "640x480+200+100", "-title", "My Plot (program)", plot});
     std::vector<Window> found;
-    ASSERT_TRUE(eventually([&] { return !(found = windows_titled(d, "My Plot (program)")).empty(); })) << slurp(s.err);
+    ASSERT_TRUE(eventually([&] { return !(found = windows_titled(d, "My Plot (program)")).empty(); }, kWindowSeconds)) << slurp(s.err);
     EXPECT_EQ(found.size(), 1u);
     const Geometry g = geometry_of(d, found[0]);
     EXPECT_EQ(g.x, 200);
@@ -344,7 +333,7 @@ TEST(Program, APlotThatCantBeOpenedIsSaidAtStartOnce)
     Shown s({"--size", "300x500", good, good, good, missing});
     std::vector<Window> found;
     const std::string title = "hpglview: start-good.hpgl, start-good.hpgl, start-good.hpgl, start-missing.hpgl";
-    ASSERT_TRUE(eventually([&] { return !(found = windows_titled(d, title)).empty(); })) << slurp(s.err);
+    ASSERT_TRUE(eventually([&] { return !(found = windows_titled(d, title)).empty(); }, kWindowSeconds)) << slurp(s.err);
     const std::string said = "hpglview: cannot open plot " + missing + ": No such file or directory\n";
     EXPECT_EQ(slurp(s.err), said) << "said before the window shows, while the plot is out of view";
     ASSERT_TRUE(s.close(d, found[0]));

@@ -5,13 +5,14 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
-// A file's bytes, empty when it can't be read.
-std::string slurp(const std::string &path);
-bool exists(const std::string &path);
+#include "scratch_files.h"
+
 int count_lines(const std::string &text);
 
 struct Outcome {
@@ -26,6 +27,21 @@ struct Outcome {
 // its window where it should have exited) from holding the suite until
 // its overall timeout, and names the run that hung.
 constexpr int kRunLimitSeconds = 30;
+
+// Waits for a state the program brings about in its own time, looking
+// again every 20 ms; the limit only keeps a broken program from hanging the
+// suite. False when the limit passed first.
+template <class Fn>
+bool eventually(Fn fn, int limit_seconds = kRunLimitSeconds)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
+    while (!fn()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 // The argument vector as one line, for messages.
 std::string command_line(const std::vector<std::string> &argv);

@@ -1,0 +1,93 @@
+#include "scratch_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+const std::string &scratch_dir()
+{
+    // Never destroyed, so that it is still there when the exit handler runs.
+    static const std::string *dir = [] {
+        char tmpl[] = "/tmp/hpgltest-XXXXXX";
+        const char *made = mkdtemp(tmpl);
+        if (!made) {
+            std::perror("mkdtemp");
+            std::exit(2);
+        }
+        auto *path = new std::string(made);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*dir, ignored);
+        });
+        return path;
+    }();
+    return *dir;
+}
+
+std::string scratch_path(const std::string &name)
+{
+    return scratch_dir() + "/" + name;
+}
+
+std::string put_file(const std::string &path, const std::string &content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string write_file(const std::string &name, const std::string &content)
+{
+    return put_file(scratch_path(name), content);
+}
+
+std::string write_file(const std::string &content)
+{
+    static int count = 0;
+    return write_file("file" + std::to_string(++count), content);
+}
+
+std::string fresh_dir(const std::string &name)
+{
+    const std::string d = scratch_path(name);
+    mkdir(d.c_str(), 0777);
+    return d;
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool name_exists(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> names_in(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (const dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
