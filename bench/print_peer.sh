@@ -10,21 +10,7 @@
 # plots and takes one run each (default three).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-build=${BUILD_DIR:-$root/build-bench}
-
-scripts/install-deps.sh --bench
-
-cmake -S "$root" -B "$build" -DHPGL_BUILD_BENCH=ON -DHPGL_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target hpgl hpglview hpgl_genplot -j"$(nproc)" >/dev/null
-
-if [[ -n "${PLOTS_DIR:-}" ]]; then
-  plots=$PLOTS_DIR
-  mkdir -p "$plots"
-else
-  plots=$(mktemp -d /tmp/hpglbench-peer-XXXXXX)
-  trap 'rm -rf "$plots"' EXIT
-fi
+source "$(dirname "$0")/print_setup.sh"
+print_setup hpglbench-peer
 
 tests/with-xvfb.sh python3 bench/print_peer.py "$build" "$plots" "$@"
