@@ -127,7 +127,7 @@ void run(Plotter &p, const Command &c)
   if (h)
     h(p, c);
   else
-    p.tally->drop("unknown mnemonics");
+    malformed(p, c, "no HP-GL instruction, ignored as a plotter ignores it");
 }
 
 int pages_drawn(const Plotter &p) { return p.pages_drawn + (p.page_drawn ? 1 : 0); }

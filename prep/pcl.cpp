@@ -71,7 +71,8 @@ bool starts_plot(int a, int b)
 
 // The PCL commands handed on as settings: those that move the cursor or set
 // the page, the picture frame, the margins, the line spacing or the font
-// that text is set in.
+// that text is set in, and those that begin, end or carry raster images
+// (which the report names).
 struct Setting {
     char kind, group, letter;
 };
@@ -85,6 +86,8 @@ constexpr Setting kSettings[] = {
     {'&', 'k', 'H'},                                                     // character spacing
     {'*', 'c', 'X'}, {'*', 'c', 'Y'}, {'*', 'c', 'T'},                   // picture frame size, anchor
     {'(', 's', 'H'}, {'(', 's', 'V'}, {'(', 's', 'P'},                   // font pitch, height, spacing
+    {'*', 'r', 'A'}, {'*', 'r', 'B'}, {'*', 'r', 'C'},                   // raster image start, end
+    {'*', 'b', 'W'}, {'*', 'b', 'V'},                                    // raster row, plane
 };
 
 bool is_setting(int kind, int group, int letter)

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "drawing.h"
 #include "screen_font.h"
+#include "tally.h"
 
 namespace prep {
 
@@ -158,12 +159,16 @@ double advance(const PclPage &g, unsigned char b)
   return outline_width(b) / 1000.0 * g.points / 72;
 }
 
+// PCL text moves the cursor; its characters are not drawn, and the report
+// counts them.
 void text(Plotter &p, const std::string &bytes)
 {
   start_job(p);
   PclPage &g = p.pcl;
+  long printed = 0;
   for (const char ch : bytes) {
     const unsigned char b = static_cast<unsigned char>(ch);
+    printed += b > ' ' && b != 0x7f;
     if (b == '\r') {
       g.cursor.x = g.left_margin;
     } else if (b == '\n') {
@@ -179,6 +184,8 @@ void text(Plotter &p, const std::string &bytes)
       g.cursor.x += g.last_advance;
     }
   }
+  if (printed && on_written_page(p))
+    p.tally->drop("characters of PCL text", printed);
 }
 
 bool is(const Command &c, const char *name) { return c.text == name; }
@@ -253,6 +260,13 @@ void setting(Plotter &p, const Command &c)
   } else if (is(c, "*cT")) {
     if (v == 0)
       g.anchor = g.cursor;
+  } else if (is(c, "*rA") || is(c, "*rB") || is(c, "*rC")) {
+    g.in_image = false;
+  } else if (is(c, "*bW") || is(c, "*bV")) {
+    // A raster image is not drawn; the report counts it, once for its rows.
+    if (!g.in_image && on_written_page(p))
+      p.tally->drop("PCL raster images");
+    g.in_image = true;
   }
 }
 

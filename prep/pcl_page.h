@@ -22,6 +22,7 @@ struct PclPage {
   Vec cursor{0, 0.5 + 0.75 / 6};    // on the first line's baseline
   Vec anchor{0, 0.5};               // the picture frame's upper left
   Vec frame_set{0, 0};              // ESC*c#X / #Y, 0 for the default
+  bool in_image = false;            // raster rows came since the last start or end of an image
 };
 
 // The picture frame's width and height, inches.

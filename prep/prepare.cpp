@@ -141,8 +141,6 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
 
   for (const auto &[kind, count] : tally.dropped())
     report.dropped.emplace_back(kind, count);
-  if (report.pages > 1)
-    report.dropped.emplace_back("further pages", report.pages - 1);
   report.malformed = tally.places();
   report.malformed_unlisted = tally.unlisted_places();
   report.drawable = true;

@@ -7,9 +7,13 @@ namespace prep {
 
 namespace {
 
+// The other pages are not lost: the line says how to write them.
 std::string pages_line(const Report &r, int written)
 {
-  return "page " + std::to_string(written) + " of " + std::to_string(r.pages) + " written";
+  std::string s = "page " + std::to_string(written) + " of " + std::to_string(r.pages) + " written";
+  if (r.pages > 1)
+    s += "; --page N writes page N";
+  return s;
 }
 
 }  // namespace

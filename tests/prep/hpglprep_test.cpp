@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,11 +154,52 @@ TEST(Hpglprep, SummaryOrFullReport)
   Result r = run("'" + plot + "'");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "hpglprep: " + plot +
-                       ": page 1 of 2 written; not kept: fill types (filled solid) 1, further pages 1; 1 malformed "
-                       "place\n");
+                       ": page 1 of 2 written; --page N writes page N; not kept: fill types (filled solid) 1; 1 "
+                       "malformed place\n");
   r = run("--report --page 2 '" + plot + "'");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "page 2 of 2 written\nnot kept: further pages: 1\nmalformed at byte 53: PD: an odd number of coordinates\n");
+  EXPECT_EQ(r.err, "page 2 of 2 written; --page N writes page N\nmalformed at byte 53: PD: an odd number of coordinates\n");
+}
+
+// On every page of every real plot, what the report says is not kept is
+// only what draws nothing in the preparer's output by its nature: the
+// other pages are written with --page, and nothing drawn is lost.
+TEST(Hpglprep, ReportOnRealPlotsKeepsAllTheirDrawing)
+{
+#ifndef HPGL_CORPUS_DIR
+  GTEST_SKIP() << "no plot corpus in this checkout";
+#else
+  const std::vector<std::string> no_drawing = {"characters of PCL text", "PCL raster images"};
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(HPGL_CORPUS_DIR, ec))
+    if (e.is_regular_file() && e.path().filename() != "MANIFEST.md")
+      files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 20u) << "the plots in " << HPGL_CORPUS_DIR;
+  const std::string out = dir() + "/corpus.hp";
+  for (const std::string &f : files) {
+    int pages = 1;
+    for (int page = 1; page <= pages; ++page) {
+      SCOPED_TRACE(f + ", page " + std::to_string(page));
+      const Result r = run("--report --page " + std::to_string(page) + " -o '" + out + "' '" + f + "'");
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_FALSE(slurp(out).empty());
+      std::istringstream report(r.err);
+      std::string line;
+      ASSERT_TRUE(std::getline(report, line));
+      const std::string written = "page " + std::to_string(page) + " of ";
+      ASSERT_EQ(line.rfind(written, 0), 0u) << line;
+      pages = std::atoi(line.c_str() + written.size());
+      while (std::getline(report, line)) {
+        if (line.rfind("not kept: ", 0) != 0)
+          continue;
+        const std::string kind = line.substr(10, line.rfind(": ") - 10);
+        EXPECT_NE(std::find(no_drawing.begin(), no_drawing.end(), kind), no_drawing.end()) << line;
+      }
+    }
+  }
+#endif
 }
 
 TEST(Hpglprep, ColourFileBesideThePlot)

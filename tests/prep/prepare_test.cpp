@@ -318,12 +318,44 @@ TEST(Report, SummaryAndFullList)
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.report.pages, 2);
   EXPECT_EQ(p.report.summary(),
-            "page 1 of 2 written; not kept: fill types (filled solid) 1, unknown mnemonics 1, further pages 1; 1 "
-            "malformed place");
+            "page 1 of 2 written; --page N writes page N; not kept: fill types (filled solid) 1; 2 malformed places");
   EXPECT_EQ(p.report.full(),
-            "page 1 of 2 written\nnot kept: fill types (filled solid): 1\nnot kept: unknown mnemonics: 1\n"
-            "not kept: further pages: 1\nmalformed at byte 26: PD: an odd number of coordinates\n");
+            "page 1 of 2 written; --page N writes page N\nnot kept: fill types (filled solid): 1\n"
+            "malformed at byte 22: ZZ: no HP-GL instruction, ignored as a plotter ignores it\n"
+            "malformed at byte 26: PD: an odd number of coordinates\n");
   EXPECT_EQ(prepare_plot("IN;PD5,5;").report.summary(), "page 1 of 1 written; everything kept");
+}
+
+TEST(Report, NamesWhatHasNoDrawingAndWhatIsNoHpgl)
+{
+  struct Case {
+    const char *name;
+    std::string plot;
+    int page;
+    const char *full;
+  };
+  const Case cases[] = {
+      {"PCL text moves the cursor and is counted", "\x1b" "EHello, page\x1b%0BIN;SP1;PD100,100;", 1,
+       "page 1 of 1 written\nnot kept: characters of PCL text: 10\n"},
+      {"each raster image counted once for its rows",
+       "\x1b" "E\x1b*r1A\x1b*b2Wab\x1b*b2Wcd\x1b*rB\x1b*r1A\x1b*b1We\x1b*rC\x1b%0BIN;SP1;PD100,100;", 1,
+       "page 1 of 1 written\nnot kept: PCL raster images: 2\n"},
+      {"PCL text of another page", "\x1b" "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b" "Etext\x1b%0BIN;SP1;PD5,5;", 1,
+       "page 1 of 2 written; --page N writes page N\n"},
+      {"PCL text of the page written", "\x1b" "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b" "Etext\x1b%0BIN;SP1;PD5,5;", 2,
+       "page 2 of 2 written; --page N writes page N\nnot kept: characters of PCL text: 4\n"},
+      {"mnemonics that are no HP-GL, as junk text makes", "IN;SP1;PD100,100;ZZ5;QQ;", 1,
+       "page 1 of 1 written\nmalformed at byte 17: ZZ: no HP-GL instruction, ignored as a plotter ignores it\n"
+       "malformed at byte 21: QQ: no HP-GL instruction, ignored as a plotter ignores it\n"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    prep::Options o;
+    o.page = k.page;
+    const Prepared p = prepare_plot(k.plot, o);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.report.full(), k.full);
+  }
 }
 
 TEST(Writer, PageChosen)

@@ -144,9 +144,9 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
          "\x1b" "E\x1b*p100x-20Y\x1b&a+720h0V\x1b*c0T\x1b%1BPD;", "<reset><*p100X><*p-20Y><&a+720H><&a0V><*c0T><B1>PD;",
          0},
         {"cursor settings inside HP-GL/2 are not PCL's", "\x1b%1BPD;\x1b*p100X\x1b%0A\x1b*p5X", "<B1>PD;<A0><*p5X>", 0},
-        {"raster data skipped by its count", "\x1b" "E\x1b*r1A\x1b*b5WPA1,1\x1b*rC\x1b%1BSP1;",
-         "<reset><B1>SP1;", 0},
-        {"count in a combined sequence", "\x1b" "E\x1b*b2m3WIN;\x1b%0BSP1;", "<reset><B0>SP1;", 0},
+        {"raster data skipped by its count, the image's start, rows and end handed on",
+         "\x1b" "E\x1b*r1A\x1b*b5WPA1,1\x1b*rC\x1b%1BSP1;", "<reset><*r1A><*b5W><*r0C><B1>SP1;", 0},
+        {"count in a combined sequence", "\x1b" "E\x1b*b2m3WIN;\x1b%0BSP1;", "<reset><*b3W><B0>SP1;", 0},
         {"binary data holding ESC", "\x1b" "E\x1b(s4W\x1b%0B\x1b%0BSP1;", "<reset><B0>SP1;", 0},
         {"form feed in PCL ejects the page", "\x1b%0BSP1;\x1b%0A\f", "<B0>SP1;<A0><FF>", 0},
         {"the paper source handed on", "\x1b%1A\x1b&l0H\x1b%0A\x1b" "E", "<A1><&l0H><A0><reset>", 0},
@@ -178,7 +178,7 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
         {"ESC%A ends a command", "PA1,1\x1b%0APA2,2;", "PA1,1;<A0><\"PA2,2;\">", 0},
         {"escape at the end", "IN;\x1b", "IN;", 1},
         {"escape cut short", "\x1b*b5", "", 1},
-        {"binary count past the end", "\x1b" "E\x1b*b500W12", "<reset>", 1},
+        {"binary count past the end", "\x1b" "E\x1b*b500W12", "<reset><*b500W>", 1},
     };
     for (const Case &k : cases)
         check(k);
@@ -326,7 +326,7 @@ TEST(ReaderInput, SequencesAcrossTheEndOfABlock)
         const std::size_t head = kBlock - tail.size() + shift;
         const Reading r = read_bytes(filler(head) + tail);
         EXPECT_TRUE(r.malformed.empty());
-        const std::string last = "PU;<reset>DT0\"#\";LB\"ab#\";<reset><B1>SP2;";
+        const std::string last = "PU;<reset>DT0\"#\";LB\"ab#\";<reset><*b3W><B1>SP2;";
         ASSERT_GE(r.commands.size(), last.size());
         EXPECT_EQ(r.commands.substr(r.commands.size() - last.size()), last);
         EXPECT_EQ(count_of(r, "PU"), static_cast<int>(head / 3));
