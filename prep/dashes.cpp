@@ -89,11 +89,18 @@ void dash_segment(Plotter &p, Vec a, Vec b)
     l.going = false;
     return;
   }
+  const bool joined = l.going && l.end.x == a.x && l.end.y == a.y;
   double phase = 0;
-  if (t.n < 0)
-    period = len / std::fmax(1.0, std::round(len / period));  // whole patterns in the segment
-  else if (l.going && l.end.x == a.x && l.end.y == a.y)
+  if (t.n < 0) {
+    // Whole patterns in the segment, laid so that it starts and ends half
+    // way through the first dash: each end of a segment has half a dash
+    // (or the dot of a pattern that starts with one), and a corner between
+    // two segments one whole dash round it.
+    period = len / std::fmax(1.0, std::round(len / period));
+    phase = gaps[0] * (period / sum) / 2;
+  } else if (joined) {
     phase = l.phase;
+  }
   const Vec u = (b - a) * (1 / len);
   // Only the part in the clip window is cut up: whole patterns before it
   // are skipped.
@@ -124,10 +131,10 @@ void dash_segment(Plotter &p, Vec a, Vec b)
     const double left = element - into;
     if (i % 2 == 0) {
       const Vec s = a + u * at;
-      if (element == 0)
-        put(p, s, s);
-      else
+      if (element != 0)
         put(p, s, a + u * std::fmin(at + left, to));
+      else if (!(at == 0 && t.n < 0 && joined && l.ended_on_dot))  // else the last segment's end dot is this one
+        put(p, s, s);
     }
     if (at + left > to) {
       into += to - at;
@@ -138,6 +145,10 @@ void dash_segment(Plotter &p, Vec a, Vec b)
     into = 0;
     i = (i + 1) % gaps.size();
   }
+  // An adaptive pattern that starts with a dot ends the segment on one.
+  l.ended_on_dot = t.n < 0 && gaps[0] == 0 && to == len;
+  if (l.ended_on_dot)
+    put(p, b, b);
   // Where the pattern stands at the segment's end.
   double end_phase = 0;
   for (std::size_t k = 0; k < i; ++k)

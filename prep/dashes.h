@@ -18,7 +18,8 @@ double pattern_length(const Plotter &p);
 // Draws a segment in page units in the line type in force: a solid line
 // as it is, a dashed one as its dashes (a fixed type carries its pattern on
 // from the segment before when this one starts where that ended, an
-// adaptive one fits whole patterns into the segment), type 0 as a dot at
+// adaptive one fits whole patterns into the segment, beginning and ending
+// half way through the first dash), type 0 as a dot at
 // each end. A dot is a segment of no length. Before the fit is known every
 // line is drawn solid: the dashes lie on it.
 void dash_segment(Plotter &p, Vec from, Vec to);

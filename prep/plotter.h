@@ -100,6 +100,7 @@ struct LineTypes {
   bool going = false;
   Vec end;
   double phase = 0;    // page units
+  bool ended_on_dot = false;  // an adaptive segment put a dot on its end
 };
 
 // Pen widths (PW, WU) and line ends and joins (LA).

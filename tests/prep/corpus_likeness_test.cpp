@@ -192,9 +192,6 @@ struct Known {
 constexpr const char *kWidths =
     "hp2xx draws the plot's relative pen widths (WU1, PW0.0958: 11 plotter units of an 11,495-unit diagonal, "
     "0.28 mm) several pixels wide; at the window's scale they are under a pixel, and the preparer writes one stroke";
-constexpr const char *kDashes =
-    "adaptive line type LT-6,20: the preparer starts each segment with a whole pattern, hp2xx its dashes at "
-    "other places along the segment, so the two pictures' dashes lie out of step";
 constexpr const char *kIpAfterSc =
     "IP with P1 alone after SC: P2 follows P1 and the user unit keeps its size; hp2xx draws the picture 11 % "
     "narrower";
@@ -215,7 +212,6 @@ constexpr Known kKnown[] = {
     {"fwedges.plt", false, kReferenceInk,
      "hp2xx hatches the wedges (FT3,80 and FT4,80) some four times closer than 80 plotter units, and the solid "
      "wedge, the largest ink of the drawing, leads its placement onto hp2xx's picture astray"},
-    {"lt.hp", false, kDrawing, kDashes},
     {"space-shuttle.hpgl", false, kDrawing | kReferenceInk, kIpAfterSc},
 };
 
