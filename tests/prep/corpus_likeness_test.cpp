@@ -165,7 +165,8 @@ constexpr double strokes_covered = 0.90;
 constexpr double aspect_tolerance = 0.06;
 // Default mode: the drawing without any of its labels (the plot prepared
 // with every label as text, those left out) is laid onto hp2xx's picture
-// and held to the same 2 pixels; the labels, as text in the screen font or
+// (a plot of labels alone is laid on by its labels) and held to the same
+// 2 pixels; the labels, as text in the screen font or
 // as strokes in a stroke font other than hp2xx's, must lie within 12
 // pixels of hp2xx's ink, and hp2xx's ink within 12 pixels of the module's.
 constexpr int text_tolerance_px = 12;
@@ -208,7 +209,6 @@ constexpr Known kKnown[] = {
     {"space-shuttle.hpgl", true, kShape, kIpAfterSc},
 
     {"cp.hp", false, kReferenceInk | kOurInk, kCp},
-    {"dt.plt", false, kDrawing | kReferenceInk | kOurInk, "labels only: no drawing to place the labels by"},
     {"fwedges.plt", false, kReferenceInk,
      "hp2xx hatches the wedges (FT3,80 and FT4,80) some four times closer than 80 plotter units, and the solid "
      "wedge, the largest ink of the drawing, leads its placement onto hp2xx's picture astray"},

@@ -325,7 +325,8 @@ PlacedResult compare_placed(const Mask &reference, const Mask &drawing, const Ma
                             int text_tolerance)
 {
     PlacedResult r;
-    r.placement = place(reference, drawing);
+    // A picture with no drawing (labels only) is placed by its labels.
+    r.placement = place(reference, drawing.count() > 0 ? drawing : whole);
     const std::vector<std::uint8_t> d = distances(reference);
     long near = 0, text_near = 0;
     for (int y = 0; y < whole.height; ++y)
@@ -342,7 +343,7 @@ PlacedResult compare_placed(const Mask &reference, const Mask &drawing, const Ma
                 text_near += dist <= text_tolerance;
             }
         }
-    r.drawing_near = r.drawing_ink ? double(near) / double(r.drawing_ink) : 0;
+    r.drawing_near = r.drawing_ink ? double(near) / double(r.drawing_ink) : 1;
     r.text_near = r.text_ink ? double(text_near) / double(r.text_ink) : 1;
     r.reference = reference;
     r.candidate = placed_mask(whole, reference, r.placement);

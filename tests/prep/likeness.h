@@ -66,9 +66,10 @@ struct PlacedResult {
 };
 
 // A candidate with text kept as text: `drawing` is its picture without the
-// text, `whole` with it. The drawing is placed onto the reference, and then
-// measured (within `tolerance` pixels), and the text and the reference (each
-// within `text_tolerance`: text in another font lies near, not on, hp2xx's
+// text, `whole` with it. The drawing is placed onto the reference (the whole
+// picture is, when it is all text), and then measured (within `tolerance`
+// pixels; no drawing lies off), and the text and the reference (each within
+// `text_tolerance`: text in another font lies near, not on, hp2xx's
 // strokes).
 PlacedResult compare_placed(const Mask &reference, const Mask &drawing, const Mask &whole, int tolerance,
                             int text_tolerance);

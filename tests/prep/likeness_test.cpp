@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,27 @@ TEST(Likeness, DrawingIsPlacedOntoThePictureWithText)
     EXPECT_GE(placed.drawing_near, 0.95);
     EXPECT_EQ(placed.text_ink, 0);
     EXPECT_LT(placed.reference_near, 0.95) << "the reference's extra circle has no candidate ink near it";
+}
+
+// A picture that is all text has no drawing to be placed by: its text is
+// placed, and measured as text.
+TEST(Likeness, TextAloneIsPlacedByItself)
+{
+    Drawing ref;
+    ref.canvas_w = 500, ref.canvas_h = 300;
+    ref.x = 50, ref.y = 10, ref.scale = 1.5;
+    Drawing cand;  // all of it text, at (20, 30), scale 1
+    const likeness::Mask r = ink(draw(ref, "labels")), whole = ink(draw(cand, "labels-as-text"));
+    likeness::Mask nothing = whole;
+    std::fill(nothing.ink.begin(), nothing.ink.end(), 0);
+    const likeness::PlacedResult placed = likeness::compare_placed(r, nothing, whole, 2, 12);
+    EXPECT_NEAR(placed.placement.scale, 1.5, 0.03);
+    EXPECT_NEAR(placed.placement.scale * 20.5 + placed.placement.dx, 50.5, 2);
+    EXPECT_NEAR(placed.placement.scale * 30.5 + placed.placement.dy, 10.5, 2);
+    EXPECT_EQ(placed.drawing_ink, 0);
+    EXPECT_GT(placed.text_ink, 0);
+    EXPECT_GE(placed.text_near, 0.95);
+    EXPECT_GE(placed.reference_near, 0.95);
 }
 
 TEST(Likeness, UnreadableFileIsAnError)
