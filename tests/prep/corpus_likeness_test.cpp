@@ -176,6 +176,7 @@ constexpr double reference_near = 0.90;
 
 // Where hp2xx's picture and the module's still differ, and why: each entry
 // lets one measure of one file and mode go unchecked. The others still hold.
+// Each is a fault of hp2xx's, or (the parentheses) a limit of the measure.
 enum Relax : unsigned {
     kShape = 1,          // the ink boxes' shapes (strokes)
     kReferenceInk = 2,   // hp2xx's ink near the module's
@@ -191,27 +192,44 @@ struct Known {
 };
 
 constexpr const char *kWidths =
-    "hp2xx draws the plot's relative pen widths (WU1, PW0.0958: 11 plotter units of an 11,495-unit diagonal, "
-    "0.28 mm) several pixels wide; at the window's scale they are under a pixel, and the preparer writes one stroke";
+    "hp2xx draws relative pen widths (WU1: PW in percent of the P1-P2 diagonal) about four times as wide as they "
+    "are: PW1 on this plot's 11,495-unit diagonal is 115 plotter units, hp2xx draws some 480; so the plot's "
+    "PW0.0958 and PW0.1278 (11 and 15 units, under a pixel in the window and in hp2xx's own picture) come out 5 "
+    "to 7 pixels wide, more than the module's one-pixel lines cover within two pixels (with the plot's PW taken "
+    "out the two cover each other, 1.000 and 1.000)";
+constexpr const char *kParentheses =
+    "not a fault of either, a limit of the measure: the x axis's label \"x (rad)\" lies on the ink box's lower "
+    "edge, and hp2xx's stroke font keeps parentheses within the line where the preparer's (Hershey) takes them "
+    "below the baseline; the module's box is so 1 % taller, and the two pictures, each scaled to its own box, "
+    "drift apart towards the bottom (without the parentheses in the label they cover each other, 0.998 and 1.000)";
 constexpr const char *kIpAfterSc =
-    "IP with P1 alone after SC: P2 follows P1 and the user unit keeps its size; hp2xx draws the picture 11 % "
-    "narrower";
+    "hp2xx turns scaling off at an IP that follows SC and draws user units as plotter units (IN;SC0,100,0,100;"
+    "IP1000,1000,3000,2000;PD100,0,100,50 comes out 2 to 1, not 4 to 1), where scaling stays bound to P1 and P2 "
+    "and an IP with P1 alone moves P2 with it, so the user unit keeps its size: SC0,2247,0,1800 on the 10000 x "
+    "7200 frame makes it 4.45 units wide and 4.0 high, and hp2xx's picture is 10 % narrower (its ink box 0.768 "
+    "as wide as high, the module's 0.855)";
 constexpr const char *kCp =
-    "hp2xx moves down one line for the CR LF CR LF in a label, where each LF is a line, and prints the buffered "
-    "label (BL, PB) from its left end instead of centred as LO14 says";
+    "hp2xx moves down one line for the CR LF CR LF in a label, where each LF is a line feed; prints the buffered "
+    "label (BL, PB) from its left end, where LO14 centres each line on the pen; and leaves the pen at the end of "
+    "an LO14 label, where a label origin that does not run on along the text puts it back where it was, so the "
+    "PD after the label draws a line across the text";
 
 constexpr Known kKnown[] = {
     {"cp.hp", true, kShape | kReferenceInk | kOurInk, kCp},
     {"plotutils-graph-hpgl2.hpgl", true, kReferenceInk, kWidths},
-    {"plotutils-graph-hpgl2-univers.hpgl", true, kReferenceInk, kWidths},
-    {"plotutils-graph-hpgl1.hpgl", true, kReferenceInk,
-     "hp2xx draws LT2,0.2455 solid, and its stick font's labels larger than the preparer's at the same SR size"},
+    {"plotutils-graph-hpgl2-univers.hpgl", true, kReferenceInk,
+     "plotutils-graph-hpgl2.hpgl's widths and plotutils-graph-hpgl1.hpgl's parentheses together: with the "
+     "parentheses taken out of the label the widths alone leave 0.954 covered, with the PW taken out too 0.996 "
+     "and 0.998"},
+    {"plotutils-graph-hpgl1.hpgl", true, kReferenceInk, kParentheses},
     {"space-shuttle.hpgl", true, kShape, kIpAfterSc},
 
     {"cp.hp", false, kReferenceInk | kOurInk, kCp},
     {"fwedges.plt", false, kReferenceInk,
-     "hp2xx hatches the wedges (FT3,80 and FT4,80) some four times closer than 80 plotter units, and the solid "
-     "wedge, the largest ink of the drawing, leads its placement onto hp2xx's picture astray"},
+     "hp2xx spaces hatch lines their FT spacing apart along the y axis, not across the lines: at FT3,80,75 and "
+     "FT4,80,75 they lie 80 cos 75 = 21 plotter units apart, four times closer than 80 (at 45 degrees 57, at 90 "
+     "80 again); its wedges are so dense with ink that the module's drawing, placed by its distance to hp2xx's "
+     "ink, is laid astray, and hp2xx's ink lies far from the module's"},
     {"space-shuttle.hpgl", false, kDrawing | kReferenceInk, kIpAfterSc},
 };
 
