@@ -124,17 +124,37 @@ void dash_segment(Plotter &p, Vec a, Vec b)
   }
   if (i == gaps.size())
     i = 0, into = 0;
+  // A gap narrower than a pixel of the window does not show there: the
+  // dashes on either side of it are drawn as one, so that a line is never
+  // more dashes than it is pixels long.
+  bool pending = false;
+  double dash_from = 0, dash_to = 0;
+  auto place = [&](double d) { return d == len ? b : a + u * d; };
+  auto flush = [&] {
+    if (pending)
+      put(p, place(dash_from), place(dash_to));
+    pending = false;
+  };
+  auto dash = [&](double from_at, double to_at) {
+    if (pending && from_at - dash_to < p.pixel) {
+      dash_to = to_at;
+      return;
+    }
+    flush();
+    pending = true;
+    dash_from = from_at;
+    dash_to = to_at;
+  };
   // Rounding must not leave a sliver of a dash at the segment's end.
   const double end = to - period * 1e-9;
   while (at < end) {
     const double element = gaps[i] * scale;
     const double left = element - into;
     if (i % 2 == 0) {
-      const Vec s = a + u * at;
       if (element != 0)
-        put(p, s, a + u * std::fmin(at + left, to));
+        dash(at, std::fmin(at + left, to));
       else if (!(at == 0 && t.n < 0 && joined && l.ended_on_dot))  // else the last segment's end dot is this one
-        put(p, s, s);
+        dash(at, at);
     }
     if (at + left > to) {
       into += to - at;
@@ -148,7 +168,8 @@ void dash_segment(Plotter &p, Vec a, Vec b)
   // An adaptive pattern that starts with a dot ends the segment on one.
   l.ended_on_dot = t.n < 0 && gaps[0] == 0 && to == len;
   if (l.ended_on_dot)
-    put(p, b, b);
+    dash(len, len);
+  flush();
   // Where the pattern stands at the segment's end.
   double end_phase = 0;
   for (std::size_t k = 0; k < i; ++k)
