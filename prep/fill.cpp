@@ -133,6 +133,15 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
       std::sort(crossings.begin(), crossings.end());
       int winding = 0;
       double start = 0;
+      // The stretch found last, held back while the next may join it.
+      bool held = false;
+      double from = 0, to = 0;
+      auto give = [&] {
+        Vec a = lines.through + u * from + n * s, b = lines.through + u * to + n * s;
+        if (held && clip_segment(a, b, clip))
+          out(a, b);
+        held = false;
+      };
       for (std::size_t c = 0; c < crossings.size(); ++c) {
         const bool was_in = nonzero ? winding != 0 : (c % 2) == 1;
         winding += crossings[c].dir;
@@ -140,11 +149,15 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
         if (!was_in && is_in) {
           start = crossings[c].t;
         } else if (was_in && !is_in) {
-          Vec a = lines.through + u * start + n * s, b = lines.through + u * crossings[c].t + n * s;
-          if (clip_segment(a, b, clip))
-            out(a, b);
+          if (!held || start - to >= lines.join) {
+            give();
+            held = true;
+            from = start;
+          }
+          to = crossings[c].t;
         }
       }
+      give();
     }
   }
 }

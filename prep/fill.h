@@ -23,6 +23,8 @@ struct LineFamily {
   double spacing = 1;
   int strokes = 1;
   double step = 1;
+  // Stretches of one line less than this apart are given as one.
+  double join = 0;
 };
 
 // The rectangle the stretches are clipped to.

@@ -158,7 +158,11 @@ void Writer::fill_family(const FillArea &area, const LineFamily &lines)
 {
   // Clipped to the window: what lies beyond it is never shown.
   const ClipBox window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
-  fill_lines(rings_, area.nonzero, lines, window, [this](Vec a, Vec b) { stroke(units(a), units(b)); });
+  // Nor does a gap of less than a pixel between stretches of a line show:
+  // however many edges a line crosses, it is at most a stroke a pixel.
+  LineFamily joined = lines;
+  joined.join = 1;
+  fill_lines(rings_, area.nonzero, joined, window, [this](Vec a, Vec b) { stroke(units(a), units(b)); });
 }
 
 // A solid fill is one line on every row of pixels, so that it is solid in

@@ -115,6 +115,28 @@ TEST(FillLines, FamilyAtAnAngleThroughItsPoint)
   }
 }
 
+TEST(FillLines, StretchesCloserThanTheJoinAreOne)
+{
+  // Three squares side by side on row 5: gaps of 0.5 and 2 between them.
+  const std::vector<Ring> rings = {square(0, 0, 10), square(10.5, 0, 10), square(22.5, 0, 10)};
+  struct Case {
+    const char *what;
+    double join;
+    Rows want;
+  } cases[] = {
+      {"without a join every stretch is its own", 0, {"0.0..10.0", "10.5..20.5", "22.5..32.5"}},
+      {"a gap under the join closes", 1, {"0.0..20.5", "22.5..32.5"}},
+      {"one as wide as the join stays", 2, {"0.0..20.5", "22.5..32.5"}},
+      {"all under it: one stretch", 2.5, {"0.0..32.5"}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    LineFamily lines;
+    lines.join = k.join;
+    EXPECT_EQ(on_row(stretches(rings, false, lines), 5), k.want);
+  }
+}
+
 TEST(FillLines, BandsAndTheClipBox)
 {
   LineFamily lines;

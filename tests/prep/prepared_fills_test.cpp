@@ -122,6 +122,34 @@ TEST(Fills, WholeWindowSolidIsEveryRowAndSmall)
   }
 }
 
+TEST(Fills, EdgesCloserThanAPixelWriteOneLineARow)
+{
+  // A comb of 2000 teeth across 10000 units, about three to a pixel of the
+  // window: each row is one line however many edges it crosses, and a comb
+  // with gaps of about four pixels keeps every one.
+  struct Case {
+    int teeth;
+    std::size_t most_a_row;
+  } cases[] = {{2000, 1}, {100, 100}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.teeth);
+    const double tooth = 10000.0 / k.teeth;
+    std::string plot = "IN;SP1;PU0,0;PM0;PD";
+    for (int i = 0; i < k.teeth; ++i) {
+      const double x = i * tooth;
+      plot += std::to_string(x) + ",7200," + std::to_string(x + tooth / 2) + ",7200," +
+              std::to_string(x + tooth / 2) + ",0," + std::to_string(x + tooth) + ",0,";
+    }
+    plot += "10000,0;PM2;FP;";
+    const auto r = rows(prepared_strokes(plot));
+    ASSERT_GT(r.size(), 400u);
+    std::size_t most = 0;
+    for (const auto &[y, v] : r)
+      most = std::max(most, v.size());
+    EXPECT_EQ(most, k.most_a_row);
+  }
+}
+
 TEST(Fills, CutAtTheEdgesInTheFillsPen)
 {
   // A right triangle: every row runs from the upright edge to the slanted
