@@ -37,8 +37,9 @@ void malformed(Plotter &p, const Command &c, const char *what);
 void initialize(Plotter &p, bool full);
 // The label settings as IN and DF leave them.
 void default_labels(Plotter &p);
-// Draws a label's text from the pen, with its line breaks and backspaces.
-void put_label(Plotter &p, std::string_view text);
+// Draws a label's text from the pen, with its line breaks and backspaces;
+// with `drawn` false only moves the pen as the label would.
+void put_label(Plotter &p, std::string_view text, bool drawn = true);
 // Ends the page being read if something is drawn on it.
 void new_page(Plotter &p);
 // Runs a PCL event (any command but an instruction).

@@ -208,7 +208,7 @@ void finish_line(Plotter &p, const Cells &c, const Origin &o, Line &line)
 
 }  // namespace
 
-void put_label(Plotter &p, std::string_view text)
+void put_label(Plotter &p, std::string_view text, bool drawn)
 {
   const Cells c = cells(p);
   const Origin o = label_origin(p.label.origin, p.label.path);
@@ -217,7 +217,8 @@ void put_label(Plotter &p, std::string_view text)
   int column = 0;
   Line line{line_origin, 0, {}};
   auto begin = [&](Vec origin, int col) {
-    finish_line(p, c, o, line);
+    if (drawn)
+      finish_line(p, c, o, line);
     line = Line{origin + c.advance * col, col, {}};
   };
   for (const char ch : text) {
@@ -241,7 +242,8 @@ void put_label(Plotter &p, std::string_view text)
       line.put(column++, ch);
     }
   }
-  finish_line(p, c, o, line);
+  if (drawn)
+    finish_line(p, c, o, line);
   p.pos = o.concatenates ? line_origin + c.advance * column : start;
 }
 
@@ -257,14 +259,24 @@ void draw_symbol(Plotter &p, Vec at)
 void default_labels(Plotter &p)
 {
   const std::string buffer = std::move(p.label.buffer);
+  const int prints = p.label.buffer_prints;
   p.label = LabelSettings{};
   p.label.cr_point = p.pos;
   p.label.buffer = buffer;
+  p.label.buffer_prints = prints;
 }
 
 namespace {
 
 constexpr int kRoman8 = 277;
+
+// PB prints a buffer of more than kShortBuffer characters at most
+// kBufferPrints times, as EP and FP draw one polygon buffer: beyond that a
+// few bytes of PB would write a long label again and again, out of all
+// proportion to the plot. A short one (a mark printed at many places) is
+// printed every time.
+constexpr int kBufferPrints = 8;
+constexpr std::size_t kShortBuffer = 64;
 
 // A label's text in ISO 8859-1, from the symbol set SD selected.
 std::string latin1(const Plotter &p, const std::string &text)
@@ -274,9 +286,23 @@ std::string latin1(const Plotter &p, const std::string &text)
 
 void run_lb(Plotter &p, const Command &c) { put_label(p, latin1(p, c.text)); }
 
-void run_bl(Plotter &p, const Command &c) { p.label.buffer = c.text; }
+void run_bl(Plotter &p, const Command &c)
+{
+  p.label.buffer = c.text;
+  p.label.buffer_prints = 0;
+}
 
-void run_pb(Plotter &p, const Command &) { put_label(p, latin1(p, p.label.buffer)); }
+void run_pb(Plotter &p, const Command &)
+{
+  LabelSettings &s = p.label;
+  const bool drawn = s.buffer.size() <= kShortBuffer || s.buffer_prints < kBufferPrints;
+  if (drawn)
+    ++s.buffer_prints;
+  else if (on_written_page(p))
+    p.tally->drop("buffered labels printed more than 8 times");
+  // The pen moves on as the label would, printed or not.
+  put_label(p, latin1(p, s.buffer), drawn);
+}
 
 void run_lo(Plotter &p, const Command &c)
 {

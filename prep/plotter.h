@@ -49,6 +49,7 @@ struct LabelSettings {
   Vec cr_point;                          // carriage-return point, plotter units
   int symbol = 0;                        // SM: the symbol byte, 0 for none
   std::string buffer;                    // BL: the buffered label
+  int buffer_prints = 0;                 // times PB printed it
 };
 
 // The fill type and what goes with it (FT, AC, PT, RF).
