@@ -194,9 +194,9 @@ struct Known {
 constexpr const char *kWidths =
     "hp2xx draws relative pen widths (WU1: PW in percent of the P1-P2 diagonal) about four times as wide as they "
     "are: PW1 on this plot's 11,495-unit diagonal is 115 plotter units, hp2xx draws some 480; so the plot's "
-    "PW0.0958 and PW0.1278 (11 and 15 units, under a pixel in the window and in hp2xx's own picture) come out 5 "
-    "to 7 pixels wide, more than the module's one-pixel lines cover within two pixels (with the plot's PW taken "
-    "out the two cover each other, 1.000 and 1.000)";
+    "PW0.0832 to PW0.1278 (10 to 15 units, under a pixel in the window and in hp2xx's own picture) come out 5 "
+    "pixels wide and more (the frame, PW0.0832: 5), more than the module's one-pixel lines cover within two "
+    "pixels (with the plot's PW taken out the two cover each other, 1.000 and 1.000)";
 constexpr const char *kParentheses =
     "not a fault of either, a limit of the measure: the x axis's label \"x (rad)\" lies on the ink box's lower "
     "edge, and hp2xx's stroke font keeps parentheses within the line where the preparer's (Hershey) takes them "
