@@ -59,7 +59,8 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
                 const std::function<void(Vec, Vec)> &out)
 {
   const double len = length(lines.along);
-  if (!(len > 0) || !(lines.spacing > 0) || !finite(lines.through) || lines.strokes < 1)
+  if (!(len > 0) || !(lines.spacing > 0) || !finite(lines.through) || !(lines.strokes >= 1) ||
+      (lines.strokes > 1 && !(lines.step > 0)))
     return;
   const Vec u = lines.along * (1 / len), n = perpendicular(u);
   auto across = [&](Vec q) { return dot(q - lines.through, n); };
@@ -104,7 +105,7 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
     return;
   const double band = (lines.strokes - 1) * lines.step;
   const double first = std::floor((lo - band) / lines.spacing), last = std::ceil(hi / lines.spacing);
-  if (!(last - first < kMaxLines))
+  if (!(last - first < kMaxLines) || (lines.strokes > 1 && !((hi - lo) / lines.step < kMaxLines)))
     return;
 
   std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.s0 < b.s0; });
@@ -113,8 +114,12 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
   std::size_t next = 0;
   double previous = -INFINITY;
   for (double k = first; k <= last; ++k) {
-    for (int j = 0; j < lines.strokes; ++j) {
-      const double s = k * lines.spacing + j * lines.step;
+    // Only the lines of the band that can meet the box, however wide it is.
+    const double base = k * lines.spacing;
+    const double j0 = std::fmax(0.0, std::ceil((lo - base) / lines.step) - 1);
+    const double j1 = std::fmin(lines.strokes - 1, std::floor((hi - base) / lines.step) + 1);
+    for (double j = j0; j <= j1; ++j) {
+      const double s = base + j * lines.step;
       if (s < lo || s >= hi || s <= previous)
         continue;
       previous = s;

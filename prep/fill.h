@@ -16,12 +16,13 @@ using Ring = std::vector<Vec>;
 // A family of parallel lines: one through `through` along the unit vector
 // `along`, the others `spacing` apart across it. With `strokes` above 1 each
 // line is a band of that many lines `step` apart, starting at the line and
-// going a quarter turn counter-clockwise from `along` (a line with a width).
+// going a quarter turn counter-clockwise from `along` (a line with a width);
+// `strokes` is a whole number, however many lines a band has.
 struct LineFamily {
   Vec along{1, 0};
   Vec through;
   double spacing = 1;
-  int strokes = 1;
+  double strokes = 1;
   double step = 1;
   // Stretches of one line less than this apart are given as one.
   double join = 0;

@@ -197,7 +197,7 @@ void Writer::fill(const FillArea &area)
       // between them is missed, whatever the angle.
       const double gap = std::max(std::fabs(st.along.x), std::fabs(st.along.y));
       if (width >= 1.5) {
-        lines.strokes = static_cast<int>(std::ceil(width / gap)) + 1;
+        lines.strokes = std::ceil(width / gap) + 1;
         lines.step = width / (lines.strokes - 1);
       }
       for (int turn = 0; turn < (st.cross ? 2 : 1); ++turn) {

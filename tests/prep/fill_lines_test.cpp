@@ -154,4 +154,18 @@ TEST(FillLines, BandsAndTheClipBox)
                         "12.0:5.0..25.0", "20.0:5.0..25.0", "21.0:5.0..25.0", "22.0:5.0..25.0"}));
 }
 
+TEST(FillLines, ABandWiderThanTheBoxGivesOnlyItsLinesInTheBox)
+{
+  // A band of ten billion lines a unit apart, centred on the box.
+  LineFamily lines;
+  lines.spacing = 1e12;
+  lines.strokes = 1e10 + 1;
+  lines.step = 1;
+  lines.through = {0, -5e9};
+  const auto s = stretches({square(0, 0, 10)}, false, lines);
+  ASSERT_EQ(s.size(), 10u);
+  for (int y = 0; y < 10; ++y)
+    EXPECT_EQ(on_row(s, y), (Rows{"0.0..10.0"})) << y;
+}
+
 }  // namespace

@@ -285,6 +285,23 @@ TEST(Fills, WideHatchLinesAreBandsOfLinesAPixelApart)
   }
 }
 
+TEST(Fills, AHatchLineWiderThanTheWindowInksItAll)
+{
+  // The rectangle is the whole drawing, 1e-5 plotter units across, so PT5
+  // is some 1e10 pixels wide and the window lies inside the band of the
+  // hatch line through the anchor: every row is inked across.
+  const auto s = prepared_strokes("IN;SP1;SC0,1e9,0,1e9;PA0,0;PT5;FT3,1e9;RA1,1;");
+  const Bounds b = bounds(s);
+  const auto r = rows(s);
+  ASSERT_GT(b.y1 - b.y0, 480);
+  EXPECT_EQ(r.size(), static_cast<std::size_t>(b.y1 - b.y0) + 1);
+  for (const auto &[y, v] : r) {
+    ASSERT_EQ(v.size(), 1u) << y;
+    EXPECT_EQ(v[0].first, b.x0);
+    EXPECT_EQ(v[0].second, b.x1);
+  }
+}
+
 TEST(Fills, ShadingInksItsShare)
 {
   struct Case {
