@@ -17,8 +17,10 @@
 //   hpgl_genplot fills SIZE SEED > file       filled drawings: polygons
 //                                             filled and edged, rectangles
 //                                             and wedges, fill types
+//   hpgl_genplot wide SIZE SEED > file        the bulk drawing in pens
+//                                             5 mm wide (PW5)
 //
-// Bulk, instrument, labels and dashed plots begin with "DT" and a newline character, which the module skips
+// Bulk, instrument, labels, dashed and wide plots begin with "DT" and a newline character, which the module skips
 // through its ';' and which makes other HP-GL readers end labels at a
 // newline too. Both draw the frame of the full plotter range first, so that
 // a reader that scales to the extent of the drawing shows the same window.
@@ -80,9 +82,11 @@ std::string words(Rng &r, int count)
     return s;
 }
 
-void header(Out &o)
+// The frame of the full plotter range from 0,0, its corners after the PD
+// that `start` ends with.
+void frame(Out &o, const char *start)
 {
-    o.put("IN;\nDT\n;\nSP1;\nPU0,0;\nPD");
+    o.put(start);
     o.num(kXMax);
     o.put(",0,");
     o.num(kXMax);
@@ -93,13 +97,17 @@ void header(Out &o)
     o.put(",0,0;\n");
 }
 
+void header(Out &o) { frame(o, "IN;\nDT\n;\nSP1;\nPU0,0;\nPD"); }
+
 int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Drawings as a CAD or plotting program writes them: pen-up moves followed
-// by short pen-down lists, with pen and line-type changes and labels.
-void bulk(Out &o, std::size_t size, Rng &r)
+// by short pen-down lists, with pen and line-type changes and labels; after
+// the frame, `widths` (pen widths for every pen, or nothing).
+void bulk(Out &o, std::size_t size, Rng &r, const char *widths)
 {
     header(o);
+    o.put(widths);
     int x = kXMax / 2, y = kYMax / 2;
     while (o.size() < size) {
         const int what = r.below(100);
@@ -263,15 +271,7 @@ void instrument(Out &o, std::size_t size, Rng &r)
 // language (the module does not draw it).
 void plotter(Out &o, std::size_t size, Rng &r)
 {
-    o.put("IN;SP1;PU0,0PD");
-    o.num(kXMax);
-    o.put(",0,");
-    o.num(kXMax);
-    o.put(",");
-    o.num(kYMax);
-    o.put(",0,");
-    o.num(kYMax);
-    o.put(",0,0;\n");
+    frame(o, "IN;SP1;PU0,0PD");
     int x = kXMax / 2, y = kYMax / 2;
     while (o.size() < size) {
         const int what = r.below(100);
@@ -405,15 +405,7 @@ void dashed(Out &o, std::size_t size, Rng &r)
 // wedges, under solid, hatched, cross-hatched and shaded fill types.
 void fills(Out &o, std::size_t size, Rng &r)
 {
-    o.put("IN;SP1;PU0,0;PD");
-    o.num(kXMax);
-    o.put(",0,");
-    o.num(kXMax);
-    o.put(",");
-    o.num(kYMax);
-    o.put(",0,");
-    o.num(kYMax);
-    o.put(",0,0;\n");
+    frame(o, "IN;SP1;PU0,0;PD");
     while (o.size() < size) {
         const int what = r.below(100);
         const int x = r.between(0, kXMax - 3000), y = r.between(0, kYMax - 3000);
@@ -490,8 +482,8 @@ int main(int argc, char **argv)
 {
     const std::string kind = argc == 4 ? argv[1] : "";
     if (kind != "bulk" && kind != "instrument" && kind != "plotter" && kind != "labels" && kind != "dashed" &&
-        kind != "fills") {
-        std::fprintf(stderr, "usage: %s bulk|instrument|plotter|labels|dashed|fills SIZE SEED\n", argv[0]);
+        kind != "fills" && kind != "wide") {
+        std::fprintf(stderr, "usage: %s bulk|instrument|plotter|labels|dashed|fills|wide SIZE SEED\n", argv[0]);
         return 2;
     }
     char *end = nullptr;
@@ -508,7 +500,9 @@ int main(int argc, char **argv)
     Rng r{seed * 2654435761ULL + 1};
     Out o;
     if (kind == "bulk")
-        bulk(o, size, r);
+        bulk(o, size, r, "");
+    else if (kind == "wide")
+        bulk(o, size, r, "PW5;\n");
     else if (kind == "fills")
         fills(o, size, r);
     else if (kind == "plotter")
