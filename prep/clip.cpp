@@ -54,7 +54,13 @@ void clip_rings(const Box &box, std::vector<std::vector<Vec>> &rings)
   std::vector<Vec> next;
   std::size_t kept = 0;
   for (std::vector<Vec> &ring : rings) {
+    // A ring inside the box is kept as it is.
+    bool inside = true;
+    for (const Vec v : ring)
+      inside = inside && v.x >= box.x0 && v.x <= box.x1 && v.y >= box.y0 && v.y <= box.y1;
     for (const Edge &e : edges) {
+      if (inside)
+        break;
       if (ring.empty())
         break;
       auto inside = [&](Vec v) { return e.keep_above ? coord(v, e.axis) >= e.at : coord(v, e.axis) <= e.at; };

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "drawing.h"
 #include "tally.h"
+#include "wide_lines.h"
 
 namespace prep {
 
@@ -120,6 +121,7 @@ void run_wu(Plotter &p, const Command &c)
 
 void run_la(Plotter &p, const Command &c)
 {
+  finish_wide_line(p);  // with the ends it was drawn with
   LineWidths &w = p.widths;
   if (c.params.empty()) {
     w.ends = w.joins = 1;

@@ -124,6 +124,17 @@ struct HeldSegment {
   bool joined = false;  // its start joins the segment before
 };
 
+// The outlines of the pieces of the wide lines drawn so far in the pen
+// (bodies, ends and joins: convex, counter-clockwise, page units), kept to
+// be filled together, so that where they overlap is written once: those
+// nearer the rows of pixels than the columns, to be filled along the rows,
+// and the others, along the columns.
+struct WideCover {
+  std::vector<std::vector<Vec>> pieces[2];  // [1] along the rows
+  std::size_t points[2] = {0, 0};
+  double lines[2] = {0, 0};  // rows or columns of pixels the pieces cross, summed
+};
+
 // The soft-clip window IW sets, in plotter units.
 struct ClipWindow {
   bool on = false;
@@ -162,6 +173,7 @@ struct Plotter {
   LineTypes lines;
   LineWidths widths;
   HeldSegment held;
+  WideCover cover;
   bool lost = false;   // moved beyond the coordinate range: nothing drawn until an absolute move
 
   ClipWindow window;

@@ -49,6 +49,11 @@ struct FillArea {
   std::vector<std::vector<Vec>> rings;
   bool nonzero = false;  // the non-zero winding rule, else even-odd
   FillStyle style;
+  // Wide lines: rings that are convex and counter-clockwise, their union
+  // (non-zero) solid, inked exactly on the pixels whose centres lie inside,
+  // in strokes along the rows of pixels or along the columns.
+  enum class Line { None, Rows, Columns };
+  Line line = Line::None;
 };
 
 class Sink {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "clip.h"
 #include "drawing.h"
 #include "extent.h"
 
@@ -18,12 +19,35 @@ constexpr double kWidePixels = 1.5;
 enum End { kButt = 1, kSquare = 2, kTriangular = 3, kRound = 4 };
 enum Join { kMiter = 1, kMiterBevel = 2, kTriangleJoin = 3, kRoundJoin = 4, kBevel = 5, kNoJoin = 6 };
 
-// Fills a convex polygon with strokes along the window's rows or columns,
-// whichever needs fewer, at most a pixel apart: strokes along the pixel
-// grid ink every row or column they cross, slanting ones rounded end by
-// end would leave gaps between them. Before the fit is known only the
-// outline is drawn, for the extent.
-void fill_convex(Plotter &p, const std::vector<Vec> &poly)
+// The pieces of the lines of a pen wait to be filled together, in areas
+// of about this many outline points, or crossing about this many rows or
+// columns of pixels in all, so that what is held stays small.
+constexpr std::size_t kCoverPoints = 4096;
+constexpr double kCoverLines = 1 << 16;
+
+// Fills the pieces kept along the rows (or the columns) as one area, their
+// union.
+void cover(Plotter &p, bool rows)
+{
+  WideCover &c = p.cover;
+  if (c.pieces[rows].empty())
+    return;
+  FillArea area;
+  area.rings.swap(c.pieces[rows]);
+  area.nonzero = true;
+  area.line = rows ? FillArea::Line::Rows : FillArea::Line::Columns;
+  c.pieces[rows].clear();
+  c.points[rows] = 0;
+  c.lines[rows] = 0;
+  clip_rings(clip_box(p), area.rings);
+  if (!area.rings.empty())
+    p.sink->fill(area);
+}
+
+// Adds a convex piece of a line to the cover, to be filled along the rows of
+// pixels or along the columns. Before the fit is known only the outline is
+// drawn, for the extent.
+void fill_convex(Plotter &p, std::vector<Vec> poly, bool rows)
 {
   if (poly.empty())
     return;
@@ -32,36 +56,23 @@ void fill_convex(Plotter &p, const std::vector<Vec> &poly)
       emit_segment(p, poly[i], poly[(i + 1) % poly.size()]);
     return;
   }
+  // Counter-clockwise, so that the union is where the winding is not 0.
+  double area = 0;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const Vec u = poly[i], v = poly[(i + 1) % poly.size()];
+    area += u.x * v.y - u.y * v.x;
+  }
+  if (area < 0)
+    std::reverse(poly.begin(), poly.end());
   Box box;
   for (const Vec v : poly)
     box.add(v);
-  // Rows (strokes along x) when the polygon is wider than tall.
-  const bool rows = box.x1 - box.x0 >= box.y1 - box.y0;
-  auto across = [rows](Vec v) { return rows ? v.y : v.x; };
-  auto along = [rows](Vec v) { return rows ? v.x : v.y; };
-  auto make = [rows](double a, double c) { return rows ? Vec{a, c} : Vec{c, a}; };
-  const double lo = rows ? box.y0 : box.x0, hi = rows ? box.y1 : box.x1;
-  const int n = static_cast<int>(std::min(16384.0, std::ceil((hi - lo) / p.pixel))) + 1;
-  for (int k = 0; k < n; ++k) {
-    const double c = n == 1 ? (lo + hi) / 2 : lo + (hi - lo) * k / (n - 1);
-    double a0 = 1e300, a1 = -1e300;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-      const Vec u = poly[i], v = poly[(i + 1) % poly.size()];
-      const double cu = across(u), cv = across(v);
-      if ((cu < c && cv < c) || (cu > c && cv > c))
-        continue;
-      if (cu == cv) {
-        a0 = std::min({a0, along(u), along(v)});
-        a1 = std::max({a1, along(u), along(v)});
-        continue;
-      }
-      const double at = along(u) + (along(v) - along(u)) * (c - cu) / (cv - cu);
-      a0 = std::min(a0, at);
-      a1 = std::max(a1, at);
-    }
-    if (a0 <= a1)
-      emit_segment(p, make(a0, c), make(a1, c));
-  }
+  WideCover &c = p.cover;
+  c.points[rows] += poly.size();
+  c.lines[rows] += (rows ? box.y1 - box.y0 : box.x1 - box.x0) / p.pixel + 1;
+  c.pieces[rows].push_back(std::move(poly));
+  if (c.points[rows] >= kCoverPoints || !(c.lines[rows] < kCoverLines))
+    cover(p, rows);
 }
 
 // The points of an arc about `centre` from `from`, turning `sweep`
@@ -146,7 +157,8 @@ void join(Plotter &p, Vec v, Vec t1, Vec t2, double h)
       return;
   }
   poly.push_back(b);
-  fill_convex(p, poly);
+  // With the segment before, along its rows or columns.
+  fill_convex(p, std::move(poly), std::fabs(t1.x) >= std::fabs(t1.y));
 }
 
 Vec direction(Vec a, Vec b)
@@ -175,7 +187,7 @@ void draw_held(Plotter &p, const HeldSegment &s, const Vec *next)
   else
     poly.push_back(s.a - n * h);
   poly.pop_back();  // the first corner again
-  fill_convex(p, poly);
+  fill_convex(p, std::move(poly), std::fabs(t.x) >= std::fabs(t.y));
   if (next)
     join(p, s.b, t, *next, h);
 }
@@ -192,13 +204,25 @@ double pen_width(const Plotter &p)
   return w.relative ? v / 100 * length(p.p2 - p.p1) : v * 40;
 }
 
-void finish_wide_line(Plotter &p)
+namespace {
+
+// Draws the segment held back, with its end.
+void end_held(Plotter &p)
 {
   if (!p.held.held)
     return;
   const HeldSegment s = p.held;
   p.held.held = false;
   draw_held(p, s, nullptr);
+}
+
+}  // namespace
+
+void finish_wide_line(Plotter &p)
+{
+  end_held(p);
+  cover(p, true);
+  cover(p, false);
 }
 
 void wide_segment(Plotter &p, Vec a, Vec b)
@@ -218,6 +242,8 @@ void wide_segment(Plotter &p, Vec a, Vec b)
     const Vec t = direction(a, b);
     h.held = false;
     draw_held(p, before, &t);
+  } else if (h.held && h.pen == pen) {
+    end_held(p);  // its cover is filled with the next line's, in the same pen
   } else {
     finish_wide_line(p);
   }

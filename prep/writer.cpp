@@ -77,10 +77,12 @@ void Writer::put(const char *s) { out_ += s; }
 
 void Writer::put_point(Point p)
 {
-  char buf[16];
-  out_.append(buf, std::to_chars(buf, buf + sizeof buf, p.x).ptr);
-  out_ += ',';
-  out_.append(buf, std::to_chars(buf, buf + sizeof buf, p.y).ptr);
+  char buf[32];
+  // An int takes at most 11 characters.
+  char *end = std::to_chars(buf, buf + 12, p.x).ptr;
+  *end++ = ',';
+  end = std::to_chars(end, buf + sizeof buf, p.y).ptr;
+  out_.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void Writer::flush()
@@ -179,6 +181,8 @@ void Writer::fill(const FillArea &area)
     for (const Vec &v : ring)
       rings_.back().push_back(fit_.pixel(v));
   }
+  if (area.line != FillArea::Line::None)
+    return fill_line(area.line == FillArea::Line::Rows);
   const FillStyle &st = area.style;
   LineFamily solid;
   switch (st.kind) {
@@ -222,6 +226,37 @@ void Writer::fill(const FillArea &area)
   }
   if (out_.size() >= kFlushAt)
     flush();
+}
+
+// A wide line is inked on exactly the pixels whose centres lie inside its
+// outline: on each row (or column) of pixel centres, a stroke for each
+// stretch of centres inside. A stroke that begins or ends within a pixel of
+// where the one on the line before ended goes on from it with the pen down:
+// the step between them inks only the two end pixels, which both strokes
+// ink anyway.
+void Writer::fill_line(bool rows)
+{
+  const ClipBox window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
+  union_spans(rings_, rows, window, union_scratch_, spans_);
+  bool going = false;  // the last stroke ended at (`end`, `row`)
+  int row = 0, end = 0;
+  for (const Span &sp : spans_) {
+    int lo = sp.from, hi = sp.to;
+    auto at = [&](int along) {
+      return rows ? Point{along * kUnitsPerPixel, sp.line * kUnitsPerPixel}
+                  : Point{sp.line * kUnitsPerPixel, along * kUnitsPerPixel};
+    };
+    const bool next_row = going && std::abs(sp.line - row) == 1;
+    if (next_row && std::abs(hi - end) <= 1)
+      std::swap(lo, hi);
+    if (next_row && std::abs(lo - end) <= 1)
+      stroke(at_, at(lo));
+    stroke(at(lo), at(hi));
+    going = true;
+    row = sp.line;
+    end = hi;
+  }
+  flush_if_full();
 }
 
 void Writer::write_label(Vec baseline_left, const std::string &text)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "convex_union.h"
 #include "extent.h"
 #include "fill.h"
 #include "screen_font.h"
@@ -74,6 +75,9 @@ class Writer : public Sink {
   void stroke(Point a, Point b);
   // The family's lines inside the area, rings in pixels.
   void fill_family(const FillArea &area, const LineFamily &lines);
+  // The wide line whose outline is in rings_, along the rows of pixels or
+  // the columns.
+  void fill_line(bool rows);
   void write_label(Vec baseline_left, const std::string &text);
   // Each character of the text on its own, upright, centred in its cell.
   void write_along(const CharFrame &frame, const std::string &text);
@@ -98,6 +102,8 @@ class Writer : public Sink {
   bool in_list_ = false;  // a PD list is open
   int pairs_ = 0;
   std::vector<Ring> rings_;  // the area being filled, in pixels
+  UnionScratch union_scratch_;
+  std::vector<Span> spans_;
 };
 
 }  // namespace prep

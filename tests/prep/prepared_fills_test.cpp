@@ -16,60 +16,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A line of the prepared plot, in window pixels (16 units each).
-struct Stroke {
-  int pen = 0;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  double length() const { return std::hypot(x1 - x0, y1 - y0); }
-};
-
-// Every line the module draws from the prepared plot: PU moves, PD lists.
-std::vector<Stroke> strokes(const std::string &out)
-{
-  std::vector<Stroke> s;
-  int pen = 1;
-  double x = 0, y = 0;
-  std::size_t at = 0;
-  while (at < out.size()) {
-    const std::size_t end = out.find(';', at);
-    if (end == std::string::npos)
-      break;
-    std::string c = out.substr(at, end - at);
-    at = end + 1;
-    while (!c.empty() && (c[0] == '\n' || c[0] == ' '))
-      c.erase(0, 1);
-    if (c.size() < 2)
-      continue;
-    const std::string name = c.substr(0, 2);
-    std::vector<double> v;
-    for (std::size_t i = 2; i < c.size();) {
-      std::size_t used = 0;
-      v.push_back(std::stod(c.substr(i), &used) / 16);
-      i += used;
-      if (i < c.size() && c[i] == ',')
-        ++i;
-    }
-    if (name == "SP" && !v.empty())
-      pen = static_cast<int>(v[0] * 16);
-    if (name == "PU" && v.size() >= 2) {
-      x = v[v.size() - 2];
-      y = v[v.size() - 1];
-    }
-    if (name == "PD")
-      for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
-        s.push_back({pen, x, y, v[i], v[i + 1]});
-        x = v[i];
-        y = v[i + 1];
-      }
-  }
-  return s;
-}
-
 std::vector<Stroke> prepared_strokes(const std::string &plot, const prep::Options &o = {})
 {
   const Prepared p = prepare_plot(plot, o);
   EXPECT_TRUE(p.ok) << p.error;
-  return strokes(p.out);
+  return module_strokes(p.out);
 }
 
 struct Bounds {
@@ -107,7 +58,7 @@ TEST(Fills, WholeWindowSolidIsEveryRowAndSmall)
   const Prepared p = prepare_plot("IN;SP1;PU0,0;RA10000,7200;");
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_LT(p.out.size(), 1000000u);
-  const auto s = strokes(p.out);
+  const auto s = module_strokes(p.out);
   const Bounds b = bounds(s);
   const auto r = rows(s);
   ASSERT_GT(b.y1 - b.y0, 480) << "the fill spans the window's height but for its margin";
@@ -156,7 +107,7 @@ TEST(Fills, CutAtTheEdgesInTheFillsPen)
   // one, whose x + y is the same all along it.
   const Prepared p = prepare_plot("IN;SP1;PU0,0;SP3;PM0;PD7000,0,0,7000;PM2;FP;");
   ASSERT_TRUE(p.ok) << p.error;
-  const auto s = strokes(p.out);
+  const auto s = module_strokes(p.out);
   ASSERT_GT(s.size(), 400u);
   const Bounds b = bounds(s);
   for (const Stroke &t : s) {
@@ -401,7 +352,7 @@ TEST(Fills, EachNewBufferIsDrawn)
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.report.dropped.empty()) << p.report.full();
     // The places across the window that the shapes cover, at mid height.
-    const std::vector<Stroke> s = strokes(p.out);
+    const std::vector<Stroke> s = module_strokes(p.out);
     const Bounds b = bounds(s);
     const double mid = std::round((b.y0 + b.y1) / 2);
     std::vector<std::pair<double, double>> across;

@@ -47,3 +47,44 @@ Prepared prepare_plot(const std::string &plot, const prep::Options &options)
   std::ofstream(input, std::ios::binary) << plot;
   return prepare_file(input, options);
 }
+
+std::vector<Stroke> module_strokes(const std::string &out)
+{
+  std::vector<Stroke> s;
+  int pen = 1;
+  double x = 0, y = 0;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find(';', at);
+    if (end == std::string::npos)
+      break;
+    std::string c = out.substr(at, end - at);
+    at = end + 1;
+    while (!c.empty() && (c[0] == '\n' || c[0] == ' '))
+      c.erase(0, 1);
+    if (c.size() < 2)
+      continue;
+    const std::string name = c.substr(0, 2);
+    std::vector<double> v;
+    for (std::size_t i = 2; i < c.size();) {
+      std::size_t used = 0;
+      v.push_back(std::stod(c.substr(i), &used) / 16);
+      i += used;
+      if (i < c.size() && c[i] == ',')
+        ++i;
+    }
+    if (name == "SP" && !v.empty())
+      pen = static_cast<int>(v[0] * 16);
+    if (name == "PU" && v.size() >= 2) {
+      x = v[v.size() - 2];
+      y = v[v.size() - 1];
+    }
+    if (name == "PD")
+      for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
+        s.push_back({pen, x, y, v[i], v[i + 1]});
+        x = v[i];
+        y = v[i + 1];
+      }
+  }
+  return s;
+}

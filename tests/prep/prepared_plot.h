@@ -2,7 +2,9 @@
 // suites to look at what it wrote.
 #pragma once
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "prepare.h"
 
@@ -22,3 +24,14 @@ prep::Options text_labels();
 
 // Prepares a plot given as its bytes.
 Prepared prepare_plot(const std::string &plot, const prep::Options &options = {});
+
+// A line the module draws from a prepared plot, in window pixels (16 units
+// each, y up).
+struct Stroke {
+  int pen = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double length() const { return std::hypot(x1 - x0, y1 - y0); }
+};
+
+// Every line the module draws from the prepared plot: PU moves, PD lists.
+std::vector<Stroke> module_strokes(const std::string &prepared);
