@@ -23,8 +23,35 @@ struct Edge {
 struct Crossing {
   double t;
   int dir;
+  std::size_t edge;
   bool operator<(const Crossing &o) const { return t < o.t; }
 };
+
+// Sorts a line's crossings: the first `known` come in the order of the
+// line before, where only edges that cross each other move, and are sorted
+// by insertion (by std::sort once that has moved more than a few times their
+// number); the rest, of edges the line is the first to meet, are sorted on
+// their own and merged in.
+void sort_crossings(std::vector<Crossing> &c, std::size_t known)
+{
+  const auto middle = c.begin() + static_cast<std::ptrdiff_t>(known);
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < known; ++i) {
+    const Crossing x = c[i];
+    std::size_t j = i;
+    for (; j > 0 && x < c[j - 1]; --j) {
+      c[j] = c[j - 1];
+      ++moves;
+    }
+    c[j] = x;
+    if (moves > 4 * known) {
+      std::sort(c.begin(), middle);
+      break;
+    }
+  }
+  std::sort(middle, c.end());
+  std::inplace_merge(c.begin(), middle, c.end());
+}
 
 // Clips the segment a-b to the box (Liang-Barsky); false if nothing is left.
 bool clip_segment(Vec &a, Vec &b, const ClipBox &box)
@@ -123,19 +150,25 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
       if (s < lo || s >= hi || s <= previous)
         continue;
       previous = s;
+      const std::size_t before = active.size();
       while (next < edges.size() && edges[next].s0 <= s)
         active.push_back(next++);
       crossings.clear();
-      std::size_t kept = 0;
-      for (const std::size_t i : active) {
+      std::size_t kept = 0, known = 0;
+      for (std::size_t a = 0; a < active.size(); ++a) {
+        const std::size_t i = active[a];
         const Edge &e = edges[i];
         if (e.s1 <= s)
           continue;
         active[kept++] = i;
-        crossings.push_back({e.t0 + (s - e.s0) * e.slope, e.dir});
+        known += a < before;
+        crossings.push_back({e.t0 + (s - e.s0) * e.slope, e.dir, i});
       }
       active.resize(kept);
-      std::sort(crossings.begin(), crossings.end());
+      sort_crossings(crossings, known);
+      // The next line takes its crossings in this order.
+      for (std::size_t c = 0; c < crossings.size(); ++c)
+        active[c] = crossings[c].edge;
       int winding = 0;
       double start = 0;
       // The stretch found last, held back while the next may join it.
