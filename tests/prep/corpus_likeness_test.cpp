@@ -16,13 +16,15 @@
 #include <vector>
 
 #include "likeness.h"
+#include "run_limit.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Runs a program with no input, its standard output and error into `log`;
-// returns its exit status (-1 when it did not exit by itself).
+// returns its exit status (-1 when it did not exit by itself). A run that
+// goes on beyond the run limit is stopped and fails the case.
 int run(const std::vector<std::string> &argv, const std::string &log)
 {
     const pid_t pid = fork();
@@ -42,7 +44,7 @@ int run(const std::vector<std::string> &argv, const std::string &log)
         _exit(127);
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+    if (pid < 0 || !wait_for_end(pid, command_line(argv), &status))
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

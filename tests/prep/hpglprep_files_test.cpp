@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "run_limit.h"
 #include "scratch_files.h"
 
 namespace {
@@ -37,8 +38,7 @@ Result shell(const std::string &line)
   const std::string out = dir() + "/files-out" + std::to_string(++n), err = dir() + "/files-err" + std::to_string(n);
   const std::string whole = "P='" + std::string(HPGLPREP) + "'; { " + line + " ; } >'" + out + "' 2>'" + err + "'";
   Result r;
-  const int s = std::system(whole.c_str());
-  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  r.status = run_shell(whole);
   r.out = slurp(out);
   r.err = slurp(err);
   return r;
@@ -205,10 +205,12 @@ TEST(HpglprepStreams, ClosedStandardStreamsAreNamed)
 struct Running {
   pid_t pid = -1;
   std::string err;
+  std::string what;  // the command, for messages
 
   Running(const std::vector<std::string> &args, const std::string &tmpdir, int input = -1)
   {
     static int n = 0;
+    what = "hpglprep " + command_line(args);
     err = dir() + "/running-err" + std::to_string(++n);
     pid = fork();
     if (pid == 0) {
@@ -229,31 +231,15 @@ struct Running {
     }
   }
 
-  // Waits for the end; the signal that ended it, or 0.
+  // Waits for the end, within the run limit; the signal that ended it,
+  // or 0.
   int signal_that_ended()
   {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    wait_for_end(pid, what, &status);
     return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
 };
-
-// Waits until a name that starts with prefix is in the folder; false if
-// the process ended first.
-bool wait_for_name(const std::string &folder, const std::string &prefix, pid_t pid)
-{
-  for (;;) {
-    for (const std::string &n : names_in(folder))
-      if (n.compare(0, prefix.size(), prefix) == 0)
-        return true;
-    // Not reaped here: signal_that_ended() does that.
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-      return false;
-    sched_yield();
-  }
-}
 
 class HpglprepSignal : public ::testing::TestWithParam<int> {};
 

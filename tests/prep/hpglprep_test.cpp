@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "run_limit.h"
 #include "scratch_files.h"
 
 namespace {
@@ -37,8 +38,7 @@ Result run(const std::string &args, const std::string &input = "/dev/null")
   const std::string out = dir() + "/stdout" + std::to_string(++n), err = dir() + "/stderr" + std::to_string(n);
   const std::string line = std::string("'") + HPGLPREP + "' " + args + " <'" + input + "' >'" + out + "' 2>'" + err + "'";
   Result r;
-  const int s = std::system(line.c_str());
-  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  r.status = run_shell(line);
   r.out = slurp(out);
   r.err = slurp(err);
   return r;
@@ -144,7 +144,7 @@ TEST(Hpglprep, StandardInputFromAFileOrAPipe)
   EXPECT_EQ(run("-", plot).out, want);
   const std::string out = dir() + "/piped";
   const std::string line = "cat '" + plot + "' | '" + HPGLPREP + "' - >'" + out + "' 2>/dev/null";
-  EXPECT_EQ(std::system(line.c_str()), 0);
+  EXPECT_EQ(run_shell(line), 0);
   EXPECT_EQ(slurp(out), want);
 }
 

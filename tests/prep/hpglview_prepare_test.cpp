@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "run_limit.h"
 #include "xenv.h"
 
 namespace fs = std::filesystem;
@@ -32,8 +33,7 @@ Ran hpglview(const std::string &args, const std::string &tmp)
 {
   const std::string err = xenv::temp_dir() + "/hpglview.err";
   const std::string line = "TMPDIR='" + tmp + "' '" HPGLVIEW "' " + args + " 2>'" + err + "' >/dev/null";
-  const int s = std::system(line.c_str());
-  return {WIFEXITED(s) ? WEXITSTATUS(s) : -1, slurp(err)};
+  return {run_shell(line), slurp(err)};
 }
 
 // The pixels of a picture on each side of its diagonal from the lower left
@@ -174,7 +174,7 @@ TEST(HpglviewPrepare, EveryPenShows)
   const std::string prep_err = xenv::temp_dir() + "/hpglprep.err";
   const std::string line = "'" HPGLPREP "' --colors '" + colours + "' -o '" + prepared + "' '" + plot + "' 2>'" +
                            prep_err + "'";
-  ASSERT_EQ(std::system(line.c_str()), 0) << slurp(prep_err);
+  ASSERT_EQ(run_shell(line), 0) << slurp(prep_err);
   const std::string coloured = xenv::temp_dir() + "/pens78-coloured.png";
   r = hpglview("--snapshot '" + coloured + "' '" + prepared + ";" + colours + "'", tmp);
   ASSERT_EQ(r.status, 0) << r.err;

@@ -291,23 +291,6 @@ pid_t start(const std::vector<std::string> &args, const std::string &tmpdir, int
     return pid;
 }
 
-// Waits until the folder holds a name that starts with prefix; false when
-// the process ended first (or never got there within the run limit).
-bool wait_for_name(const std::string &folder, const std::string &prefix, pid_t pid)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
-    while (std::chrono::steady_clock::now() < limit) {
-        for (const std::string &n : names_in(folder))
-            if (n.compare(0, prefix.size(), prefix) == 0)
-                return true;
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-            return false;
-        sched_yield();
-    }
-    return false;
-}
-
 // The signal that ended the process, or 0 when it exited.
 int signal_that_ended(pid_t pid)
 {

@@ -3,15 +3,9 @@
 #include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 
 #include "xenv.h"
@@ -19,45 +13,6 @@
 int count_lines(const std::string &text)
 {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-std::string command_line(const std::vector<std::string> &argv)
-{
-    std::string line;
-    for (const std::string &a : argv)
-        line += (line.empty() ? "" : " ") + a;
-    return line;
-}
-
-bool wait_for_exit(pid_t pid, const std::string &what, int *status, int limit_seconds)
-{
-    int raw = 0;
-    bool ended = true;
-    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (fd >= 0) {
-        // The descriptor becomes readable when the child ends.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
-            pollfd p{fd, POLLIN, 0};
-            const int n = poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
-            if (n > 0)
-                break;
-            if (n == 0 || errno != EINTR) {
-                ended = false;
-                break;
-            }
-        }
-        close(fd);
-    }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        ADD_FAILURE() << what << ": still running after " << limit_seconds << " s, stopped";
-    }
-    waitpid(pid, &raw, 0);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    return ended;
 }
 
 Outcome run_program(const std::vector<std::string> &argv, bool unset_display, const std::string &display,

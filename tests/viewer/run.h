@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "run_limit.h"
 #include "scratch_files.h"
 
 int count_lines(const std::string &text);
@@ -20,13 +21,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-// How long one run of a program may go on before it counts as hung. It
-// is far beyond what any run here needs, even under the sanitizers on a
-// loaded machine: it only keeps a program that never ends (one that opens
-// its window where it should have exited) from holding the suite until
-// its overall timeout, and names the run that hung.
-constexpr int kRunLimitSeconds = 30;
 
 // Waits for a state the program brings about in its own time, looking
 // again every 20 ms; the limit only keeps a broken program from hanging the
@@ -42,14 +36,6 @@ bool eventually(Fn fn, int limit_seconds = kRunLimitSeconds)
     }
     return true;
 }
-
-// The argument vector as one line, for messages.
-std::string command_line(const std::vector<std::string> &argv);
-
-// Waits for the child `pid` to end and gives its status (exit status, or
-// 128 + signal). A child still running after the limit is killed, the
-// running test fails naming `what`, and false is returned.
-bool wait_for_exit(pid_t pid, const std::string &what, int *status, int limit_seconds = kRunLimitSeconds);
 
 // Runs the program with the arguments; unset_display runs it without
 // DISPLAY, and a non-empty display runs it on that one. A run that goes
