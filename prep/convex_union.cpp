@@ -11,6 +11,20 @@ namespace {
 // neighbouring pieces of a line meet at points reckoned twice.
 constexpr double kMeet = 1e-6;
 
+// std::ceil and std::floor of values well inside the range of a long long
+// (the window's lines and their neighbours), without a call to the library.
+double up(double v)
+{
+  const double t = static_cast<double>(static_cast<long long>(v));
+  return t < v ? t + 1 : t;
+}
+
+double down(double v)
+{
+  const double t = static_cast<double>(static_cast<long long>(v));
+  return t > v ? t - 1 : t;
+}
+
 }  // namespace
 
 void union_spans(const std::vector<Ring> &rings, bool rows, const ClipBox &box, UnionScratch &s,
@@ -37,7 +51,9 @@ void union_spans(const std::vector<Ring> &rings, bool rows, const ClipBox &box, 
     }
     if (!finite_ring)
       continue;
-    const double first = std::max(c_lo, std::ceil(lo)), last = std::min(c_hi, std::floor(hi));
+    if (!(lo <= c_hi) || !(hi >= c_lo))
+      continue;
+    const double first = std::max(c_lo, up(std::max(lo, c_lo - 1))), last = std::min(c_hi, down(std::min(hi, c_hi + 1)));
     if (!(first <= last))
       continue;
     const int n = static_cast<int>(last - first) + 1;
@@ -48,7 +64,8 @@ void union_spans(const std::vector<Ring> &rings, bool rows, const ClipBox &box, 
     for (std::size_t i = 0; i < ring.size(); ++i) {
       const Vec u = ring[i], v = ring[(i + 1) % ring.size()];
       const double cu = across(u), cv = across(v), au = along(u), av = along(v);
-      const double e0 = std::max(first, std::ceil(std::min(cu, cv))), e1 = std::min(last, std::floor(std::max(cu, cv)));
+      const double e0 = std::max(first, up(std::max(std::min(cu, cv), first - 1)));
+      const double e1 = std::min(last, down(std::min(std::max(cu, cv), last + 1)));
       if (!(e0 <= e1))
         continue;
       if (cu == cv) {
@@ -98,7 +115,7 @@ void union_spans(const std::vector<Ring> &rings, bool rows, const ClipBox &box, 
       double from = it->from, to = it->to;
       for (++it; it != end && it->from <= to + kMeet; ++it)
         to = std::max(to, it->to);
-      const double f = std::ceil(from), t = std::floor(to);
+      const double f = up(from), t = down(to);
       if (f <= t)
         out.push_back({begin->line, static_cast<int>(f), static_cast<int>(t)});
     }

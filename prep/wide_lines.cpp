@@ -52,8 +52,17 @@ void fill_convex(Plotter &p, std::vector<Vec> poly, bool rows)
   if (poly.empty())
     return;
   if (p.pixel <= 0) {
-    for (std::size_t i = 0; i < poly.size(); ++i)
-      emit_segment(p, poly[i], poly[(i + 1) % poly.size()]);
+    // An outline inside the clip window needs no cutting.
+    const Box clip = clip_box(p);
+    bool inside = true;
+    for (const Vec v : poly)
+      inside = inside && v.x >= clip.x0 && v.x <= clip.x1 && v.y >= clip.y0 && v.y <= clip.y1;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      if (inside)
+        p.sink->segment(poly[i], poly[(i + 1) % poly.size()]);
+      else
+        emit_segment(p, poly[i], poly[(i + 1) % poly.size()]);
+    }
     return;
   }
   // Counter-clockwise, so that the union is where the winding is not 0.
@@ -127,12 +136,14 @@ void join(Plotter &p, Vec v, Vec t1, Vec t2, double h)
   const Vec n1 = perpendicular(t1) * side, n2 = perpendicular(t2) * side;
   const Vec a = v + n1 * h, b = v + n2 * h;
   const LineWidths &w = p.widths;
-  std::vector<Vec> poly{v, a};
-  const double turn = std::atan2(std::fabs(cross), along);  // 0 to pi
+  std::vector<Vec> poly;
+  poly.reserve(8);  // room for all but round joins
+  poly.push_back(v);
+  poly.push_back(a);
   int kind = w.joins;
   if (kind == kMiter || kind == kMiterBevel) {
-    // The miter's length over the line's width.
-    const double ratio = 1 / std::fmax(1e-12, std::cos(turn / 2));
+    // The miter's length over the line's width: 1 / cos(turn / 2).
+    const double ratio = 1 / std::fmax(1e-12, std::sqrt(std::fmax(0.0, (1 + along) / 2)));
     kind = ratio > w.miter_limit ? kBevel : kMiter;
   }
   switch (kind) {
@@ -148,7 +159,7 @@ void join(Plotter &p, Vec v, Vec t1, Vec t2, double h)
       break;
     }
     case kRoundJoin:
-      arc(p, v, a, -side * turn, poly);
+      arc(p, v, a, -side * std::atan2(std::fabs(cross), along), poly);  // turning 0 to pi
       poly.pop_back();
       break;
     case kBevel:
@@ -176,7 +187,10 @@ void draw_held(Plotter &p, const HeldSegment &s, const Vec *next)
   const Vec t = direction(s.a, s.b), n = perpendicular(t);
   // A dot is a square of the width, or a disc for round ends.
   const int end = dot_only && p.widths.ends != kRound ? kSquare : p.widths.ends;
-  std::vector<Vec> poly{s.a - n * h, s.b - n * h};
+  std::vector<Vec> poly;
+  poly.reserve(8);  // room for all but round ends
+  poly.push_back(s.a - n * h);
+  poly.push_back(s.b - n * h);
   if (next)
     poly.push_back(s.b + n * h);
   else

@@ -175,11 +175,12 @@ void Writer::fill_family(const FillArea &area, const LineFamily &lines)
 void Writer::fill(const FillArea &area)
 {
   settle_pen();
-  rings_.clear();
-  for (const auto &ring : area.rings) {
-    rings_.emplace_back();
-    for (const Vec &v : ring)
-      rings_.back().push_back(fit_.pixel(v));
+  // The rings' room is kept from one area to the next.
+  rings_.resize(area.rings.size());
+  for (std::size_t i = 0; i < area.rings.size(); ++i) {
+    rings_[i].clear();
+    for (const Vec &v : area.rings[i])
+      rings_[i].push_back(fit_.pixel(v));
   }
   if (area.line != FillArea::Line::None)
     return fill_line(area.line == FillArea::Line::Rows);
