@@ -4,6 +4,7 @@
 
 #include "clip.h"
 #include "dashes.h"
+#include "extent.h"
 #include "module_pens.h"
 #include "tally.h"
 #include "wide_lines.h"
@@ -39,18 +40,6 @@ bool ready(Plotter &p)
   p.sink->line_type(-1);
   ++p.drawings;
   return true;
-}
-
-// The corners of a label line's cells, page units.
-Box label_box(const LabelLine &line)
-{
-  const CharFrame &f = line.frame;
-  const double n = line.text.empty() ? 1.0 : static_cast<double>(line.text.size());
-  const Vec run = f.advance * (n - 1) + f.width;
-  Box box;
-  for (const Vec v : {f.origin, f.origin + run, f.origin + f.height, f.origin + run + f.height})
-    box.add(v);
-  return box;
 }
 
 }  // namespace

@@ -36,13 +36,22 @@ void Extent::fill(const FillArea &area)
 
 void Extent::label(const LabelLine &line)
 {
+  const Box cells = label_box(line);
+  if (cells.empty())
+    return;
+  box_.add({cells.x0, cells.y0});
+  box_.add({cells.x1, cells.y1});
+}
+
+Box label_box(const LabelLine &line)
+{
   const CharFrame &f = line.frame;
   const double n = line.text.empty() ? 1.0 : static_cast<double>(line.text.size());
   const Vec run = f.advance * (n - 1) + f.width;
-  box_.add(f.origin);
-  box_.add(f.origin + run);
-  box_.add(f.origin + f.height);
-  box_.add(f.origin + run + f.height);
+  Box box;
+  for (const Vec v : {f.origin, f.origin + run, f.origin + f.height, f.origin + run + f.height})
+    box.add(v);
+  return box;
 }
 
 }  // namespace prep

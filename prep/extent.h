@@ -25,4 +25,7 @@ class Extent : public Sink {
   Box box_;
 };
 
+// The box round the corners of a label line's cells, page units.
+Box label_box(const LabelLine &line);
+
 }  // namespace prep
