@@ -1,6 +1,7 @@
 // The interpreter's command tables, one per concern, and what their handlers share.
 #pragma once
 
+#include <cmath>
 #include <span>
 #include <string_view>
 
@@ -28,6 +29,15 @@ std::span<const CommandEntry> ignored_commands();   // read and left, nothing to
 inline double param(const Command &c, std::size_t i, double fallback = 0)
 {
   return i < c.params.size() ? c.params[i] : fallback;
+}
+
+// A parameter as a whole number, rounded; `fallback` if it is not finite or
+// beyond a billion either way.
+inline int whole(double v, int fallback)
+{
+  if (!std::isfinite(v) || std::fabs(v) > 1e9)
+    return fallback;
+  return static_cast<int>(std::lround(v));
 }
 
 // Reports the command as malformed.

@@ -4,23 +4,15 @@
 
 #include "commands.h"
 #include "drawing.h"
+#include "plotter_constants.h"
 #include "tally.h"
 
 namespace prep {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kUnitsPerMm = 40;
 constexpr int kRasterPatterns = 8;
 constexpr int kMaxRasterSide = 255;
-
-int whole(double v, int fallback)
-{
-  if (!std::isfinite(v) || std::fabs(v) > 1e9)
-    return fallback;
-  return static_cast<int>(std::lround(v));
-}
 
 // A length in current units along X, in plotter units.
 double plotter_length(const Plotter &p, double v) { return v * length(p.user.linear({1, 0})); }

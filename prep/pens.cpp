@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kMaxPalette = 1024;
 
-int whole(double v, int fallback)
-{
-  if (!std::isfinite(v) || std::fabs(v) > 1e9)
-    return fallback;
-  return static_cast<int>(std::lround(v));
-}
-
 void run_sp(Plotter &p, const Command &c)
 {
   int pen = whole(param(c, 0), 0);
