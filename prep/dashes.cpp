@@ -4,6 +4,7 @@
 
 #include "clip.h"
 #include "drawing.h"
+#include "plotter_constants.h"
 #include "wide_lines.h"
 
 namespace prep {
@@ -61,7 +62,7 @@ double pattern_length(const Plotter &p)
 {
   const LineType &t = p.lines.now;
   if (t.mm)
-    return t.length * 40;
+    return t.length * kUnitsPerMm;
   return t.length / 100 * length(p.p2 - p.p1);
 }
 

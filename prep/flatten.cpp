@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plotter_constants.h"
+
 namespace prep {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 int clamp_chords(double n)
 {

@@ -9,13 +9,13 @@
 #include "dashes.h"
 #include "drawing.h"
 #include "flatten.h"
+#include "plotter_constants.h"
 #include "tally.h"
 
 namespace prep {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180;
 
 // Chords for an arc of the radius in user units.

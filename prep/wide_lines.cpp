@@ -7,12 +7,12 @@
 #include "clip.h"
 #include "drawing.h"
 #include "extent.h"
+#include "plotter_constants.h"
 
 namespace prep {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Narrower lines are drawn as one stroke.
 constexpr double kWidePixels = 1.5;
 
@@ -215,7 +215,7 @@ double pen_width(const Plotter &p)
   const double v = it != w.pen.end() ? it->second : w.all;
   if (!(v > 0) || !std::isfinite(v))
     return 0;
-  return w.relative ? v / 100 * length(p.p2 - p.p1) : v * 40;
+  return w.relative ? v / 100 * length(p.p2 - p.p1) : v * kUnitsPerMm;
 }
 
 namespace {
