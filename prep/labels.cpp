@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "drawing.h"
 #include "roman8.h"
+#include "screen_font.h"
 #include "stroke_text.h"
 #include "tally.h"
 
@@ -154,8 +155,9 @@ struct Line {
 };
 
 // Whether a line of a label is written as text: always with --text labels,
-// never with strokes; otherwise when it is level and the screen font's cap
-// height is within a third of its own at the window's scale.
+// never with strokes; otherwise when it is level and its cap height at the
+// window's scale is within the screen font's bounds (kTextSizeLow and
+// kTextSizeHigh times the font's).
 bool as_text(const Plotter &p, const CharFrame &f)
 {
   if (p.text_mode != TextMode::Auto)
@@ -165,7 +167,7 @@ bool as_text(const Plotter &p, const CharFrame &f)
   const double run = length(f.advance);
   const bool level = run > 0 && f.advance.x / run > 0.985 && f.height.y > 0;
   const double cap = length(f.height) * p.text_scale;
-  return level && cap >= p.screen_cap * 0.75 && cap <= p.screen_cap * 4 / 3;
+  return level && cap >= p.screen_cap * kTextSizeLow && cap <= p.screen_cap * kTextSizeHigh;
 }
 
 void finish_line(Plotter &p, const Cells &c, const Origin &o, Line &line)

@@ -17,6 +17,11 @@ struct ScreenFont {
   double width(std::string_view text) const;
 };
 
+// A label is written as text at the screen font's size when its own cap
+// height in the window is within these factors of the font's: at most a
+// quarter smaller, at most a third larger.
+constexpr double kTextSizeLow = 0.75, kTextSizeHigh = 4.0 / 3;
+
 // Helvetica's advance width of an ISO 8859-1 character, thousandths of the em.
 int outline_width(unsigned char b);
 

@@ -388,7 +388,7 @@ void Writer::label(const LabelLine &line)
     left = fit_.pixel(centre) - Vec{wide / 2, cap / 2};
   }
   const double plot_cap = length(f.height) * fit_.scale;
-  if (plot_cap < cap * 0.75 || plot_cap > cap * 1.33)
+  if (plot_cap < cap * kTextSizeLow || plot_cap > cap * kTextSizeHigh)
     tally_.drop("label sizes");
   if (!level && dir.x > -0.5) {
     // Text that runs up, down or aslant keeps its path: each character
