@@ -27,7 +27,7 @@ double down(double v)
 
 }  // namespace
 
-void union_spans(const std::vector<Ring> &rings, bool rows, const ClipBox &box, UnionScratch &s,
+void union_spans(const std::vector<Ring> &rings, bool rows, const Box &box, UnionScratch &s,
                  std::vector<Span> &out)
 {
   out.clear();

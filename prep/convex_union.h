@@ -30,7 +30,7 @@ struct UnionScratch {
 // (y integer) if `rows`, else along the columns (x integer). Lines in
 // increasing order, the spans of a line from its low end, those that
 // overlap or meet made one.
-void union_spans(const std::vector<Ring> &rings, bool rows, const ClipBox &box, UnionScratch &scratch,
+void union_spans(const std::vector<Ring> &rings, bool rows, const Box &box, UnionScratch &scratch,
                  std::vector<Span> &out);
 
 }  // namespace prep

@@ -53,36 +53,9 @@ void sort_crossings(std::vector<Crossing> &c, std::size_t known)
   std::inplace_merge(c.begin(), middle, c.end());
 }
 
-// Clips the segment a-b to the box (Liang-Barsky); false if nothing is left.
-bool clip_segment(Vec &a, Vec &b, const ClipBox &box)
-{
-  double t0 = 0, t1 = 1;
-  const Vec d = b - a;
-  const double p[4] = {-d.x, d.x, -d.y, d.y};
-  const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0)
-        return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, r);
-    else
-      t1 = std::min(t1, r);
-    if (t0 > t1)
-      return false;
-  }
-  const Vec from = a;
-  a = from + d * t0;
-  b = from + d * t1;
-  return true;
-}
-
 }  // namespace
 
-void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &lines, const ClipBox &clip,
+void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &lines, const Box &clip,
                 const std::function<void(Vec, Vec)> &out)
 {
   const double len = length(lines.along);
@@ -176,7 +149,7 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
       double from = 0, to = 0;
       auto give = [&] {
         Vec a = lines.through + u * from + n * s, b = lines.through + u * to + n * s;
-        if (held && clip_segment(a, b, clip))
+        if (held && clip_segment(clip, a, b))
           out(a, b);
         held = false;
       };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "clip.h"
 #include "geometry.h"
 
 namespace prep {
@@ -28,18 +29,13 @@ struct LineFamily {
   double join = 0;
 };
 
-// The rectangle the stretches are clipped to.
-struct ClipBox {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
 // Calls `out(from, to)` for every stretch of the family's lines that lies
 // inside the rings and the box, line by line across the family. An edge
 // counts on the lines from its lower end across the family up to, not
 // including, its upper end: areas side by side share no line, and a line
 // through a vertex crosses the boundary there once, twice or not at all,
 // as the edges on either side say.
-void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &lines, const ClipBox &clip,
+void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &lines, const Box &clip,
                 const std::function<void(Vec, Vec)> &out);
 
 }  // namespace prep

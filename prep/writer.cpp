@@ -159,7 +159,7 @@ void Writer::stroke(Point a, Point b)
 void Writer::fill_family(const FillArea &area, const LineFamily &lines)
 {
   // Clipped to the window: what lies beyond it is never shown.
-  const ClipBox window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
+  const Box window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
   // Nor does a gap of less than a pixel between stretches of a line show:
   // however many edges a line crosses, it is at most a stroke a pixel.
   LineFamily joined = lines;
@@ -237,7 +237,7 @@ void Writer::fill(const FillArea &area)
 // ink anyway.
 void Writer::fill_line(bool rows)
 {
-  const ClipBox window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
+  const Box window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
   union_spans(rings_, rows, window, union_scratch_, spans_);
   bool going = false;  // the last stroke ended at (`end`, `row`)
   int row = 0, end = 0;

@@ -21,7 +21,7 @@ struct Stretch {
 };
 
 std::vector<Stretch> stretches(const std::vector<Ring> &rings, bool nonzero, const LineFamily &lines,
-                               prep::ClipBox box = {-1e9, -1e9, 1e9, 1e9})
+                               prep::Box box = {-1e9, -1e9, 1e9, 1e9})
 {
   std::vector<Stretch> out;
   prep::fill_lines(rings, nonzero, lines, box, [&](Vec a, Vec b) { out.push_back({a, b}); });
