@@ -1,6 +1,6 @@
 // Lines of the plot's pen widths: a line wide enough to show its width in
-// the window is drawn as strokes at most a pixel apart that fill its
-// outline, with the line ends and joins LA sets.
+// the window is drawn as the solid area of its outline, with the line ends
+// and joins LA sets; a pen's wide lines are handed to the sink together.
 #pragma once
 
 #include "plotter.h"
@@ -17,8 +17,9 @@ double pen_width(const Plotter &p);
 // line is drawn as its two edges, for the extent.
 void wide_segment(Plotter &p, Vec from, Vec to);
 
-// Draws the segment held back, with its end: before the pen changes, a
-// label, and at the end of the plot.
+// Draws the segment held back, with its end, and hands the pen's wide lines
+// kept so far to the sink: before the pen changes, a label, LA, and at the
+// end of the plot.
 void finish_wide_line(Plotter &p);
 
 }  // namespace prep
