@@ -2,7 +2,6 @@
 
 #include "output_file.h"
 
-#include <cairo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,10 +122,4 @@ void OutputFile::discard()
         prep::unlist_temporary(temp_);
         temp_.clear();
     }
-}
-
-cairo_status_t OutputFile::cairo_write(void *closure, const unsigned char *data, unsigned int length)
-{
-    auto *out = static_cast<OutputFile *>(closure);
-    return out->write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }

@@ -14,8 +14,6 @@
 #ifndef HPGL_HOST_OUTPUT_FILE_H
 #define HPGL_HOST_OUTPUT_FILE_H
 
-#include <cairo.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -44,10 +42,6 @@ public:
     bool ok() const { return error_.empty(); }
     const std::string &error() const { return error_; }
     const std::string &path() const { return path_; }
-
-    // A cairo write function (cairo_write_func_t) for an OutputFile passed
-    // as the closure.
-    static cairo_status_t cairo_write(void *closure, const unsigned char *data, unsigned int length);
 
 private:
     void fail(int errno_value);
