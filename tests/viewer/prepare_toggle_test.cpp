@@ -6,7 +6,12 @@
 
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "run.h"
 #include "running_viewer.h"
 #include "xenv.h"
 
@@ -87,6 +92,93 @@ TEST(PrepareToggle, IsOnWithPrepareAndTurnedOffShowsThePlotAsItIs)
     });
     EXPECT_GT(r.capture(0).count(kRed), 100) << "and on again";
     EXPECT_EQ(r.message_line(), "");
+}
+
+// A named pipe, made afresh.
+std::string fifo(const std::string &name)
+{
+    const std::string path = scratch_path(name);
+    unlink(path.c_str());
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    return path;
+}
+
+// A program that writes the plot into the pipe, as `cat plot > pipe` does:
+// it waits for a reader, writes and ends. Returned once it waits.
+pid_t start_writer(const std::string &pipe, const std::string &plot)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        const bool ok = fd >= 0 && write(fd, plot.data(), plot.size()) == static_cast<ssize_t>(plot.size());
+        _exit(ok ? 0 : 1);
+    }
+    // What the kernel says a process waits in while it opens a named pipe
+    // that has no reader yet.
+    EXPECT_TRUE(eventually([&] { return slurp("/proc/" + std::to_string(pid) + "/wchan") == "wait_for_partner"; }))
+        << "the writer waits for a reader";
+    return pid;
+}
+
+TEST(PrepareToggle, TurnedOnReadsAPipeRefusedWithoutItAndKeepsWhatItGave)
+{
+    const std::string pipe = fifo("toggle.fifo");
+    const pid_t writer = start_writer(pipe, kStopped);
+    ASSERT_GT(writer, 0);
+    std::unique_ptr<RunningViewer> r;
+    xenv::capture_stderr([&] {
+        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--size", "300x195", pipe});
+        r->show();
+    });
+    Widget toggle = r->find("*view_menu.prepare");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_NE(r->message_line().find("not a regular file but a pipe"), std::string::npos) << r->message_line();
+
+    const std::string err = xenv::capture_stderr([&] {
+        XmToggleButtonSetState(toggle, True, True);
+        ASSERT_TRUE(r->wait_drawn());
+    });
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(r->v.plots[0]->prepared);
+    EXPECT_GT(r->capture(0).count(kRed), 100) << "the plot the pipe gave is prepared and drawn";
+    EXPECT_EQ(r->message_line(), "");
+    if (!r->v.plots[0]->prepared)
+        kill(writer, SIGKILL);  // it waits for a reader that never came
+    int status = -1;
+    wait_for_exit(writer, "the pipe's writer", &status);
+    EXPECT_EQ(status, 0) << "the writer gave the whole plot";
+
+    // What the pipe gave is kept: off and on again show the same plot.
+    xenv::capture_stderr([&] {
+        XmToggleButtonSetState(toggle, False, True);
+        ASSERT_TRUE(r->wait_drawn());
+        XmToggleButtonSetState(toggle, True, True);
+        ASSERT_TRUE(r->wait_drawn());
+    });
+    EXPECT_GT(r->capture(0).count(kRed), 100) << "and on again";
+    EXPECT_EQ(r->message_line(), "");
+}
+
+TEST(PrepareToggle, TurnedOnSaysSoWhenNoProgramWritesToThePipe)
+{
+    const std::string pipe = fifo("toggle-unwritten.fifo");
+    std::unique_ptr<RunningViewer> r;
+    xenv::capture_stderr([&] {
+        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--size", "300x195", pipe});
+        r->show();
+    });
+    Widget toggle = r->find("*view_menu.prepare");
+    ASSERT_NE(toggle, nullptr);
+    const std::string err = xenv::capture_stderr([&] {
+        XmToggleButtonSetState(toggle, True, True);
+        ASSERT_TRUE(r->wait_drawn());
+    });
+    const std::string says = "cannot read plot " + pipe +
+                             ": the pipe gave nothing; no program writes to it now, and what it held is gone once read";
+    EXPECT_EQ(r->message_line().find(says), 0u) << r->message_line();
+    EXPECT_EQ(err.find("hpglview: " + says + "\n"), 0u) << err;
+    EXPECT_FALSE(r->v.plots[0]->prepared);
+    EXPECT_EQ(r->capture(0).count(kRed), 0);
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ void prepare_plots(Viewer &v)
             all_open = false;
             continue;
         }
+        if (!o.prepare && !headless_job(o))
+            keep_pipe(author);
         if (const std::string why = open_failure(author, v.help_file); !why.empty()) {
             std::fprintf(stderr, "hpglview: %s\n", why.c_str());
             v.start_notes[i].push_back({true, why});

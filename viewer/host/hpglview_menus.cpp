@@ -60,12 +60,26 @@ void on_open(Widget, XtPointer client, XtPointer)
     XtManageChild(v.open_dialog);
 }
 
+// With preparation on, a plot given as a pipe that was not read yet (it
+// was refused without preparation) is read now, without waiting for a
+// writer; false, said on the message line, when it has nothing to give.
+bool read_pipe_now(Viewer &v, Plot &p)
+{
+    std::string why;
+    if (!v.options.prepare || spool_pipe(&p.author, &why, false))
+        return true;
+    say(v, p, MessageKind::failure, why);
+    return false;
+}
+
 // Every plot read again: what was said about it is forgotten, and what
 // can't be read now is said.
 void reload_plots(Viewer &v)
 {
     for (const auto &p : v.plots) {
         forget_said(v, *p);
+        if (!read_pipe_now(v, *p))
+            continue;
         std::string why = open_failure(p->author, v.help_file);
         if (!why.empty()) {
             say(v, *p, MessageKind::failure, why);
@@ -131,6 +145,10 @@ void set_preparation(Viewer &v, bool on)
     for (const auto &p : v.plots) {
         forget_said(v, *p);
         p->author = unprepared(p->author);
+        if (!read_pipe_now(v, *p)) {
+            p->prepared = false;
+            continue;
+        }
         if (std::string why = open_failure(p->author, v.help_file); !why.empty())
             say(v, *p, MessageKind::failure, why);
         else if (on && !prepare_plot(&p->author, v.help_file, v.options.width, v.options.height, &why))

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "baggage.h"
 #include "helpfile.h"
@@ -62,6 +63,13 @@ bool spool(int from, const std::string &what, const char *stem, std::string *pat
     if (!ok)
         *error = read_failed ? "cannot read " + what + ": " + why : "cannot keep " + what + " in " + name + ": " + why;
     return ok;
+}
+
+// What each pipe given as a plot gave, by its name: a pipe is read once.
+std::map<std::string, std::string> &pipe_spools()
+{
+    static std::map<std::string, std::string> paths;
+    return paths;
 }
 
 // The author data with its plot replaced by the file at path.
@@ -209,25 +217,47 @@ bool spool_standard_input(std::string *author, std::string *error)
     return true;
 }
 
-bool spool_pipe(std::string *author, std::string *error)
+bool spool_pipe(std::string *author, std::string *error, bool wait_for_writer)
 {
     const std::string source = plot_source(*author);
     struct stat st;
     if (source.empty() || source[0] == '!' || source == "-" || stat(source.c_str(), &st) != 0 ||
         !prep::is_pipe(st.st_mode))
         return true;
-    // Opened as any reader opens a pipe: a named one waits for a writer.
-    const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = "cannot open plot " + source + ": " + std::strerror(errno);
+    std::string path;
+    if (const auto kept = pipe_spools().find(source); kept != pipe_spools().end()) {
+        path = kept->second;
+    } else {
+        // Opened as any reader opens a pipe: a named one waits for a
+        // writer. Not waiting, it is opened at once and then read as any
+        // pipe is: to its end, which comes at once when no program writes
+        // to it.
+        const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | (wait_for_writer ? 0 : O_NONBLOCK));
+        if (fd < 0) {
+            *error = "cannot open plot " + source + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!wait_for_writer)
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const bool ok = spool(fd, "plot " + source, "hpglview-pipe", &path, error);
+        close(fd);
+        if (!ok)
+            return false;
+        pipe_spools()[source] = path;
+    }
+    if (!wait_for_writer && stat(path.c_str(), &st) == 0 && st.st_size == 0) {
+        *error = "cannot read plot " + source +
+                 ": the pipe gave nothing; no program writes to it now, and what it held is gone once read";
         return false;
     }
-    std::string path;
-    const bool ok = spool(fd, "plot " + source, "hpglview-pipe", &path, error);
-    close(fd);
-    if (ok)
-        *author = with_plot(*author, path);
-    return ok;
+    *author = with_plot(*author, path);
+    return true;
+}
+
+void keep_pipe(const std::string &author)
+{
+    std::string plot = author, ignored;
+    spool_pipe(&plot, &ignored, false);
 }
 
 std::string open_failure(const std::string &author, HelpFile *help_file)

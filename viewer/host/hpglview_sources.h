@@ -33,9 +33,19 @@ bool spool_standard_input(std::string *author, std::string *error);
 
 // With --prepare, the author data with a plot that is a pipe (a named
 // one, or the shell's <(...)) replaced by a file that holds what the pipe
-// gave, read once into a temporary file removed at exit; anything else
-// stays. False, with a reason, when the pipe can't be read or kept.
-bool spool_pipe(std::string *author, std::string *error);
+// gave, read once into a temporary file removed at exit (a later call for
+// the same pipe gives that file again); anything else stays. False, with
+// a reason, when the pipe can't be read or kept. wait_for_writer: a named
+// pipe that no program writes to yet is waited for, as any reader of a
+// pipe waits; without it, as when the window is up, such a pipe has
+// nothing to give, and that is the reason.
+bool spool_pipe(std::string *author, std::string *error, bool wait_for_writer = true);
+
+// Without --prepare a pipe is no plot the module reads, and its look at
+// one takes what the pipe holds: what the plot's pipe gives is kept (as
+// spool_pipe keeps it, without waiting for a writer), for when
+// preparation is turned on.
+void keep_pipe(const std::string &author);
 
 // Why the author data's plot can't be opened, or "" when it can: a plain
 // file is opened for reading (without waiting: a pipe, a device or a
