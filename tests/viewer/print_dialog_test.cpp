@@ -8,7 +8,10 @@
 #include <Xm/MessageB.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/keysym.h>
 
@@ -19,6 +22,7 @@
 #include "hpglview_print_dialog.h"
 #include "run.h"
 #include "running_viewer.h"
+#include "temporaries.h"
 #include "xenv.h"
 
 namespace {
@@ -396,6 +400,36 @@ TEST(PrintDialog, SendsThePrintToADestinationLpstatListsThroughLp)
     ASSERT_NE(p.box("print_error"), nullptr);
     EXPECT_EQ(message_of(p.box("print_error")), why);
     EXPECT_TRUE(p.open()) << "the dialog stays";
+}
+
+// Ended by a signal while lp has the print, as Ctrl+C or a kill ends it:
+// the print's temporary file and its folder go with the program.
+TEST(PrintDialog, ASignalWhileLpHasThePrintLeavesNoTemporaryFile)
+{
+    PrintCommands lp("office\\n");
+    lp.lp_answers("kill -TERM $PPID\n");
+    const std::string tmp = fresh_dir("lp-signal");
+    const std::string a = xenv::write_file("pd-lp-signal.hpgl", kCross);
+    // The viewer runs in a process of its own, which the signal ends.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        prep::remove_temporaries_on_signals();  // as the program does at its start
+        {
+            Printing p({"--size", "200x130", a});
+            if (p.d && p.d->printer) {
+                p.pick(p.d->printer, "printer_1");
+                p.press_print();
+            }
+        }
+        _exit(3);  // not ended by the signal
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, "the viewer sending a print to lp", &status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+    EXPECT_EQ(page_count(lp.kept + "/job"), 1) << "lp was given the print";
+    EXPECT_EQ(names_in(tmp), std::vector<std::string>{}) << "nothing is left where the print was made";
 }
 
 TEST(PrintDialog, OffersNoPrinterWhenLpstatListsNone)
