@@ -63,8 +63,20 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
       (lines.strokes > 1 && !(lines.step > 0)))
     return;
   const Vec u = lines.along * (1 / len), n = perpendicular(u);
-  auto across = [&](Vec q) { return dot(q - lines.through, n); };
-  auto along = [&](Vec q) { return dot(q - lines.through, u); };
+  // The family is taken through a line near the area, a whole number of
+  // spacings from `through`, which may lie far off (an anchor anywhere):
+  // the lines are then placed and cut as precisely as the area's own points.
+  Vec through = lines.through;
+  for (const Ring &ring : rings)
+    if (!ring.empty() && finite(ring[0])) {
+      const Vec d = ring[0] - through;
+      through = through + n * (std::floor(dot(d, n) / lines.spacing) * lines.spacing) + u * dot(d, u);
+      break;
+    }
+  if (!finite(through))
+    return;
+  auto across = [&](Vec q) { return dot(q - through, n); };
+  auto along = [&](Vec q) { return dot(q - through, u); };
 
   std::vector<Edge> edges;
   double lo = INFINITY, hi = -INFINITY;
@@ -148,7 +160,7 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
       bool held = false;
       double from = 0, to = 0;
       auto give = [&] {
-        Vec a = lines.through + u * from + n * s, b = lines.through + u * to + n * s;
+        Vec a = through + u * from + n * s, b = through + u * to + n * s;
         if (held && clip_segment(clip, a, b))
           out(a, b);
         held = false;

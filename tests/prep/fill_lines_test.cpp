@@ -137,6 +137,28 @@ TEST(FillLines, StretchesCloserThanTheJoinAreOne)
   }
 }
 
+TEST(FillLines, AFamilyThroughAFarPointIsCutAsPreciselyAsANearOne)
+{
+  // Lines 10 apart through a point far off: in the square each runs from
+  // edge to edge, and they stay 10 apart, up to a point so far that a
+  // count of spacings to it is beyond a double's whole numbers.
+  for (const Vec through : {Vec{0, 0}, Vec{3e15, 3e15}, Vec{-2e15, 1e15}, Vec{1e17, 1e17}}) {
+    SCOPED_TRACE(through.x);
+    LineFamily lines;
+    lines.spacing = 10;
+    lines.through = through;
+    const auto s = stretches({square(0.3, 0.3, 100)}, false, lines);
+    ASSERT_EQ(s.size(), 10u);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      ASSERT_NEAR(std::fmin(s[i].a.x, s[i].b.x), 0.3, 1e-9);
+      ASSERT_NEAR(std::fmax(s[i].a.x, s[i].b.x), 100.3, 1e-9);
+      if (i > 0) {
+        ASSERT_NEAR(s[i].a.y - s[i - 1].a.y, 10, 1e-9);
+      }
+    }
+  }
+}
+
 TEST(FillLines, BandsAndTheClipBox)
 {
   LineFamily lines;
