@@ -8,6 +8,7 @@ namespace prep {
 struct Box {
   double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
   bool empty() const { return x1 < x0 || y1 < y0; }
+  bool operator==(const Box &) const = default;
   void add(Vec p);
 };
 

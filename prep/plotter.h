@@ -65,13 +65,34 @@ struct FillSettings {
   std::array<double, 8> ink{1, 1, 1, 1, 1, 1, 1, 1};  // RF: each pattern's share of inked cells
 };
 
+// How the polygon buffer is drawn: everything that decides what EP or FP
+// writes, besides the buffer itself.
+struct BufferDrawing {
+  bool fill = false;       // FP, else EP
+  int pen = 0;             // the plot's pen
+  Box clip;                // the window, page units
+  // EP: the line type, its pattern in page units, and the pen's width,
+  // ends and joins.
+  bool solid = true;
+  int type = 0;
+  double pattern_length = 0;
+  std::vector<double> dashes;
+  double width = 0;
+  int ends = 0, joins = 0;
+  double miter_limit = 0;
+  // FP: the rule and the fill.
+  bool nonzero = false;
+  FillStyle style;
+  bool operator==(const BufferDrawing &) const = default;
+};
+
 // The last time the polygon buffer was drawn, so that drawing it again
-// unchanged, with nothing drawn since, writes nothing more.
+// unchanged, the same way, with nothing drawn since, writes nothing more.
 struct PolygonDrawn {
   std::uint64_t buffer = 0;   // `polygon_changes` then
   std::size_t size = 0;       // the buffer's size then
   int times = 0;              // times this buffer was drawn
-  std::string how;            // how it was drawn last: edge or fill, pen, type, fill
+  BufferDrawing how;          // how it was drawn last
   std::uint64_t after = 0;    // `drawings` just after
 };
 

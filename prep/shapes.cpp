@@ -1,8 +1,7 @@
 // Arcs, circles, rectangles, wedges, polygons, curves and ticks:
 // CI AA AR AT RT EA ER RA RR EW WG PM EP FP BZ BR TL XT YT.
 #include <cmath>
-#include <cstdio>
-#include <string>
+#include <span>
 #include <vector>
 
 #include "commands.h"
@@ -11,6 +10,7 @@
 #include "flatten.h"
 #include "plotter_constants.h"
 #include "tally.h"
+#include "wide_lines.h"
 
 namespace prep {
 
@@ -309,7 +309,7 @@ void run_pm(Plotter &p, const Command &c)
 // Whether drawing the polygon buffer now, as `how`, can change the picture:
 // not when it was drawn last the same way, unchanged and with nothing drawn
 // since, nor beyond kMaxBufferDrawings times for one buffer.
-bool draw_buffer_now(Plotter &p, const std::string &how)
+bool draw_buffer_now(Plotter &p, const BufferDrawing &how)
 {
   PolygonDrawn &d = p.polygon_drawn;
   if (d.buffer != p.polygon_changes || d.size != p.polygon.size()) {
@@ -324,7 +324,7 @@ bool draw_buffer_now(Plotter &p, const std::string &how)
   return true;
 }
 
-void buffer_drawn(Plotter &p, const std::string &how)
+void buffer_drawn(Plotter &p, const BufferDrawing &how)
 {
   PolygonDrawn &d = p.polygon_drawn;
   ++d.times;
@@ -336,16 +336,23 @@ void buffer_drawn(Plotter &p, const std::string &how)
 void run_ep(Plotter &p, const Command &)
 {
   const LineType &t = p.lines.now;
-  std::string how = "edge " + std::to_string(p.pen);
+  BufferDrawing how;
+  how.pen = p.pen;
+  how.clip = clip_box(p);
+  how.solid = t.solid;
   if (!t.solid) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " %d %.17g", t.n, pattern_length(p));
-    how += buf;
-    if (t.n != 0)
-      for (const double d : dash_pattern(p, t.n)) {
-        std::snprintf(buf, sizeof buf, " %.17g", d);
-        how += buf;
-      }
+    how.type = t.n;
+    how.pattern_length = pattern_length(p);
+    if (t.n != 0) {
+      const std::span<const double> d = dash_pattern(p, t.n);
+      how.dashes.assign(d.begin(), d.end());
+    }
+  }
+  how.width = pen_width(p);
+  if (how.width > 0) {
+    how.ends = p.widths.ends;
+    how.joins = p.widths.joins;
+    how.miter_limit = p.widths.miter_limit;
   }
   if (!draw_buffer_now(p, how))
     return;
@@ -356,21 +363,16 @@ void run_ep(Plotter &p, const Command &)
   buffer_drawn(p, how);
 }
 
-std::string style_text(const FillStyle &s)
-{
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "%d %.17g %.17g %.17g %d %.17g %.17g %.17g %.17g", static_cast<int>(s.kind),
-                s.along.x, s.along.y, s.spacing, s.cross ? 1 : 0, s.width, s.ink, s.anchor.x, s.anchor.y);
-  return buf;
-}
-
 // FP [rule]: every subpolygon filled, across its pen-up edges too, by the
 // even-odd rule (0) or the non-zero winding rule (1).
 void run_fp(Plotter &p, const Command &c)
 {
-  const bool nonzero = param(c, 0) == 1;
-  const FillStyle style = fill_style(p);
-  const std::string how = "fill " + std::to_string(p.pen) + (nonzero ? " 1 " : " 0 ") + style_text(style);
+  BufferDrawing how;
+  how.fill = true;
+  how.pen = p.pen;
+  how.clip = clip_box(p);
+  how.nonzero = param(c, 0) == 1;
+  how.style = fill_style(p);
   if (!draw_buffer_now(p, how))
     return;
   std::vector<std::vector<Vec>> rings;
@@ -379,7 +381,7 @@ void run_fp(Plotter &p, const Command &c)
       rings.emplace_back();
     rings.back().push_back(v.p);
   }
-  draw_fill(p, rings, nonzero, style);
+  draw_fill(p, rings, how.nonzero, how.style);
   buffer_drawn(p, how);
 }
 

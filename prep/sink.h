@@ -41,6 +41,7 @@ struct FillStyle {
   double width = 0;     // hatch: each line's width
   double ink = 1;       // shade: the share inked, 0 to 1
   Vec anchor;           // hatch and shade lines pass through it
+  bool operator==(const FillStyle &) const = default;
 };
 
 // An area to fill: closed paths (each last point joins its first) and the

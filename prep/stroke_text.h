@@ -9,6 +9,7 @@ namespace prep {
 
 struct Vec {
   double x = 0, y = 0;
+  bool operator==(const Vec &) const = default;
 };
 
 // Where the character cells of one line of a label lie, in plotter units.

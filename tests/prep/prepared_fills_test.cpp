@@ -328,6 +328,37 @@ TEST(Fills, BufferDrawnAgainStaysInProportion)
   }
 }
 
+TEST(Fills, BufferDrawnAgainWhenItsSettingsChanged)
+{
+  // The buffer drawn, a change, and the buffer drawn again: written again
+  // when the change alters what it draws (the window, the pen's width, the
+  // line ends of a wide pen), not otherwise.
+  const std::string square = "IN;SP1;PU0,0;PM0;PD4000,0,4000,4000,0,4000;PM2;";
+  struct Case {
+    const char *before, *draw, *change;
+    bool again;
+  } cases[] = {
+      {"", "EP;", "", false},
+      {"IW0,0,2000,2000;", "EP;", "IW;", true},
+      {"", "EP;", "PW2;", true},
+      {"PW2;", "EP;", "LA1,4;", true},
+      {"", "EP;", "LA1,4;", false},  // a thin pen has no ends to change
+      {"", "FP;", "", false},
+      {"IW0,0,2000,2000;", "FP;", "IW;", true},
+      {"", "FP;", "PW2;", false},
+  };
+  for (const Case &k : cases) {
+    const std::string first = square + k.before + k.draw + k.change;
+    SCOPED_TRACE(first + k.draw);
+    const Prepared once = prepare_plot(first), twice = prepare_plot(first + k.draw);
+    ASSERT_TRUE(once.ok && twice.ok) << once.error << twice.error;
+    if (k.again)
+      EXPECT_GT(twice.out.size(), once.out.size());
+    else
+      EXPECT_EQ(twice.out, once.out);
+  }
+}
+
 }  // namespace
 
 TEST(Fills, EachNewBufferIsDrawn)
