@@ -69,7 +69,7 @@ void draw_segment(Plotter &p, Vec from, Vec to)
     dash_segment(p, a, b);
 }
 
-void trace_to(Plotter &p, Vec to, bool down)
+void place_pen(Plotter &p, Vec to)
 {
   if (!finite(to))
     return;
@@ -77,10 +77,17 @@ void trace_to(Plotter &p, Vec to, bool down)
     p.lost = true;
   if (to.x != p.pos.x || to.y != p.pos.y)
     p.lines.moved = true;
-  if (p.lost) {
-    p.pos = to;
+  p.pos = to;
+}
+
+void trace_to(Plotter &p, Vec to, bool down)
+{
+  if (!finite(to))
     return;
-  }
+  const Vec from = p.pos;
+  place_pen(p, to);
+  if (p.lost)
+    return;
   if (p.polygon_mode) {
     if (p.polygon.size() < kMaxPolygon) {
       // The pen reaches a new subpolygon's first point up, whatever its state.
@@ -89,9 +96,24 @@ void trace_to(Plotter &p, Vec to, bool down)
     } else
       p.tally->drop("polygon points beyond the buffer");
   } else if (down) {
-    draw_segment(p, p.pos, to);
+    draw_segment(p, from, to);
   }
-  p.pos = to;
+}
+
+void move_to_point(Plotter &p, Vec v, bool absolute, bool down)
+{
+  if (absolute) {
+    // The pen found again is put there, not drawn there from where it was lost.
+    const bool found = p.lost;
+    p.lost = false;
+    trace_to(p, to_plotter(p, v), down && !found);
+    return;
+  }
+  // A number beyond the range (the reader leaves it just beyond) takes the
+  // pen out of the range from wherever it is.
+  if (std::fabs(v.x) > kCoordinateRange || std::fabs(v.y) > kCoordinateRange)
+    p.lost = true;
+  trace_to(p, p.pos + p.user.linear(v), down);
 }
 
 void trace_user(Plotter &p, const std::vector<Vec> &user_points, bool down)

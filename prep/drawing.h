@@ -17,11 +17,18 @@ void emit_segment(Plotter &p, Vec from, Vec to);
 
 // Draws a segment between two places in plotter units.
 void draw_segment(Plotter &p, Vec from, Vec to);
+// Puts the pen at a place in plotter units without drawing, as labels and
+// CP move it: beyond the coordinate range it is lost.
+void place_pen(Plotter &p, Vec to);
 // Moves the pen to a place in plotter units, drawing if `down`; in polygon
 // mode the move goes to the buffer instead. A move beyond the coordinate
 // range loses the pen: nothing is drawn, nor goes to the buffer, until an
-// absolute move finds it again (the caller clears `lost` for those).
+// absolute move finds it again (see move_to_point).
 void trace_to(Plotter &p, Vec to, bool down);
+// Moves the pen to a point of PA, PR, PU, PD or PE, in user units, absolute
+// or relative, drawing if `down`. An absolute point finds a lost pen: it
+// is put there without drawing.
+void move_to_point(Plotter &p, Vec v, bool absolute, bool down);
 // Moves through places in user units, drawing to each if `down`.
 void trace_user(Plotter &p, const std::vector<Vec> &user_points, bool down);
 // Draws a polyline given in page units, whatever the pen state.

@@ -246,7 +246,7 @@ void put_label(Plotter &p, std::string_view text, bool drawn)
   }
   if (drawn)
     finish_line(p, c, o, line);
-  p.pos = o.concatenates ? line_origin + c.advance * column : start;
+  place_pen(p, o.concatenates ? line_origin + c.advance * column : start);
 }
 
 void draw_symbol(Plotter &p, Vec at)
@@ -391,12 +391,12 @@ void run_cp(Plotter &p, const Command &c)
 {
   const Cells k = cells(p);
   if (c.params.empty()) {
-    p.pos = p.label.cr_point + k.line;
+    place_pen(p, p.label.cr_point + k.line);
     p.label.cr_point = p.pos;
     return;
   }
   const double spaces = param(c, 0), lines = param(c, 1);
-  p.pos = p.pos + k.advance * spaces - k.line * lines;
+  place_pen(p, p.pos + k.advance * spaces - k.line * lines);
   p.label.cr_point = p.label.cr_point - k.line * lines;
 }
 
@@ -432,7 +432,7 @@ void run_uc(Plotter &p, const Command &c)
       break;
     }
   }
-  p.pos = start + k.advance;
+  place_pen(p, start + k.advance);
 }
 
 constexpr CommandEntry kTable[] = {

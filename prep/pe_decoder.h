@@ -12,8 +12,10 @@ namespace prep {
 class PeDecoder {
  public:
     // Largest coordinate, pen number or fraction count kept; larger ones are
-    // clamped (and reported as malformed).
-    static constexpr double kMaxCoordinate = 1073741823.0;  // 2^30 - 1
+    // clamped (and reported as malformed). A coordinate beyond the range,
+    // 2^30 - 1, is clamped to just beyond it, so that a move by it still
+    // leaves the range.
+    static constexpr double kMaxCoordinate = 1073741824.0;  // 2^30
     static constexpr int kMaxFractionBits = 26;
 
     // A new PE: 8-bit data, no fractional bits, nothing pending.

@@ -139,11 +139,7 @@ void move_through(Plotter &p, const Command &c)
   if (n % 2)
     malformed(p, c, "an odd number of coordinates");
   for (std::size_t i = 0; i + 1 < n; i += 2) {
-    const Vec v{c.params[i], c.params[i + 1]};
-    const Vec to = p.absolute ? to_plotter(p, v) : p.pos + p.user.linear(v);
-    if (p.absolute)
-      p.lost = false;
-    trace_to(p, to, p.down);
+    move_to_point(p, {c.params[i], c.params[i + 1]}, p.absolute, p.down);
     draw_symbol(p, p.pos);
   }
   if (n >= 2)
@@ -187,13 +183,9 @@ void run_pe(Plotter &p, const Command &c)
         up_next = true;
         break;
       case PolylineStep::Point: {
-        const Vec v{s.x, s.y};
-        const Vec to = s.absolute ? to_plotter(p, v) : p.pos + p.user.linear(v);
         p.down = !up_next;
         up_next = false;
-        if (s.absolute)
-          p.lost = false;
-        trace_to(p, to, p.down);
+        move_to_point(p, {s.x, s.y}, s.absolute, p.down);
         draw_symbol(p, p.pos);
         break;
       }

@@ -19,8 +19,9 @@ class Reader {
     static constexpr std::size_t kMaxParameters = 8190;  // a multiple of 2 and of 6
     static constexpr std::size_t kMaxSteps = 8192;
     static constexpr std::size_t kMaxText = 32768;
-    // Numbers beyond the format's range are clamped to it (and reported).
-    static constexpr double kMaxNumber = 1073741823.0;  // 2^30 - 1
+    // Numbers beyond the format's range, 2^30 - 1, are clamped to just
+    // beyond it (and reported), so that a move by one still leaves the range.
+    static constexpr double kMaxNumber = 1073741824.0;  // 2^30
 
     // Reads `in` from its current position; places that can't be read go to
     // `diagnostics`, by byte offset from that position.

@@ -18,6 +18,7 @@ namespace {
 using prep::Command;
 using preptest::cmd;
 using preptest::Plot;
+using preptest::text_cmd;
 using Lines = std::vector<std::string>;
 
 struct Case {
@@ -87,6 +88,9 @@ TEST(LineTypes, DashesOfThePlotsLength)
        {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)"}},
       {"and not when it has", {cmd("LT", {2}), cmd("LT"), cmd("PU", {100, 0}), cmd("LT", {99}), cmd("PD", {400, 0})},
        {"(100.0,0.0)-(400.0,0.0)"}},
+      {"nor when a label has moved it (a cell is one and a half widths)",
+       {cmd("LT", {2}), cmd("LT"), cmd("SI", {0.25, 0.25}), text_cmd("LB", "A"), cmd("LT", {99}), cmd("PD", {400, 0})},
+       {"(150.0,0.0)-(400.0,0.0)"}},
       {"a length of 0 leaves the command out", {cmd("LT", {3}), cmd("LT", {2, 0}), cmd("PD", {200, 0})},
        {"(0.0,0.0)-(140.0,0.0)"}},
       {"a pattern finer than two pixels is drawn solid", {cmd("LT", {2, 0.03}), cmd("PD", {300, 0})},

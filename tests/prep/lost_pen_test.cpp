@@ -59,6 +59,18 @@ TEST(LostPen, NothingDrawnUntilAnAbsoluteMove)
       {"polygons take no points while it is lost",
        {cmd("PU", {1000, 0}), lose, cmd("PM", {0}), cmd("PD", {0, 500, 500, 0}), cmd("PM", {2}), cmd("EP"), cmd("PA")},
        {}},
+      {"the absolute move that finds it is put there, not drawn there",
+       {cmd("PD", {1000, 0}), cmd("PR"), cmd("PD", {1073741823, 0}), cmd("PA"), cmd("PD", {0, 0, 0, 1000})},
+       {"(0.0,0.0)-(1000.0,0.0)", "(0.0,0.0)-(0.0,1000.0)"}},
+      {"a relative move by a number beyond the range (as the reader leaves it) loses it wherever it starts",
+       {cmd("PU", {-5000, 0}), cmd("PR"), cmd("PU", {1073741824, 0}), cmd("PD", {0, 500})},
+       {}},
+      {"CP beyond the range loses it",
+       {cmd("CP", {100000000, 0}), cmd("PD"), cmd("PA", {0, 0}), cmd("PD", {0, 500})},
+       {"(0.0,0.0)-(0.0,500.0)"}},
+      {"and so does a label that ends beyond it",
+       {cmd("SI", {1000000, 1000000}), text_cmd("LB", "ABC"), cmd("PD"), cmd("PA", {0, 0}), cmd("PD", {0, 500})},
+       {"(0.0,0.0)-(0.0,500.0)"}},
       {"IN finds it", {cmd("PU", {1000, 0}), lose, cmd("IN"), cmd("PD", {100, 100})}, {"(0.0,0.0)-(100.0,100.0)"}},
   };
   for (const Case &k : cases) {

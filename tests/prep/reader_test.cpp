@@ -60,9 +60,9 @@ TEST(ReaderSyntax, SeparatorsAndTerminators)
         {"an exponent before the next mnemonic", "PD1e2EA5,5;", "PD100;EA5,5;", 1},
         {"E after a number starts a mnemonic", "PD10,10EA5,5;PA1EP;", "PD10,10;EA5,5;PA1;EP;", 0},
         {"E with a sign and no digit is no exponent", "PD10E-;PA1;", "PD10;PA1;", 1},
-        {"a huge exponent is clamped", "PA1e99,-1e99,0e99;", "PA1073741823,-1073741823,0;", 5},
+        {"a huge exponent is clamped", "PA1e99,-1e99,0e99;", "PA1073741824,-1073741824,0;", 5},
         {"junk text between commands, reported once", "X0=0;Y0=0;MaxY=1729;PA1,1;", "MA;XY;PA1,1;", 2},
-        {"number out of range clamped", "PA99999999999999999999,-2000000000;", "PA1073741823,-1073741823;", 2},
+        {"number out of range clamped", "PA99999999999999999999,-2000000000;", "PA1073741824,-1073741824;", 2},
         {"end of input inside a command", "PA10,2", "PA10,2;", 0},
         {"empty input", "", "", 0},
     };
