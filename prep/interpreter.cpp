@@ -95,6 +95,11 @@ void initialize(Plotter &p, bool full)
     p.palette_size = 8;
     p.color_range = {0, 255, 0, 255, 0, 255};
   }
+  // LA's ends, joins and miter limit; the pens' widths and WU stay.
+  const LineWidths widths;
+  p.widths.ends = widths.ends;
+  p.widths.joins = widths.joins;
+  p.widths.miter_limit = widths.miter_limit;
   p.scaling = {};
   update_user(p);
   p.down = false;

@@ -181,6 +181,20 @@ TEST(PenWidths, RoundEndsAreRound)
   EXPECT_NEAR(hi, 103, 0.1);
 }
 
+TEST(PenWidths, DefaultsTakeTheEndsBackToButt)
+{
+  // DF, like IN, gives LA's butt ends and mitered joins back: the row 4
+  // pixels off the middle ends where the line does.
+  for (const char *reset : {"DF", "IN"}) {
+    SCOPED_TRACE(reset);
+    Plot plot;
+    drawing(plot, {cmd("PW", {0.25}), cmd("LA", {1, 4, 2, 4}), cmd(reset), cmd("PW", {0.25}), cmd("PD", {100, 0})});
+    const auto [lo, hi] = reach(plot, 4);
+    EXPECT_NEAR(lo, 0, 0.1);
+    EXPECT_NEAR(hi, 100, 0.1);
+  }
+}
+
 TEST(PenWidths, JoinsAtCorners)
 {
   // A corner at (100, 0), turning left from east to north: its outer side
