@@ -28,9 +28,10 @@ constexpr char kUsage[] =
     "  --report               list everything not kept, not just a summary\n"
     "  --help                 this text\n"
     "  --version              the version\n"
+    "An option's value may also follow it after '=', as in --page=2.\n"
     "\n"
-    "Exit status: 0 written, 1 the input can't be read or holds nothing\n"
-    "drawable (or the output can't be written), 2 bad usage.\n";
+    "Exit status: 0 written, 1 the input can't be read, holds nothing drawable\n"
+    "or has no page N, or the output can't be written, 2 bad usage.\n";
 
 bool parse_int(const char *text, int low, int high, int &value)
 {
