@@ -10,8 +10,8 @@
 
 namespace prep {
 
-// Hands a segment in page units to the sink, cut to the clip window and the
-// hard-clip limits: every segment drawn takes this way, after the pen and
+// Hands a segment in page units to the sink, cut to the clip window within
+// the coordinate range (see clip_box): every segment drawn takes this way, after the pen and
 // the line type are told (see draw_segment).
 void emit_segment(Plotter &p, Vec from, Vec to);
 
@@ -34,7 +34,8 @@ void trace_user(Plotter &p, const std::vector<Vec> &user_points, bool down);
 // Draws a polyline given in page units, whatever the pen state.
 void draw_page_polyline(Plotter &p, const std::vector<Vec> &page_points);
 void draw_label(Plotter &p, const LabelLine &line);
-// Fills closed paths given in plotter units with the pen, in solid lines.
+// Fills closed paths given in plotter units with the pen in the fill style
+// `style` (its lines drawn solid whatever the line type).
 void draw_fill(Plotter &p, const std::vector<std::vector<Vec>> &rings, bool nonzero, const FillStyle &style);
 
 // Empties the polygon buffer: what is put in it next is a new buffer,

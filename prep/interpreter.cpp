@@ -11,8 +11,9 @@ namespace prep {
 
 namespace {
 
-// Commands read and left: output requests, device settings, fonts and user
-// fill types, none of which changes what the module can draw.
+// Commands read and left: output requests, device settings and fonts, none
+// of which changes what the module can draw; and UF, whose user fill type
+// is dropped with no word in the report.
 void run_none(Plotter &, const Command &) {}
 
 constexpr CommandEntry kIgnored[] = {

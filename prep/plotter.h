@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -258,7 +257,8 @@ Vec to_page(const Plotter &p, Vec plotter);
 // Places the window given in user units (or plotter units with the scaling
 // off) from `lo` to `hi`, any two opposite corners.
 void set_window(Plotter &p, Vec lo, Vec hi);
-// Where the window lies in page units now, within the hard-clip limits.
+// Where the window lies in page units now, within the coordinate range
+// (kCoordinateRange either way).
 Box clip_box(const Plotter &p);
 
 // The colour the plot gives a pen now.

@@ -60,11 +60,12 @@ struct FillArea {
 class Sink {
  public:
   virtual ~Sink() = default;
-  virtual void pen(int pen) = 0;         // a module pen, 1 to 8
-  virtual void line_type(int type) = 0;  // -1 solid, 0 to 6
+  virtual void pen(int pen) = 0;         // a module pen, 1 to 6
+  virtual void line_type(int type) = 0;  // -1, solid: dashes come as segments
   virtual void segment(Vec from, Vec to) = 0;
   virtual void label(const LabelLine &line) = 0;
-  // Fills the area with the pen, in solid lines.
+  // Fills the area with the pen as its style says (solid, hatched or
+  // shaded), in lines drawn solid whatever the line type.
   virtual void fill(const FillArea &area) = 0;
 };
 

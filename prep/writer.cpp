@@ -115,10 +115,10 @@ void Writer::settle_pen()
     put("SP" + std::to_string(want_pen_) + ";\n");
     pen_ = want_pen_;
   }
-  if (want_type_ != type_) {
+  if (!solid_) {
     end_list();
-    put(want_type_ < 0 ? std::string("LT;\n") : "LT" + std::to_string(want_type_) + ";\n");
-    type_ = want_type_;
+    put("LT;\n");
+    solid_ = true;
   }
 }
 

@@ -4,7 +4,8 @@
 //   SC-8,12792,-8,8312;        the window, 16 units a pixel (here 800x520),
 //                              shifted half a pixel so the module's
 //                              truncation rounds to the nearest pixel
-//   SP1;  LT;  LT2;            pen 1 to 8, solid or a dash type 0 to 6
+//   SP1;  LT;                  pen 1 to 6, and solid lines once (dashes
+//                              are written as the segments they are)
 //   PU120,340;                 every move absolute
 //   PD200,340,200,400;         at most 16 pairs a command
 //   PU96,80;                   a label: its own position, then LB, the text
@@ -54,7 +55,7 @@ class Writer : public Sink {
   bool failed() const { return failed_; }
 
   void pen(int pen) override { want_pen_ = pen; }
-  void line_type(int type) override { want_type_ = type; }
+  void line_type(int) override {}
   void segment(Vec from, Vec to) override;
   void label(const LabelLine &line) override;
   void fill(const FillArea &area) override;
@@ -96,7 +97,7 @@ class Writer : public Sink {
   bool failed_ = false;
 
   int want_pen_ = 1, pen_ = -1;
-  int want_type_ = -1, type_ = -2;
+  bool solid_ = false;  // LT; written
   bool known_ = false;  // the module's pen is at `at_`
   Point at_;
   bool in_list_ = false;  // a PD list is open
