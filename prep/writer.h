@@ -79,6 +79,7 @@ class Writer : public Sink {
   // The wide line whose outline is in rings_, along the rows of pixels or
   // the columns.
   void fill_line(bool rows);
+  // Labels, laid out in writer_labels.cpp.
   void write_label(Vec baseline_left, const std::string &text);
   // Each character of the text on its own, upright, centred in its cell.
   void write_along(const CharFrame &frame, const std::string &text);
