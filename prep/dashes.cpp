@@ -113,7 +113,6 @@ void dash_segment(Plotter &p, Vec a, Vec b)
   } else {
     from = to = len;
   }
-  double at = from;
   phase = std::fmod(phase + from, period);
   // Find the pattern element the phase falls in.
   const double scale = period / sum;
@@ -128,9 +127,13 @@ void dash_segment(Plotter &p, Vec a, Vec b)
   // A gap narrower than a pixel of the window does not show there: the
   // dashes on either side of it are drawn as one, so that a line is never
   // more dashes than it is pixels long.
+  // The dashes are measured from where the segment enters the window, not
+  // from its start: a segment far longer than the window would leave an
+  // element of the pattern below the rounding of a distance along it.
+  const double span = to - from;
   bool pending = false;
   double dash_from = 0, dash_to = 0;
-  auto place = [&](double d) { return d == len ? b : a + u * d; };
+  auto place = [&](double d) { return to == len && d == span ? b : c0 + u * d; };
   auto flush = [&] {
     if (pending)
       put(p, place(dash_from), place(dash_to));
@@ -147,19 +150,20 @@ void dash_segment(Plotter &p, Vec a, Vec b)
     dash_to = to_at;
   };
   // Rounding must not leave a sliver of a dash at the segment's end.
-  const double end = to - period * 1e-9;
+  const double end = span - period * 1e-9;
+  double at = 0;
   while (at < end) {
     const double element = gaps[i] * scale;
     const double left = element - into;
     if (i % 2 == 0) {
       if (element != 0)
-        dash(at, std::fmin(at + left, to));
-      else if (!(at == 0 && t.n < 0 && joined && l.ended_on_dot))  // else the last segment's end dot is this one
+        dash(at, std::fmin(at + left, span));
+      else if (!(at == 0 && from == 0 && t.n < 0 && joined && l.ended_on_dot))  // else the last segment's end dot is this one
         dash(at, at);
     }
-    if (at + left > to) {
-      into += to - at;
-      at = to;
+    if (at + left > span) {
+      into += span - at;
+      at = span;
       break;
     }
     at += left;
@@ -169,7 +173,7 @@ void dash_segment(Plotter &p, Vec a, Vec b)
   // An adaptive pattern that starts with a dot ends the segment on one.
   l.ended_on_dot = t.n < 0 && gaps[0] == 0 && to == len;
   if (l.ended_on_dot)
-    dash(len, len);
+    dash(span, span);
   flush();
   // Where the pattern stands at the segment's end.
   double end_phase = 0;

@@ -1,6 +1,7 @@
-// Plots whose numbers lie beyond the doubles' whole numbers: a hatch
-// anchored some 10^18 units from the area it fills. It once ran on forever;
-// it must draw what the same picture with near numbers draws.
+// Plots whose numbers lie beyond the doubles' whole numbers or their
+// rounding: a hatch anchored some 10^18 units from the area it fills, a
+// dashed line 10^9 units long seen through a window of 10^-5. Each once ran
+// on forever; each must draw what the same picture with near numbers draws.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,10 @@ TEST(FarNumbers, DrawAsTheSamePictureWithNearNumbers)
       {"a hatch anchored 2^60 units away (its lines' numbers beyond 2^53)",
        "IN;SP1;SC0,1073741823,0,1073741823,2;AC1073741823,1073741823;SC;FT3,50;PA0,0;RA1000,1000;",
        "IN;SP1;FT3,50;PA0,0;RA1000,1000;"},
+      {"a dashed line from 10^9 away, its pattern below the rounding of a distance along it",
+       "IN;SP1;SC0,1000000000,0,1000000000;IW0,0,1,1;SC;LT2,0.000000001;PA-1000000000,-1000000000;"
+       "PD1000000000,1000000000;",
+       "IN;SP1;SC0,1000000000,0,1000000000;IW0,0,1,1;SC;LT2,0.000000001;PA0,0;PD0.00002,0.00002;"},
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(k.what);
