@@ -26,7 +26,10 @@ bool ready(Plotter &p)
   if (!on_written_page(p))
     return false;
   if (p.pen != p.pen_noted) {
-    p.plot_pens_used.insert(p.pen);
+    if (p.plot_pens_used.size() < kPensToldApart)
+      p.plot_pens_used.insert(p.pen);
+    else if (!p.plot_pens_used.count(p.pen))
+      p.tally->drop("pens beyond the first " + std::to_string(kPensToldApart) + " (sharing a pen), times taken up");
     p.pen_noted = p.pen;
   }
   if (!p.pen_used[pen]) {

@@ -101,6 +101,11 @@ void run_pw(Plotter &p, const Command &c)
     malformed(p, c, "PW takes a pen of 0 or more");
     return;
   }
+  if (w.pen.size() >= kPensToldApart && !w.pen.count(pen)) {
+    if (on_written_page(p))
+      p.tally->drop("pen widths beyond the first " + std::to_string(kPensToldApart) + " pens");
+    return;
+  }
   w.pen[pen] = width;
 }
 

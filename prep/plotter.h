@@ -124,11 +124,16 @@ struct LineTypes {
   bool ended_on_dot = false;  // an adaptive segment put a dot on its end
 };
 
+// The most plot pens told apart, each with its own width and module pen:
+// far more than any plot draws with, so that a plot of a million pens takes
+// no more memory than one of a thousand. The pens beyond share.
+constexpr std::size_t kPensToldApart = 1024;
+
 // Pen widths (PW, WU) and line ends and joins (LA).
 struct LineWidths {
   bool relative = false;          // WU1: percent of the P1-P2 diagonal, else mm
   double all = -1;                // PW without a pen; below 0 when not given
-  std::map<int, double> pen;      // PW for one pen
+  std::map<int, double> pen;      // PW for one pen, at most kPensToldApart of them
   int ends = 1;                   // 1 butt, 2 square, 3 triangular, 4 round
   int joins = 1;                  // 1 mitered, 2 mitered or beveled, 3 triangular, 4 round, 5 beveled, 6 none
   double miter_limit = 5;
@@ -228,8 +233,9 @@ struct Plotter {
   // Module pens used on the written page, and the plot colour each had first.
   std::array<bool, 9> pen_used{};
   std::array<Rgb, 9> pen_color{};
-  // The plot's own pens drawn with on the written page, and the module pen
-  // each one is written as (see module_pens.h).
+  // The plot's own pens drawn with on the written page (the first
+  // kPensToldApart), and the module pen each one is written as (see
+  // module_pens.h).
   std::set<int> plot_pens_used;
   int pen_noted = 0;  // the pen last put in plot_pens_used
   std::map<int, int> pen_map;

@@ -231,6 +231,55 @@ TEST(Report, PensBeyondSixShareAndAreCounted)
   EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: pens beyond six (sharing a pen) 2");
 }
 
+TEST(Report, PensBeyondTheFirst1024ShareAndAreCounted)
+{
+  // Pens are told apart, each with its own module pen and width, only so
+  // far: a plot of a million pens must not take memory for each. Those
+  // beyond the first 1024 share a module pen and keep no width of their own.
+  auto pens = [](const char *each, int n) {
+    std::string plot = "IN;PA0,0;";
+    for (int pen = 1; pen <= n; ++pen) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, each, pen, pen);
+      plot += buf;
+    }
+    return plot;
+  };
+  struct Case {
+    const char *what;
+    std::string plot;
+    const char *reported;  // in the summary, or "" for nothing of the kind
+  } cases[] = {
+      {"1024 pens drawn with", pens("SP%d;PD%d,0;", 1024), ""},
+      {"1030 pens drawn with", pens("SP%d;PD%d,0;", 1030), "pens beyond the first 1024 (sharing a pen), times taken up 6"},
+      {"a pen beyond them taken up twice counts twice", pens("SP%d;PD%d,0;", 1025) + "SP1;PD0,5;SP1025;PD5,5;",
+       "pens beyond the first 1024 (sharing a pen), times taken up 2"},
+      {"widths for 1024 pens", pens("PW0.1,%d;SP%d;PD1,1;", 1024), ""},
+      {"widths for 1030 pens", pens("PW0.1,%d;SP%d;PD1,1;", 1030), "pen widths beyond the first 1024 pens 6"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    const Prepared p = prepare_plot(k.plot);
+    ASSERT_TRUE(p.ok) << p.error;
+    const std::string summary = p.report.summary();
+    if (*k.reported)
+      EXPECT_NE(summary.find(k.reported), std::string::npos) << summary;
+    else
+      EXPECT_EQ(summary.find("first 1024"), std::string::npos) << summary;
+  }
+  // The widths of the pens told apart are kept: pen 1000's line is wide
+  // after 1030 pens' widths, pen 1030's is drawn as the pens without one.
+  std::string plot = "IN;";
+  for (int pen = 1; pen <= 1030; ++pen)
+    plot += "PW5," + std::to_string(pen) + ";";
+  const Prepared wide = prepare_plot(plot + "SP1000;PU0,0;PD1000,0;");
+  const Prepared beyond = prepare_plot(plot + "SP1030;PU0,0;PD1000,0;");
+  const Prepared thin = prepare_plot("IN;SP1030;PU0,0;PD1000,0;");
+  ASSERT_TRUE(wide.ok && beyond.ok && thin.ok);
+  EXPECT_GT(module_strokes(wide.out).size(), 10u) << "a 5 mm line is many strokes";
+  EXPECT_EQ(module_strokes(beyond.out).size(), module_strokes(thin.out).size());
+}
+
 // The window the SC line of a prepared plot gives, its moves and draws,
 // and where its labels end, in output units.
 struct Written {
