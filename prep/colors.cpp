@@ -21,11 +21,14 @@ constexpr Named kNames[15] = {
 
 }  // namespace
 
-const char *nearest_color_name(Rgb c)
+const char *nearest_color_name(Rgb c, bool draws)
 {
+  const bool white = c.r == 255 && c.g == 255 && c.b == 255;
   const Named *best = &kNames[0];
   double best_d = -1;
   for (const Named &n : kNames) {
+    if (draws && !white && n.r == 65535 && n.g == 65535 && n.b == 65535)
+      continue;
     const double dr = c.r * 257.0 - n.r, dg = c.g * 257.0 - n.g, db = c.b * 257.0 - n.b;
     const double d = dr * dr + dg * dg + db * db;
     if (best_d < 0 || d < best_d) {
@@ -36,11 +39,11 @@ const char *nearest_color_name(Rgb c)
   return best->name;
 }
 
-std::string color_file(const std::array<Rgb, 9> &pens)
+std::string color_file(const std::array<Rgb, 9> &pens, const std::array<bool, 9> &draws)
 {
   std::string out;
   for (int pen = 1; pen <= kInkPens; ++pen)
-    out += std::to_string(pen) + " " + nearest_color_name(pens[pen]) + "\n";
+    out += std::to_string(pen) + " " + nearest_color_name(pens[pen], draws[pen]) + "\n";
   return out;
 }
 

@@ -10,10 +10,13 @@
 
 namespace prep {
 
-// The nearest of the module's colour names.
-const char *nearest_color_name(Rgb c);
+// The nearest of the module's colour names. For a pen that draws, white only
+// when the colour is white itself: the module draws white unseen on its
+// white window, where a light colour of the plot shows on paper.
+const char *nearest_color_name(Rgb c, bool draws);
 
-// The colour file's text: one line per pen 1 to 6, "pen name".
-std::string color_file(const std::array<Rgb, 9> &pens);
+// The colour file's text: one line per pen 1 to 6, "pen name"; `draws`
+// says which of them the page draws with.
+std::string color_file(const std::array<Rgb, 9> &pens, const std::array<bool, 9> &draws);
 
 }  // namespace prep

@@ -135,7 +135,7 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
     for (int pen = 1; pen <= kInkPens; ++pen)
       if (!p.pen_used[pen])
         pens[pen] = pen_rgb(p, pen);
-    if (!write_whole(o.colors_path, color_file(pens), error))
+    if (!write_whole(o.colors_path, color_file(pens, p.pen_used), error))
       return false;
   }
 

@@ -174,6 +174,10 @@ TEST(Writer, ColourFileFollowsThePalette)
       {"a malformed CR is left out", "IN;CR0,1,0,1,5,5;PC1,0,255,0;SP1;PD1,1;", "green"},
       {"pen 8 left at the default palette's white is black", "IN;SP8;PD1,1;", "black"},
       {"a pen the plot made white stays white", "IN;PC0,255,255,255;SP8;PD1,1;", "white"},
+      // The module draws white unseen on its window: a light colour that
+      // shows on paper is the nearest other name (worked out by hand).
+      {"a light yellow pen is turquoise, not white", "IN;PC1,255,255,180;SP1;PD1,1;", "turquoise"},
+      {"a grey all but white is turquoise, not white", "IN;PC1,250,250,250;SP1;PD1,1;", "turquoise"},
       {"pen 7 has the default palette's cyan", "IN;SP7;PD1,1;", "cyan"},
   };
   for (const Case &k : cases) {
