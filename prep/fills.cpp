@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "drawing.h"
 #include "plotter_constants.h"
+#include "reader.h"
 #include "tally.h"
 
 namespace prep {
@@ -12,7 +13,6 @@ namespace prep {
 namespace {
 
 constexpr int kRasterPatterns = 8;
-constexpr int kMaxRasterSide = 255;
 
 // A length in current units along X, in plotter units.
 double plotter_length(const Plotter &p, double v) { return v * length(p.user.linear({1, 0})); }
@@ -109,7 +109,7 @@ void run_rf(Plotter &p, const Command &c)
     return;
   }
   const int w = whole(c.params[1], 0), h = whole(c.params[2], 0);
-  if (w < 1 || h < 1 || w > kMaxRasterSide || h > kMaxRasterSide) {
+  if (w < 1 || h < 1 || w > Reader::kMaxRasterSide || h > Reader::kMaxRasterSide) {
     malformed(p, c, "a fill pattern's size beyond 1 to 255");
     return;
   }

@@ -196,6 +196,7 @@ void Reader::State::quoted(Command &c)
 // Numbers up to ';', the next mnemonic, or a byte that ends the command.
 void Reader::State::parameters(Command &c)
 {
+    const std::size_t most = named(c, "RF") ? kMaxRasterParameters : kMaxParameters;
     bool too_many = false;
     for (;;) {
         const std::uint64_t at = filter.offset();
@@ -214,11 +215,11 @@ void Reader::State::parameters(Command &c)
             double v;
             if (!number(v))
                 continue;
-            if (c.params.size() < kMaxParameters) {
+            if (c.params.size() < most) {
                 c.params.push_back(v);
             } else if (!too_many) {
                 too_many = true;
-                report(at, "more than " + std::to_string(kMaxParameters) + " parameters: the rest dropped");
+                report(at, "more than " + std::to_string(most) + " parameters: the rest dropped");
             }
             continue;
         }

@@ -15,8 +15,11 @@ class Reader {
  public:
     // Bounds on one Command. A longer PA/PR/PU/PD/BZ/BR list or PE is handed
     // on in parts (Command::continued); any other command keeps this many
-    // parameters, a text this many bytes, and the rest is reported.
+    // parameters (RF its largest pattern's), a text this many bytes, and the
+    // rest is reported.
     static constexpr std::size_t kMaxParameters = 8190;  // a multiple of 2 and of 6
+    static constexpr int kMaxRasterSide = 255;  // an RF pattern's width and height
+    static constexpr std::size_t kMaxRasterParameters = 3 + kMaxRasterSide * kMaxRasterSide;
     static constexpr std::size_t kMaxSteps = 8192;
     static constexpr std::size_t kMaxText = 32768;
     // Numbers beyond the format's range, 2^30 - 1, are clamped to just

@@ -253,10 +253,19 @@ TEST(Fills, AHatchLineWiderThanTheWindowInksItAll)
   }
 }
 
+// An RF pattern w x h whose last `inked` cells are inked, filled with.
+std::string raster_fill(int w, int h, int inked)
+{
+  std::string rf = "RF1," + std::to_string(w) + "," + std::to_string(h);
+  for (int i = 0; i < w * h; ++i)
+    rf += i < w * h - inked ? ",0" : ",1";
+  return rf + ";FT11,1;";
+}
+
 TEST(Fills, ShadingInksItsShare)
 {
   struct Case {
-    const char *setup;
+    std::string setup;
     double share;
   } cases[] = {
       {"FT10,25;", 0.25},
@@ -266,11 +275,15 @@ TEST(Fills, ShadingInksItsShare)
       {"RF2,2,2,0,1,0,0;FT11,2;", 0.25},
       {"RF1,4,1,3,3,0,3;FT11,1;", 0.75},
       {"RF1,4,1,3,3,0,3;RF1;FT11,1;", 1},
+      // Patterns of more numbers than any other instruction keeps, their
+      // ink in their last cells.
+      {raster_fill(100, 100, 2500), 0.25},
+      {raster_fill(255, 255, 255 * 255 / 2), 0.5},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.setup);
     // A frame around the fill, so that the window is the same without ink.
-    const auto s = prepared_strokes(std::string("IN;SP1;PU0,0;PD10000,0;PU0,7200;PD10000,7200;") + k.setup +
+    const auto s = prepared_strokes("IN;SP1;PU0,0;PD10000,0;PU0,7200;PD10000,7200;" + k.setup +
                                     "PU0,0;RA10000,7200;");
     const auto r = rows(s);
     const double top = r.rbegin()->first, bottom = r.begin()->first;
