@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "drawing.h"
 #include "tally.h"
+#include "wide_lines.h"
 
 namespace prep {
 
@@ -73,6 +74,7 @@ std::span<const CommandEntry> ignored_commands() { return kIgnored; }
 
 void new_page(Plotter &p)
 {
+  finish_wide_line(p);  // on the page it was drawn on
   if (!p.page_drawn)
     return;
   ++p.pages_drawn;
@@ -87,6 +89,7 @@ void malformed(Plotter &p, const Command &c, const char *what)
 
 void initialize(Plotter &p, bool full)
 {
+  finish_wide_line(p);  // with the ends and window it was drawn with
   if (full) {
     reset_frame(p);
     p.pos = p.p1;

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "drawing.h"
 #include "tally.h"
+#include "wide_lines.h"
 
 namespace prep {
 
@@ -68,6 +69,7 @@ void run_ir(Plotter &p, const Command &c)
 
 void run_iw(Plotter &p, const Command &c)
 {
+  finish_wide_line(p);  // in the window it was drawn in
   if (c.params.empty()) {
     p.window = {};
     return;
