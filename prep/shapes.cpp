@@ -52,10 +52,86 @@ void arc_user_points(const Plotter &p, Vec centre, double radius, double start, 
 // of proportion to the plot.
 constexpr int kMaxBufferDrawings = 8;
 
+// Whether drawing the polygon buffer now, as `how`, can change the picture:
+// not when it was drawn last the same way, unchanged and with nothing drawn
+// since, nor beyond kMaxBufferDrawings times for one buffer.
+bool draw_buffer_now(Plotter &p, const BufferDrawing &how)
+{
+  PolygonDrawn &d = p.polygon_drawn;
+  if (d.buffer != p.polygon_changes || d.size != p.polygon.size()) {
+    d = {p.polygon_changes, p.polygon.size(), 0, {}, 0};
+  } else if (d.how == how && d.after == p.drawings) {
+    return false;
+  } else if (d.times >= kMaxBufferDrawings) {
+    if (on_written_page(p))
+      p.tally->drop("polygons drawn more than 8 times");
+    return false;
+  }
+  return true;
+}
+
+void buffer_drawn(Plotter &p, const BufferDrawing &how)
+{
+  PolygonDrawn &d = p.polygon_drawn;
+  ++d.times;
+  d.how = how;
+  d.after = p.drawings;
+}
+
+// How EP would draw the buffer now: in the pen, line type and width.
+BufferDrawing edges_now(const Plotter &p)
+{
+  const LineType &t = p.lines.now;
+  BufferDrawing how;
+  how.pen = p.pen;
+  how.clip = clip_box(p);
+  how.solid = t.solid;
+  if (!t.solid) {
+    how.type = t.n;
+    how.pattern_length = pattern_length(p);
+    if (t.n != 0) {
+      const std::span<const double> d = dash_pattern(p, t.n);
+      how.dashes.assign(d.begin(), d.end());
+    }
+  }
+  how.width = pen_width(p);
+  if (how.width > 0) {
+    how.ends = p.widths.ends;
+    how.joins = p.widths.joins;
+    how.miter_limit = p.widths.miter_limit;
+  }
+  return how;
+}
+
+// How FP would fill the buffer now, by the rule given.
+BufferDrawing fill_now(const Plotter &p, bool nonzero)
+{
+  BufferDrawing how;
+  how.fill = true;
+  how.pen = p.pen;
+  how.clip = clip_box(p);
+  how.nonzero = nonzero;
+  how.style = fill_style(p);
+  return how;
+}
+
+// Whether the polygon buffer holds this closed shape and nothing else.
+bool buffer_holds(const Plotter &p, const std::vector<Vec> &ring)
+{
+  const std::vector<PolygonVertex> &v = p.polygon;
+  if (v.size() != ring.size())
+    return false;
+  for (std::size_t i = 0; i < ring.size(); ++i)
+    if (v[i].p.x != ring[i].x || v[i].p.y != ring[i].y || v[i].starts != (i == 0) || v[i].down != (i > 0))
+      return false;
+  return true;
+}
+
 // A closed shape given in user units, its last point its first: edged, or
 // filled with the fill type in force, whatever the pen state; the pen stays
 // where it is. Outside polygon mode it becomes the polygon buffer, which EP
-// and FP draw again.
+// and FP draw again; the same shape given again is that buffer drawn again,
+// held to the same bounds as EP and FP.
 void shape(Plotter &p, const std::vector<Vec> &user_points, bool filled)
 {
   std::vector<Vec> ring;
@@ -63,11 +139,17 @@ void shape(Plotter &p, const std::vector<Vec> &user_points, bool filled)
     ring.push_back(to_plotter(p, u));
   if (ring.empty())
     return;
+  BufferDrawing how;
   if (!p.polygon_mode) {
-    clear_polygon(p);
-    p.polygon.push_back({ring[0], false, true});
-    for (std::size_t i = 1; i < ring.size(); ++i)
-      p.polygon.push_back({ring[i], true, false});
+    if (!buffer_holds(p, ring)) {
+      clear_polygon(p);
+      p.polygon.push_back({ring[0], false, true});
+      for (std::size_t i = 1; i < ring.size(); ++i)
+        p.polygon.push_back({ring[i], true, false});
+    }
+    how = filled ? fill_now(p, false) : edges_now(p);
+    if (!draw_buffer_now(p, how))
+      return;
   }
   if (filled) {
     draw_fill(p, {ring}, false, fill_style(p));
@@ -75,6 +157,8 @@ void shape(Plotter &p, const std::vector<Vec> &user_points, bool filled)
     for (std::size_t i = 1; i < ring.size(); ++i)
       draw_segment(p, ring[i - 1], ring[i]);
   }
+  if (!p.polygon_mode)
+    buffer_drawn(p, how);
 }
 
 void close_subpolygon(Plotter &p);
@@ -306,54 +390,10 @@ void run_pm(Plotter &p, const Command &c)
   }
 }
 
-// Whether drawing the polygon buffer now, as `how`, can change the picture:
-// not when it was drawn last the same way, unchanged and with nothing drawn
-// since, nor beyond kMaxBufferDrawings times for one buffer.
-bool draw_buffer_now(Plotter &p, const BufferDrawing &how)
-{
-  PolygonDrawn &d = p.polygon_drawn;
-  if (d.buffer != p.polygon_changes || d.size != p.polygon.size()) {
-    d = {p.polygon_changes, p.polygon.size(), 0, {}, 0};
-  } else if (d.how == how && d.after == p.drawings) {
-    return false;
-  } else if (d.times >= kMaxBufferDrawings) {
-    if (on_written_page(p))
-      p.tally->drop("polygons drawn more than 8 times");
-    return false;
-  }
-  return true;
-}
-
-void buffer_drawn(Plotter &p, const BufferDrawing &how)
-{
-  PolygonDrawn &d = p.polygon_drawn;
-  ++d.times;
-  d.how = how;
-  d.after = p.drawings;
-}
-
 // EP: the buffer's pen-down edges in the pen and line type.
 void run_ep(Plotter &p, const Command &)
 {
-  const LineType &t = p.lines.now;
-  BufferDrawing how;
-  how.pen = p.pen;
-  how.clip = clip_box(p);
-  how.solid = t.solid;
-  if (!t.solid) {
-    how.type = t.n;
-    how.pattern_length = pattern_length(p);
-    if (t.n != 0) {
-      const std::span<const double> d = dash_pattern(p, t.n);
-      how.dashes.assign(d.begin(), d.end());
-    }
-  }
-  how.width = pen_width(p);
-  if (how.width > 0) {
-    how.ends = p.widths.ends;
-    how.joins = p.widths.joins;
-    how.miter_limit = p.widths.miter_limit;
-  }
+  const BufferDrawing how = edges_now(p);
   if (!draw_buffer_now(p, how))
     return;
   const std::vector<PolygonVertex> &v = p.polygon;
@@ -367,12 +407,7 @@ void run_ep(Plotter &p, const Command &)
 // even-odd rule (0) or the non-zero winding rule (1).
 void run_fp(Plotter &p, const Command &c)
 {
-  BufferDrawing how;
-  how.fill = true;
-  how.pen = p.pen;
-  how.clip = clip_box(p);
-  how.nonzero = param(c, 0) == 1;
-  how.style = fill_style(p);
+  const BufferDrawing how = fill_now(p, param(c, 0) == 1);
   if (!draw_buffer_now(p, how))
     return;
   std::vector<std::vector<Vec>> rings;

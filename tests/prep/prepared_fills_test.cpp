@@ -372,6 +372,51 @@ TEST(Fills, BufferDrawnAgainWhenItsSettingsChanged)
   }
 }
 
+TEST(Fills, ShapesGivenAgainAreTheBufferDrawnAgain)
+{
+  // A rectangle or wedge outside polygon mode becomes the polygon buffer:
+  // given again, the same, it is that buffer drawn again. So 100 of them
+  // with nothing between write what one does, and with a line drawn between
+  // each they write what the first 8 and the lines do; another shape, or
+  // the same one edged after it was filled, is drawn.
+  struct Case {
+    const char *shape, *other;
+  } cases[] = {
+      {"PA0,0;RA4000,4000;", "PA0,0;RA4000,3000;"},
+      {"PA0,0;EA4000,4000;", "PA0,0;EA4000,3000;"},
+      {"PA0,0;RR4000,4000;", "PA0,0;RR3000,4000;"},
+      {"PA0,0;ER4000,4000;", "PA0,0;ER3000,4000;"},
+      {"PA2000,2000;WG1500,0,270;", "PA2000,2000;WG1500,0,180;"},
+      {"PA2000,2000;EW1500,0,270;", "PA2000,2000;EW1500,90,270;"},
+  };
+  const std::string start = "IN;SP1;FT3,50,45;PU0,6000;PD8000,6000;PU;";  // the same fit for all
+  const std::string line = "SP2;PU0,5000;PD5000,5000;PU;SP1;";
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.shape);
+    std::string again, between, first_eight;
+    for (int i = 0; i < 100; ++i) {
+      again += k.shape;
+      between += k.shape + line;
+      first_eight += (i < 8 ? k.shape : "") + line;
+    }
+    const Prepared once = prepare_plot(start + k.shape), many = prepare_plot(start + again);
+    ASSERT_TRUE(once.ok && many.ok) << once.error << many.error;
+    EXPECT_EQ(many.out, once.out);
+    EXPECT_TRUE(many.report.dropped.empty()) << many.report.full();
+    const Prepared drawn = prepare_plot(start + between), eight = prepare_plot(start + first_eight);
+    ASSERT_TRUE(drawn.ok && eight.ok) << drawn.error << eight.error;
+    EXPECT_EQ(drawn.out, eight.out);
+    EXPECT_NE(drawn.report.full().find("polygons drawn more than 8 times"), std::string::npos)
+        << drawn.report.full();
+    const Prepared both = prepare_plot(start + k.shape + k.other), other = prepare_plot(start + k.other);
+    EXPECT_GT(both.out.size(), once.out.size()) << "another shape is drawn";
+    EXPECT_GT(both.out.size(), other.out.size()) << "the first is still drawn";
+  }
+  const Prepared filled = prepare_plot(start + "PA0,0;RA4000,4000;"),
+                 edged = prepare_plot(start + "PA0,0;RA4000,4000;EA4000,4000;");
+  EXPECT_GT(edged.out.size(), filled.out.size()) << "a filled rectangle edged after";
+}
+
 }  // namespace
 
 TEST(Fills, EachNewBufferIsDrawn)
