@@ -56,6 +56,8 @@ void new_page(Plotter &p);
 void run_pcl(Plotter &p, const Command &c);
 // The style the fill type in force gives a fill.
 FillStyle fill_style(const Plotter &p);
+// Whether the fill type in force is drawn as itself (else solid).
+bool fill_type_kept(const FillSettings &f);
 // Draws the symbol of SM centred on a place in plotter units, if one is set.
 void draw_symbol(Plotter &p, Vec at);
 

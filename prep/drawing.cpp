@@ -96,8 +96,9 @@ void trace_to(Plotter &p, Vec to, bool down)
       // The pen reaches a new subpolygon's first point up, whatever its state.
       p.polygon.push_back({to, down && !p.polygon_next_starts, p.polygon_next_starts});
       p.polygon_next_starts = false;
-    } else
+    } else if (on_written_page(p)) {
       p.tally->drop("polygon points beyond the buffer");
+    }
   } else if (down) {
     draw_segment(p, from, to);
   }

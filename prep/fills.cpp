@@ -65,9 +65,7 @@ void run_ft(Plotter &p, const Command &c)
       }
       break;
     default:
-      if (on_written_page(p))
-        p.tally->drop("fill types (filled solid)");
-      break;
+      break;  // filled solid, and counted at each fill
   }
   f.type = type;
 }
@@ -154,6 +152,15 @@ FillStyle shade(const Plotter &p, double ink)
 }  // namespace
 
 std::span<const CommandEntry> fill_commands() { return kTable; }
+
+bool fill_type_kept(const FillSettings &f)
+{
+  constexpr int kKept[] = {1, 2, 3, 4, 10, 11, 21};
+  for (const int t : kKept)
+    if (f.type == t)
+      return true;
+  return false;
+}
 
 FillStyle fill_style(const Plotter &p)
 {

@@ -52,6 +52,15 @@ void arc_user_points(const Plotter &p, Vec centre, double radius, double start, 
 // of proportion to the plot.
 constexpr int kMaxBufferDrawings = 8;
 
+// Fills the rings in the style given; a fill type drawn solid in place of
+// its own is counted at each fill it draws.
+void fill(Plotter &p, const std::vector<std::vector<Vec>> &rings, bool nonzero, const FillStyle &style)
+{
+  if (!fill_type_kept(p.fill) && on_written_page(p))
+    p.tally->drop("fill types (filled solid)");
+  draw_fill(p, rings, nonzero, style);
+}
+
 // Whether drawing the polygon buffer now, as `how`, can change the picture:
 // not when it was drawn last the same way, unchanged and with nothing drawn
 // since, nor beyond kMaxBufferDrawings times for one buffer.
@@ -152,7 +161,7 @@ void shape(Plotter &p, const std::vector<Vec> &user_points, bool filled)
       return;
   }
   if (filled) {
-    draw_fill(p, {ring}, false, fill_style(p));
+    fill(p, {ring}, false, fill_style(p));
   } else {
     for (std::size_t i = 1; i < ring.size(); ++i)
       draw_segment(p, ring[i - 1], ring[i]);
@@ -416,7 +425,7 @@ void run_fp(Plotter &p, const Command &c)
       rings.emplace_back();
     rings.back().push_back(v.p);
   }
-  draw_fill(p, rings, how.nonzero, how.style);
+  fill(p, rings, how.nonzero, how.style);
   buffer_drawn(p, how);
 }
 
