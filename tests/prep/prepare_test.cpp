@@ -379,46 +379,14 @@ TEST(Report, SummaryAndFullList)
   EXPECT_EQ(prepare_plot("IN;PD5,5;").report.summary(), "page 1 of 1 written; everything kept");
 }
 
-TEST(Report, CountsWhatIsLeftOutOfTheWrittenPage)
+TEST(Report, NamesWhatHasNoDrawingAndWhatIsNoHpgl)
 {
-  // A fill type drawn solid is counted at each fill, not at FT; points
-  // beyond the polygon buffer only on the page written.
+  // Also: a fill type drawn solid is counted at each fill, not at FT;
+  // points beyond the polygon buffer only on the page written.
   std::string overfull = "PM0;PD";
   for (int i = 0; i < (1 << 18) + 10; ++i)
     overfull += std::to_string(i % 1000) + "," + std::to_string(i % 7) + ",";
-  overfull += "0,0;PM2;EP;";
-  struct Case {
-    const char *name;
-    std::string plot;
-    int page;
-    const char *full;
-  };
-  const Case cases[] = {
-      {"a fill type set, nothing filled", "IN;SP1;PD100,100;FT5;", 1, "page 1 of 1 written\n"},
-      {"three fills in it", "IN;SP1;FT5;PA0,0;RA10,10;RA20,20;PU;PA30,30;WG10,0,90;", 1,
-       "page 1 of 1 written\nnot kept: fill types (filled solid): 3\n"},
-      {"a fill in it on the page not written", "IN;SP1;PD100,100;PG;FT5;PA0,0;RA10,10;", 1,
-       "page 1 of 2 written; --page N writes page N\n"},
-      {"a buffer too full on the page not written", "IN;SP1;PD100,100;PG;" + overfull, 1,
-       "page 1 of 2 written; --page N writes page N\n"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.name);
-    prep::Options o;
-    o.page = k.page;
-    const Prepared p = prepare_plot(k.plot, o);
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.report.full(), k.full);
-  }
-  prep::Options second;
-  second.page = 2;
-  const Prepared full = prepare_plot("IN;SP1;PD100,100;PG;" + overfull, second);
-  EXPECT_NE(full.report.full().find("not kept: polygon points beyond the buffer"), std::string::npos)
-      << full.report.full();
-}
-
-TEST(Report, NamesWhatHasNoDrawingAndWhatIsNoHpgl)
-{
+  overfull += "0,0;PM2;EP;";  // 262,155 points after the start; the buffer holds 262,143
   struct Case {
     const char *name;
     std::string plot;
@@ -438,6 +406,15 @@ TEST(Report, NamesWhatHasNoDrawingAndWhatIsNoHpgl)
       {"mnemonics that are no HP-GL, as junk text makes", "IN;SP1;PD100,100;ZZ5;QQ;", 1,
        "page 1 of 1 written\nmalformed at byte 17: ZZ: no HP-GL instruction, ignored as a plotter ignores it\n"
        "malformed at byte 21: QQ: no HP-GL instruction, ignored as a plotter ignores it\n"},
+      {"a fill type set, nothing filled", "IN;SP1;PD100,100;FT5;", 1, "page 1 of 1 written\n"},
+      {"three fills in it", "IN;SP1;FT5;PA0,0;RA10,10;RA20,20;PU;PA30,30;WG10,0,90;", 1,
+       "page 1 of 1 written\nnot kept: fill types (filled solid): 3\n"},
+      {"a fill in it on the page not written", "IN;SP1;PD100,100;PG;FT5;PA0,0;RA10,10;", 1,
+       "page 1 of 2 written; --page N writes page N\n"},
+      {"a buffer too full on the page not written", "IN;SP1;PD100,100;PG;" + overfull, 1,
+       "page 1 of 2 written; --page N writes page N\n"},
+      {"a buffer too full on the page written", "IN;SP1;PD100,100;PG;" + overfull, 2,
+       "page 2 of 2 written; --page N writes page N\nnot kept: polygon points beyond the buffer: 12\n"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
