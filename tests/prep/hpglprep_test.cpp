@@ -170,12 +170,7 @@ TEST(Hpglprep, ReportOnRealPlotsKeepsAllTheirDrawing)
   GTEST_SKIP() << "no plot corpus in this checkout";
 #else
   const std::vector<std::string> no_drawing = {"characters of PCL text", "PCL raster images"};
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto &e : std::filesystem::directory_iterator(HPGL_CORPUS_DIR, ec))
-    if (e.is_regular_file() && e.path().filename() != "MANIFEST.md")
-      files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = corpus_plots(HPGL_CORPUS_DIR);
   ASSERT_GT(files.size(), 20u) << "the plots in " << HPGL_CORPUS_DIR;
   const std::string out = dir() + "/corpus.hp";
   for (const std::string &f : files) {

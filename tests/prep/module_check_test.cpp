@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "embedded.h"
+#include "scratch_files.h"
 #include "prepared_plot.h"
 #include "screen_font.h"
 #include "recording_drawlib.h"
@@ -126,12 +127,7 @@ TEST(ModuleReadsPreparedPlots, EveryCorpusFile)
 #ifndef HPGL_CORPUS_DIR
   GTEST_SKIP() << "no plot corpus in this checkout";
 #else
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto &e : std::filesystem::directory_iterator(HPGL_CORPUS_DIR, ec))
-    if (e.is_regular_file() && e.path().filename() != "MANIFEST.md")
-      files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = corpus_plots(HPGL_CORPUS_DIR);
   ASSERT_FALSE(files.empty()) << "no plots in " << HPGL_CORPUS_DIR;
   for (const std::string &f : files)
     for (const prep::TextMode mode : {prep::TextMode::Labels, prep::TextMode::Strokes}) {

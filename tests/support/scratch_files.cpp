@@ -91,3 +91,15 @@ std::vector<std::string> names_in(const std::string &folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<std::string> corpus_plots(const std::string &folder)
+{
+    std::vector<std::string> plots;
+    for (const std::string &name : names_in(folder)) {
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (name != "MANIFEST.md" && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            plots.push_back(path);
+    }
+    return plots;
+}

@@ -32,5 +32,8 @@ bool name_exists(const std::string &path);
 // The names in a folder but "." and "..", sorted; none when it can't be
 // read.
 std::vector<std::string> names_in(const std::string &folder);
+// The plots of a corpus folder: the paths of its regular files but its
+// MANIFEST.md, sorted.
+std::vector<std::string> corpus_plots(const std::string &folder);
 
 #endif
