@@ -37,9 +37,9 @@
 #include <vector>
 
 #include "baggage.h"
-#include "drawlib_host.h"
+#include "viewer/services/drawlib_host.h"
 #include "embed.h"
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 #include "hpgl.h"
 
 namespace {

@@ -18,7 +18,7 @@ import time
 import zipfile
 
 build, plots = sys.argv[1], sys.argv[2]
-hpglview = os.path.join(build, "viewer/host/hpglview")
+hpglview = os.path.join(build, "viewer/hpglview/hpglview")
 small = "IN;SP1;PA0,0;PD33000,21450;\n"[:24]
 help_file = os.path.join(plots, "big-help.zip")
 if not os.path.exists(help_file):

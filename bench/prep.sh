@@ -55,7 +55,7 @@ for i in range(32):
 ' >"$plots/overstrike-1.plt"
 names=(bulk-1 bulk-10 bulk-20 bulk-100 plotter-100 fills-20 wide-20 overstrike-1)
 
-prep=$build/prep/hpglprep
+prep=$build/prep/hpglprep/hpglprep
 out=$plots/prepared.hpgl
 results=$plots/prep-results.txt
 : >"$results"

@@ -18,7 +18,7 @@ import time
 
 build, plots = sys.argv[1], sys.argv[2]
 quick = "--quick" in sys.argv[3:]
-hpglview = os.path.join(build, "viewer/host/hpglview")
+hpglview = os.path.join(build, "viewer/hpglview/hpglview")
 genplot = os.path.join(build, "bench/hpgl_genplot")
 
 

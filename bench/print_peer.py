@@ -22,7 +22,7 @@ build, plots = sys.argv[1], sys.argv[2]
 args = sys.argv[3:]
 quick = "--quick" in args
 runs = int(args[args.index("--runs") + 1]) if "--runs" in args else (1 if quick else 3)
-hpglview = os.path.join(build, "viewer/host/hpglview")
+hpglview = os.path.join(build, "viewer/hpglview/hpglview")
 genplot = os.path.join(build, "bench/hpgl_genplot")
 
 KINDS = [("CAD", "bulk"), ("labels", "labels"), ("dashed", "dashed")]

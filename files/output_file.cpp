@@ -14,6 +14,8 @@
 #include "output_target.h"
 #include "temporaries.h"
 
+namespace files {
+
 namespace {
 
 mode_t new_file_mode()
@@ -44,9 +46,9 @@ bool OutputFile::open(const std::string &path)
     error_.clear();
     closed_ = false;
 
-    prep::OutputTarget target = prep::output_target(path, "hpglview");
+    OutputTarget target = output_target(path, "hpglview");
     std::string why;
-    const int fd = prep::open_output(target, why);
+    const int fd = open_output(target, why);
     if (fd < 0) {
         error_ = "cannot write " + path_ + ": " + why;
         return false;
@@ -105,7 +107,7 @@ bool OutputFile::commit()
             discard();
             return false;
         }
-        prep::unlist_temporary(temp_);
+        unlist_temporary(temp_);
         temp_.clear();
     }
     return true;
@@ -119,7 +121,9 @@ void OutputFile::discard()
     }
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
-        prep::unlist_temporary(temp_);
+        unlist_temporary(temp_);
         temp_.clear();
     }
 }
+
+}  // namespace files

@@ -11,12 +11,14 @@
 // open descriptor (/dev/stdout, /dev/fd/N): that descriptor is written.
 // A symbolic link is followed, so the link stays and its file is
 // replaced. A file that can't be written (read-only) is refused.
-#ifndef HPGL_HOST_OUTPUT_FILE_H
-#define HPGL_HOST_OUTPUT_FILE_H
+#ifndef HPGL_FILES_OUTPUT_FILE_H
+#define HPGL_FILES_OUTPUT_FILE_H
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
+
+namespace files {
 
 class OutputFile {
 public:
@@ -53,5 +55,7 @@ private:
     bool closed_ = false;
     std::string error_;
 };
+
+}  // namespace files
 
 #endif

@@ -14,7 +14,7 @@
 #include "standard_descriptors.h"
 #include "temporaries.h"
 
-namespace prep {
+namespace files {
 
 namespace {
 
@@ -150,4 +150,4 @@ bool is_standard_output(const std::string &path)
   return ::stat(path.c_str(), &a) == 0 && ::fstat(1, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace prep
+}  // namespace files

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace prep {
+namespace files {
 
 struct OutputTarget {
   std::string error;     // not empty: the output can't be written, and why
@@ -38,4 +38,4 @@ std::string folder_of(const std::string &path);
 // True when output to path lands where standard output goes.
 bool is_standard_output(const std::string &path);
 
-}  // namespace prep
+}  // namespace files

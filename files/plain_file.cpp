@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace prep {
+namespace files {
 
 std::string not_plain(mode_t mode)
 {
@@ -60,4 +60,4 @@ std::string plain_failure(const std::string &path)
   return why;
 }
 
-}  // namespace prep
+}  // namespace files

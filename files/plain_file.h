@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace prep {
+namespace files {
 
 // Why a file of this type is no plain file ("Is a directory", "not a
 // regular file but a pipe", ...); "" for a plain file.
@@ -25,4 +25,4 @@ int open_plain(const std::string &path, std::string &why);
 // Why the plain file at path can't be read, or "" when it can.
 std::string plain_failure(const std::string &path);
 
-}  // namespace prep
+}  // namespace files

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace prep {
+namespace files {
 
 namespace {
 
@@ -89,4 +89,4 @@ bool spool_copy(int from, int to, std::string &why, bool &read_failed)
   }
 }
 
-}  // namespace prep
+}  // namespace files

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace prep {
+namespace files {
 
 // The free space a spool leaves on a file system of that size, in bytes.
 std::uint64_t spool_reserve(std::uint64_t file_system_size);
@@ -25,4 +25,4 @@ bool spool_write(int fd, const void *data, std::size_t size, std::string &why);
 // tells a failed read from a failed write.
 bool spool_copy(int from, int to, std::string &why, bool &read_failed);
 
-}  // namespace prep
+}  // namespace files

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace prep {
+namespace files {
 
 namespace {
 
@@ -35,4 +35,4 @@ void fill_closed_standard_descriptors()
 
 bool standard_descriptor_was_closed(int fd) { return fd >= 0 && fd < 3 && closed_at_start[fd]; }
 
-}  // namespace prep
+}  // namespace files

@@ -5,7 +5,7 @@
 // the program remembers which were closed.
 #pragma once
 
-namespace prep {
+namespace files {
 
 // Opens /dev/null on each of descriptors 0 to 2 that is closed. Called
 // first thing in main.
@@ -14,4 +14,4 @@ void fill_closed_standard_descriptors();
 // True when descriptor fd (0 to 2) was closed when the program started.
 bool standard_descriptor_was_closed(int fd);
 
-}  // namespace prep
+}  // namespace files

@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 
-namespace prep {
+namespace files {
 
 namespace {
 
@@ -72,6 +73,12 @@ void on_signal(int sig)
 
 }  // namespace
 
+std::string temporary_folder()
+{
+  const char *t = std::getenv("TMPDIR");
+  return t && *t ? t : "/tmp";
+}
+
 void remove_temporaries_on_signals()
 {
   for (const int s : kSignals) {
@@ -121,4 +128,4 @@ void unlist_temporary(const std::string &path)
   errno = saved;
 }
 
-}  // namespace prep
+}  // namespace files

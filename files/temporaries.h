@@ -6,7 +6,10 @@
 
 #include <string>
 
-namespace prep {
+namespace files {
+
+// Where temporary files go: $TMPDIR, else /tmp.
+std::string temporary_folder();
 
 // Has SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the listed files, then
 // folders, and end the program as the signal does by default. A signal
@@ -28,4 +31,4 @@ void list_temporary_file(const std::string &path);
 // Takes a path off the list: it was removed, or renamed into place.
 void unlist_temporary(const std::string &path);
 
-}  // namespace prep
+}  // namespace files

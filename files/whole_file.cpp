@@ -1,4 +1,4 @@
-#include "files.h"
+#include "whole_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,20 +12,13 @@
 #include "output_target.h"
 #include "temporaries.h"
 
-namespace prep {
+namespace files {
 
 namespace {
 
 std::string reason() { return std::strerror(errno); }
 
-std::string temp_dir()
-{
-  const char *t = std::getenv("TMPDIR");
-  return t && *t ? t : "/tmp";
-}
-
 }  // namespace
-
 
 WholeFile::~WholeFile()
 {
@@ -127,10 +120,10 @@ TempFile::~TempFile()
 
 bool TempFile::create(const std::string &stem, std::string &error)
 {
-  std::string name = temp_dir() + "/" + stem + ".XXXXXX";
+  std::string name = temporary_folder() + "/" + stem + ".XXXXXX";
   const int fd = make_temporary_file(name);
   if (fd < 0) {
-    error = "cannot make a temporary file in " + temp_dir() + ": " + reason();
+    error = "cannot make a temporary file in " + temporary_folder() + ": " + reason();
     return false;
   }
   ::close(fd);
@@ -138,4 +131,4 @@ bool TempFile::create(const std::string &stem, std::string &error)
   return true;
 }
 
-}  // namespace prep
+}  // namespace files

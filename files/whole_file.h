@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace prep {
+namespace files {
 
 // A file written under a temporary name beside its final one and renamed
 // to it by commit(); removed if it is never committed, also by a signal.
@@ -53,4 +53,4 @@ class TempFile {
   bool keep_ = false;
 };
 
-}  // namespace prep
+}  // namespace files

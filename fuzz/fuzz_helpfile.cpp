@@ -16,7 +16,7 @@
 
 #include "baggage.h"
 #include "fuzz_support.h"
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 
 namespace {
 

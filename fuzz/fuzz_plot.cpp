@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 #include "recording_drawlib.h"
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include "fuzz_support.h"
 #include "hpgl.h"
-#include "prepare.h"
+#include "prep/prepare.h"
 #include "recording_drawlib.h"
 
 namespace {

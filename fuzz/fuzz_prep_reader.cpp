@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pcl.h"
-#include "reader.h"
+#include "prep/read/pcl.h"
+#include "prep/read/reader.h"
 
 namespace {
 

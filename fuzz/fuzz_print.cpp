@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "printer.h"
+#include "viewer/services/printer/printer.h"
 
 namespace {
 

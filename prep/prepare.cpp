@@ -7,16 +7,16 @@
 #include <cstring>
 #include <memory>
 
-#include "colors.h"
-#include "extent.h"
-#include "files.h"
-#include "interpreter.h"
-#include "module_pens.h"
-#include "plain_file.h"
-#include "reader.h"
-#include "tally.h"
-#include "wide_lines.h"
-#include "writer.h"
+#include "prep/module/colors.h"
+#include "prep/write/extent.h"
+#include "files/whole_file.h"
+#include "prep/interpret/interpreter.h"
+#include "prep/module/module_pens.h"
+#include "files/plain_file.h"
+#include "prep/read/reader.h"
+#include "prep/interpret/tally.h"
+#include "prep/interpret/wide_lines.h"
+#include "prep/write/writer.h"
 
 namespace prep {
 
@@ -75,7 +75,7 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
   if (!check(o, error))
     return false;
   std::string why;
-  const int fd = open_plain(input, why);
+  const int fd = files::open_plain(input, why);
   File in(fd >= 0 ? fdopen(fd, "rb") : nullptr);
   if (!in) {
     if (fd >= 0) {
@@ -135,7 +135,7 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
     for (int pen = 1; pen <= kInkPens; ++pen)
       if (!p.pen_used[pen])
         pens[pen] = pen_rgb(p, pen);
-    if (!write_whole(o.colors_path, color_file(pens, p.pen_used), error))
+    if (!files::write_whole(o.colors_path, color_file(pens, p.pen_used), error))
       return false;
   }
 

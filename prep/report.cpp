@@ -1,7 +1,7 @@
 // The report's two forms: one summary line, and the whole list.
 #include <string>
 
-#include "prepare.h"
+#include "report.h"
 
 namespace prep {
 

@@ -20,7 +20,7 @@ build=$(realpath -m "${HPGL_BUILD_DIR:-build}")
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target hpglview hpglprep hpgl_examples
 
-view=$build/viewer/host/hpglview
+view=$build/viewer/hpglview/hpglview
 if (($# > 0)); then
   # The user's own arguments, named from where the command was given:
   # hpglview says itself what it shows, prints or writes.

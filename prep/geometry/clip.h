@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "extent.h"
+#include "geometry.h"
 
 namespace prep {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "fill.h"
+#include "line_families.h"
 
 namespace prep {
 

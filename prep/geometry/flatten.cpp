@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plotter_constants.h"
 
 namespace prep {
 

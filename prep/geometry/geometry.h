@@ -1,11 +1,38 @@
-// Points, vectors and affine maps of the plane, in double precision.
+// The plane: points and vectors, boxes, the frames of character cells and
+// affine maps, in double precision; and the circle's constant.
 #pragma once
 
 #include <cmath>
-
-#include "stroke_text.h"
+#include <numbers>
 
 namespace prep {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Vec {
+  double x = 0, y = 0;
+  bool operator==(const Vec &) const = default;
+};
+
+// An axis-parallel rectangle; empty until a point is added.
+struct Box {
+  double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool empty() const { return x1 < x0 || y1 < y0; }
+  bool operator==(const Box &) const = default;
+  void add(Vec p);
+};
+
+// Where the character cells of one line of a label lie, in plotter units.
+struct CharFrame {
+  Vec origin;   // lower left of the first character (on the baseline)
+  Vec advance;  // from one character's origin to the next: width plus spacing,
+                // along the label's direction
+  Vec width;    // the character's width, along the label's direction
+  Vec height;   // the character's cap height, upwards, slant included
+};
+
+// The box round the corners of `cells` character cells laid out by `f`.
+Box cells_box(const CharFrame &f, double cells);
 
 inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
 inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }

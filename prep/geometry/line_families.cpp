@@ -1,4 +1,4 @@
-#include "fill.h"
+#include "line_families.h"
 
 #include <algorithm>
 #include <cmath>

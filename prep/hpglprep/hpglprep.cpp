@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "files.h"
+#include "files/whole_file.h"
 #include "hpglprep_options.h"
-#include "plain_file.h"
-#include "prepare.h"
-#include "spool.h"
-#include "standard_descriptors.h"
-#include "temporaries.h"
+#include "files/plain_file.h"
+#include "prep/prepare.h"
+#include "files/spool.h"
+#include "files/standard_descriptors.h"
+#include "files/temporaries.h"
 
 #ifndef HPGLPREP_VERSION
 #define HPGLPREP_VERSION "unknown"
@@ -29,7 +29,7 @@ int fail(int status, const std::string &message)
 }
 
 // Copies what the descriptor gives into the spool, which it makes.
-bool spool_from(int fd, const std::string &name, prep::TempFile &spool, std::string &error)
+bool spool_from(int fd, const std::string &name, files::TempFile &spool, std::string &error)
 {
   if (!spool.create("hpglprep", error))
     return false;
@@ -40,7 +40,7 @@ bool spool_from(int fd, const std::string &name, prep::TempFile &spool, std::str
   }
   std::string why;
   bool read_failed = false;
-  bool ok = prep::spool_copy(fd, to, why, read_failed);
+  bool ok = files::spool_copy(fd, to, why, read_failed);
   if (::close(to) != 0 && ok) {
     why = std::strerror(errno);
     ok = false;
@@ -54,10 +54,10 @@ bool spool_from(int fd, const std::string &name, prep::TempFile &spool, std::str
 // A plain file is read in place. Standard input and a pipe are first
 // copied into a spool, since the plot is read twice; anything else (a
 // folder, a device) is no plot.
-bool readable_copy(const std::string &input, prep::TempFile &spool, std::string &path, std::string &error)
+bool readable_copy(const std::string &input, files::TempFile &spool, std::string &path, std::string &error)
 {
   if (input == "-") {
-    if (prep::standard_descriptor_was_closed(0)) {
+    if (files::standard_descriptor_was_closed(0)) {
       error = "cannot read the standard input: it is closed";
       return false;
     }
@@ -74,8 +74,8 @@ bool readable_copy(const std::string &input, prep::TempFile &spool, std::string 
     path = input;
     return true;
   }
-  if (!prep::is_pipe(st.st_mode)) {
-    error = "cannot read " + input + ": " + prep::not_plain(st.st_mode);
+  if (!files::is_pipe(st.st_mode)) {
+    error = "cannot read " + input + ": " + files::not_plain(st.st_mode);
     return false;
   }
   // A named pipe is opened as any reader opens it: the open waits for a
@@ -122,8 +122,8 @@ std::string output_over_input(const hpglprep::Args &args)
 
 int main(int argc, char **argv)
 {
-  prep::fill_closed_standard_descriptors();
-  prep::remove_temporaries_on_signals();
+  files::fill_closed_standard_descriptors();
+  files::remove_temporaries_on_signals();
   hpglprep::Args args;
   std::string error;
   if (!hpglprep::parse_args(argc, argv, args, error))
@@ -140,15 +140,15 @@ int main(int argc, char **argv)
   if (const std::string why = output_over_input(args); !why.empty())
     return fail(2, why);
 
-  prep::TempFile spool;
+  files::TempFile spool;
   std::string input;
   if (!readable_copy(args.input, spool, input, error))
     return fail(1, error);
   const std::string name = args.input == "-" ? "standard input" : args.input;
 
-  prep::WholeFile file;
+  files::WholeFile file;
   std::FILE *out = stdout;
-  if (args.output.empty() && prep::standard_descriptor_was_closed(1))
+  if (args.output.empty() && files::standard_descriptor_was_closed(1))
     return fail(1, "cannot write the standard output: it is closed");
   if (!args.output.empty()) {
     args.options.output_name = args.output;

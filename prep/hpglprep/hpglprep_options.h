@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "prepare.h"
+#include "prep/prepare.h"
 
 namespace hpglprep {
 

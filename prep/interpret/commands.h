@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "command.h"
+#include "prep/read/command.h"
 #include "plotter.h"
 #include "sink.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "clip.h"
+#include "prep/geometry/clip.h"
 #include "drawing.h"
-#include "plotter_constants.h"
+#include "plotter.h"
 #include "wide_lines.h"
 
 namespace prep {

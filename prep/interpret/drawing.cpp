@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "clip.h"
+#include "prep/geometry/clip.h"
 #include "dashes.h"
-#include "extent.h"
-#include "module_pens.h"
+#include "prep/module/module_pens.h"
 #include "tally.h"
 #include "wide_lines.h"
 
@@ -14,6 +13,18 @@ namespace prep {
 namespace {
 
 constexpr std::size_t kMaxPolygon = 1 << 18;
+
+// The module pen the plot's pen is written as, 0 for none (pen 0 or
+// below): the one `p.pen_map` gives it, else pens 1 to 6 as they are and
+// the others onto 1 to 6 in turn.
+int module_pen(const Plotter &p, int plot_pen)
+{
+  if (plot_pen <= 0)
+    return 0;
+  if (const auto it = p.pen_map.find(plot_pen); it != p.pen_map.end())
+    return it->second;
+  return (plot_pen - 1) % kInkPens + 1;
+}
 
 // Tells the sink the pen and line type, notes the pen's colour; false if
 // nothing is to be drawn.

@@ -4,8 +4,8 @@
 
 #include "commands.h"
 #include "drawing.h"
-#include "plotter_constants.h"
-#include "reader.h"
+#include "plotter.h"
+#include "prep/read/reader.h"
 #include "tally.h"
 
 namespace prep {

@@ -1,7 +1,7 @@
 // Runs the reader's commands on the plotter state, drawing into its sink.
 #pragma once
 
-#include "command.h"
+#include "prep/read/command.h"
 #include "plotter.h"
 
 namespace prep {

@@ -6,7 +6,7 @@
 #include "commands.h"
 #include "drawing.h"
 #include "roman8.h"
-#include "screen_font.h"
+#include "prep/module/screen_font.h"
 #include "stroke_text.h"
 #include "tally.h"
 

@@ -8,7 +8,7 @@
 
 #include "commands.h"
 #include "drawing.h"
-#include "screen_font.h"
+#include "prep/module/screen_font.h"
 #include "tally.h"
 
 namespace prep {

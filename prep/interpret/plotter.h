@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "extent.h"
-#include "geometry.h"
+#include "prep/geometry/geometry.h"
 #include "pcl_page.h"
-#include "prepare.h"
+#include "sink.h"
+#include "prep/module/colors.h"
+#include "text_mode.h"
 
 namespace prep {
 
 class Sink;
 class Tally;
 
-struct Rgb {
-  int r = 0, g = 0, b = 0;  // 0 to 255
-};
+// Plotter units in a millimetre: one is 0.025 mm.
+constexpr double kUnitsPerMm = 40;
 
 struct Scaling {
   bool on = false;

@@ -7,8 +7,8 @@
 #include "commands.h"
 #include "dashes.h"
 #include "drawing.h"
-#include "flatten.h"
-#include "plotter_constants.h"
+#include "prep/geometry/flatten.h"
+#include "plotter.h"
 #include "tally.h"
 #include "wide_lines.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stroke_text.h"
+#include "prep/geometry/geometry.h"
 
 namespace prep {
 
@@ -26,6 +26,13 @@ struct LabelLine {
   double fx = 0, fy = 0;
   Vec anchor;
 };
+
+// The box round the corners of a label line's cells (one for an empty
+// line), page units.
+inline Box label_box(const LabelLine &line)
+{
+  return cells_box(line.frame, line.text.empty() ? 1.0 : static_cast<double>(line.text.size()));
+}
 
 // How an area is filled, in page units.
 struct FillStyle {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "command.h"
+#include "prep/read/command.h"
 
 namespace prep {
 

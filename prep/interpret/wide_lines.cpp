@@ -4,10 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "clip.h"
+#include "prep/geometry/clip.h"
 #include "drawing.h"
-#include "extent.h"
-#include "plotter_constants.h"
+#include "plotter.h"
 
 namespace prep {
 

@@ -6,9 +6,12 @@
 #include <array>
 #include <string>
 
-#include "plotter.h"
-
 namespace prep {
+
+// A colour as the plot gives it.
+struct Rgb {
+  int r = 0, g = 0, b = 0;  // 0 to 255
+};
 
 // The nearest of the module's colour names. For a pen that draws, white only
 // when the colour is white itself: the module draws white unseen on its

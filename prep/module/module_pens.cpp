@@ -2,15 +2,6 @@
 
 namespace prep {
 
-int module_pen(const Plotter &p, int plot_pen)
-{
-  if (plot_pen <= 0)
-    return 0;
-  if (const auto it = p.pen_map.find(plot_pen); it != p.pen_map.end())
-    return it->second;
-  return (plot_pen - 1) % kInkPens + 1;
-}
-
 PenMap map_pens(const std::set<int> &plot_pens)
 {
   PenMap m;

@@ -7,17 +7,11 @@
 #include <map>
 #include <set>
 
-#include "plotter.h"
 
 namespace prep {
 
 // The module pens that draw on white paper whatever the colour file: 1 to kInkPens.
 constexpr int kInkPens = 6;
-
-// The module pen the plot's pen is written as, 0 for none (pen 0 or
-// below): the one `p.pen_map` gives it, else pens 1 to 6 as they are and
-// the others onto 1 to 6 in turn.
-int module_pen(const Plotter &p, int plot_pen);
 
 struct PenMap {
   std::map<int, int> pens;  // plot pen -> module pen

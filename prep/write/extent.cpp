@@ -2,24 +2,9 @@
 
 #include <algorithm>
 
-#include "geometry.h"
+#include "prep/geometry/geometry.h"
 
 namespace prep {
-
-void Box::add(Vec p)
-{
-  if (!finite(p))
-    return;
-  if (empty()) {
-    x0 = x1 = p.x;
-    y0 = y1 = p.y;
-    return;
-  }
-  x0 = std::min(x0, p.x);
-  x1 = std::max(x1, p.x);
-  y0 = std::min(y0, p.y);
-  y1 = std::max(y1, p.y);
-}
 
 void Extent::segment(Vec from, Vec to)
 {
@@ -41,17 +26,6 @@ void Extent::label(const LabelLine &line)
     return;
   box_.add({cells.x0, cells.y0});
   box_.add({cells.x1, cells.y1});
-}
-
-Box label_box(const LabelLine &line)
-{
-  const CharFrame &f = line.frame;
-  const double n = line.text.empty() ? 1.0 : static_cast<double>(line.text.size());
-  const Vec run = f.advance * (n - 1) + f.width;
-  Box box;
-  for (const Vec v : {f.origin, f.origin + run, f.origin + f.height, f.origin + run + f.height})
-    box.add(v);
-  return box;
 }
 
 }  // namespace prep

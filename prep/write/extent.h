@@ -1,16 +1,9 @@
 // The first pass's sink: the box that holds everything drawn.
 #pragma once
 
-#include "sink.h"
+#include "prep/interpret/sink.h"
 
 namespace prep {
-
-struct Box {
-  double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-  bool empty() const { return x1 < x0 || y1 < y0; }
-  bool operator==(const Box &) const = default;
-  void add(Vec p);
-};
 
 class Extent : public Sink {
  public:
@@ -25,8 +18,5 @@ class Extent : public Sink {
  private:
   Box box_;
 };
-
-// The box round the corners of a label line's cells, page units.
-Box label_box(const LabelLine &line);
 
 }  // namespace prep

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "geometry.h"
+#include "prep/geometry/geometry.h"
 
 namespace prep {
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "convex_union.h"
+#include "prep/geometry/convex_union.h"
 #include "extent.h"
-#include "fill.h"
-#include "screen_font.h"
-#include "sink.h"
+#include "prep/geometry/line_families.h"
+#include "prep/module/screen_font.h"
+#include "prep/interpret/sink.h"
 
 namespace prep {
 

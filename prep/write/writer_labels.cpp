@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry.h"
-#include "tally.h"
+#include "prep/geometry/geometry.h"
+#include "prep/interpret/tally.h"
 
 namespace prep {
 

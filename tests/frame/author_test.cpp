@@ -7,7 +7,7 @@
 
 #include "colours.h"
 #include "frame_support.h"
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frame_support.h"
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "baggage.h"
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 #include "hostile_support.h"
 
 namespace {

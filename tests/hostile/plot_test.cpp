@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 #include "hostile_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 #include "embedded.h"
 #include "module.h"
 #include "recording_drawlib.h"

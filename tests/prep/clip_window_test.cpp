@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "clip.h"
+#include "prep/geometry/clip.h"
 #include "prepared_plot.h"
 #include "sink_recorder.h"
 

@@ -2,7 +2,7 @@
 
 #include "command_text.h"
 
-#include "reader.h"
+#include "prep/read/reader.h"
 
 namespace preptest {
 

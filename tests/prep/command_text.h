@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "command.h"
+#include "prep/read/command.h"
 
 namespace preptest {
 

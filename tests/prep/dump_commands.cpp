@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "reader.h"
+#include "prep/read/reader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fill.h"
+#include "prep/geometry/line_families.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "module_pens.h"
+#include "prep/module/module_pens.h"
 #include "sink_recorder.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "prepared_plot.h"
-#include "screen_font.h"
-#include "writer.h"
+#include "prep/module/screen_font.h"
+#include "prep/write/writer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "prepared_plot.h"
-#include "screen_font.h"
+#include "prep/module/screen_font.h"
 
 namespace {
 

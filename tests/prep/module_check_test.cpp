@@ -15,7 +15,7 @@
 #include "embedded.h"
 #include "scratch_files.h"
 #include "prepared_plot.h"
-#include "screen_font.h"
+#include "prep/module/screen_font.h"
 #include "recording_drawlib.h"
 #include "xenv.h"
 

@@ -13,7 +13,7 @@
 
 #include "prepared_plot.h"
 #include "sink_recorder.h"
-#include "wide_lines.h"
+#include "prep/interpret/wide_lines.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "prepare.h"
+#include "prep/prepare.h"
 #include "prepared_plot.h"
 #include "scratch_files.h"
-#include "screen_font.h"
-#include "writer.h"
+#include "prep/module/screen_font.h"
+#include "prep/write/writer.h"
 
 namespace {
 

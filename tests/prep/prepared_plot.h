@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "prepare.h"
+#include "prep/prepare.h"
 
 struct Prepared {
   bool ok = false;     // what prep::prepare answered

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "command_text.h"
-#include "pcl.h"
-#include "reader.h"
+#include "prep/read/pcl.h"
+#include "prep/read/reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "prepared_plot.h"
-#include "roman8.h"
+#include "prep/interpret/roman8.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "geometry.h"
-#include "interpreter.h"
-#include "plotter.h"
-#include "sink.h"
-#include "tally.h"
+#include "prep/read/command.h"
+#include "prep/geometry/geometry.h"
+#include "prep/interpret/interpreter.h"
+#include "prep/interpret/plotter.h"
+#include "prep/interpret/sink.h"
+#include "prep/interpret/tally.h"
 
 namespace preptest {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "stroke_text.h"
+#include "prep/interpret/stroke_text.h"
 
 namespace {
 

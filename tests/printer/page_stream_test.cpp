@@ -11,8 +11,8 @@
 #include <limits>
 #include <string>
 
-#include "output_file.h"
-#include "page_stream.h"
+#include "files/output_file.h"
+#include "viewer/services/printer/page_stream.h"
 #include "xenv.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 std::string written(const std::string &name, const std::function<void(PageStream &)> &fill)
 {
     const std::string path = xenv::temp_dir() + "/" + name;
-    OutputFile out;
+    files::OutputFile out;
     EXPECT_TRUE(out.open(path)) << out.error();
     {
         PageStream s;
@@ -129,7 +129,7 @@ TEST(PageStream, CompressedStretchComesBackWholeWithTheOffsetsAfterIt)
 
 TEST(PageStream, OutputThatFailsWhileCompressingIsToldAtTheEndOfTheStretch)
 {
-    OutputFile out;
+    files::OutputFile out;
     ASSERT_TRUE(out.open("/dev/full")) << out.error();
     PageStream s;
     s.attach(&out);

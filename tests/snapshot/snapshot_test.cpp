@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "private_server.h"
+#include "viewer/hpglview/private_server.h"
 #include "run.h"
 #include "xenv.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "baggage.h"
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 #include "module.h"
 #include "plot_source.h"
 #include "recording_drawlib.h"

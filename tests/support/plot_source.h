@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "helpfile.h"
+#include "viewer/services/helpfile.h"
 #include "hpgl.h"
 
 enum class SourceKind { File, Baggage };

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "hpglview_events.h"
-#include "hpglview_window.h"
+#include "viewer/hpglview/hpglview_events.h"
+#include "viewer/hpglview/hpglview_window.h"
 #include "running_viewer.h"
 #include "xenv.h"
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <set>
 
-#include "hpglview_messages.h"
-#include "hpglview_window.h"
+#include "viewer/hpglview/hpglview_messages.h"
+#include "viewer/hpglview/hpglview_window.h"
 #include "run.h"
 #include "running_viewer.h"
 #include "xenv.h"

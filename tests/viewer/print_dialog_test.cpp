@@ -19,10 +19,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "hpglview_print_dialog.h"
+#include "viewer/hpglview/hpglview_print_dialog.h"
 #include "run.h"
 #include "running_viewer.h"
-#include "temporaries.h"
+#include "files/temporaries.h"
 #include "xenv.h"
 
 namespace {
@@ -414,7 +414,7 @@ TEST(PrintDialog, ASignalWhileLpHasThePrintLeavesNoTemporaryFile)
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("TMPDIR", tmp.c_str(), 1);
-        prep::remove_temporaries_on_signals();  // as the program does at its start
+        files::remove_temporaries_on_signals();  // as the program does at its start
         {
             Printing p({"--size", "200x130", a});
             if (p.d && p.d->printer) {

@@ -12,9 +12,9 @@
 #include <algorithm>
 
 #include "embedded.h"
-#include "hpglview_app.h"
-#include "hpglview_events.h"
-#include "hpglview_window.h"
+#include "viewer/hpglview/hpglview_app.h"
+#include "viewer/hpglview/hpglview_events.h"
+#include "viewer/hpglview/hpglview_window.h"
 #include "xenv.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hpglview_viewer.h"
+#include "viewer/hpglview/hpglview_viewer.h"
 
 // A red horizontal line and a blue vertical one, in the default plot
 // window of 33000 by 21450 plotter units.

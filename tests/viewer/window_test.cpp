@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "embedded.h"
-#include "hpglview_window.h"
+#include "viewer/hpglview/hpglview_window.h"
 #include "running_viewer.h"
 #include "xenv.h"
 

@@ -6,14 +6,14 @@
 #include <fontconfig/fontconfig.h>
 
 #include "hpglview_app.h"
-#include "standard_descriptors.h"
-#include "temporaries.h"
+#include "files/standard_descriptors.h"
+#include "files/temporaries.h"
 
 int main(int argc, char **argv)
 {
     // Before anything opens a file or the X connection.
-    prep::fill_closed_standard_descriptors();
-    prep::remove_temporaries_on_signals();
+    files::fill_closed_standard_descriptors();
+    files::remove_temporaries_on_signals();
     viewer::Viewer v;
     viewer::start_viewer(v, argc, argv);
     const int status = viewer::run_viewer(v);

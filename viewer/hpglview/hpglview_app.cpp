@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "helpfile.h"
-#include "output_target.h"
-#include "plain_file.h"
+#include "viewer/services/helpfile.h"
+#include "files/output_target.h"
+#include "files/plain_file.h"
 #include "hpglview_prepare.h"
 #include "hpglview_print.h"
 #include "hpglview_print_dialog.h"
@@ -46,7 +46,7 @@ PrivateServer &private_server()
 }
 
 // The module beside the program: in the build tree the program is
-// viewer/host/hpglview and the module viewer/dlls/hpgl/hpgl.so; installed,
+// viewer/hpglview/hpglview and the module viewer/dlls/hpgl/hpgl.so; installed,
 // they are bin/hpglview and lib/hpgl/hpgl.so.
 std::string default_module()
 {
@@ -68,7 +68,7 @@ EmbedProc load_module(const std::string &path)
 {
     // Only a plain file is a module: opening a named pipe or a device
     // would wait for a writer or read without end.
-    if (const std::string why = prep::plain_failure(path); !why.empty())
+    if (const std::string why = files::plain_failure(path); !why.empty())
         fail(2, "cannot load the plot module " + path + ": " +
                     (why == std::strerror(EISDIR) ? "not a regular file but a folder" : why));
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -234,7 +234,7 @@ void start_viewer(Viewer &v, int argc, char **argv)
     Options &o = v.options;
     if (!o.help_file.empty()) {
         // As for plots: a pipe or a device is no help file.
-        if (const std::string why = prep::plain_failure(o.help_file); !why.empty())
+        if (const std::string why = files::plain_failure(o.help_file); !why.empty())
             fail(2, "cannot open help file \"" + o.help_file + "\": " + why);
         std::string error;
         v.help_file = help_file_open(o.help_file.c_str(), &error);
@@ -271,7 +271,7 @@ int run_viewer(Viewer &v)
             return 1;
         }
         // Not onto the picture itself, when standard output is where it went.
-        if (!prep::is_standard_output(o.snapshot)) {
+        if (!files::is_standard_output(o.snapshot)) {
             std::printf("hpglview: wrote snapshot %s\n", o.snapshot.c_str());
             std::fflush(stdout);
         }
@@ -284,7 +284,7 @@ int run_viewer(Viewer &v)
             std::fprintf(stderr, "hpglview: %s\n", error.c_str());
             return 1;
         }
-        if (!to_stdout && !prep::is_standard_output(o.print)) {
+        if (!to_stdout && !files::is_standard_output(o.print)) {
             std::printf("hpglview: printed %s\n", printed_summary(job, static_cast<int>(v.plots.size())).c_str());
             std::fflush(stdout);
         }

@@ -1,6 +1,6 @@
 // The plots follow the window.
 
-#include "hpglview_follow.h"
+#include "hpglview_fit_to_window.h"
 
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>

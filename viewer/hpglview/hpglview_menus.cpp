@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "hpglview_dialogs.h"
-#include "hpglview_follow.h"
+#include "hpglview_fit_to_window.h"
 #include "hpglview_messages.h"
 #include "hpglview_prepare.h"
 #include "hpglview_print_dialog.h"

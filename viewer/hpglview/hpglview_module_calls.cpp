@@ -16,7 +16,7 @@
 #include "hpglview_messages.h"
 #include "hpglview_prepare.h"
 #include "hpglview_sources.h"
-#include "temporaries.h"
+#include "files/temporaries.h"
 
 // In a sanitizer build, where the sanitizers write their reports; absent
 // otherwise. A report made during a call into the module goes to the
@@ -91,18 +91,18 @@ bool make_file(Taking &t)
         return false;
     // Made listed, so that a signal between its making and its unlink
     // below does not leave it behind.
-    std::string name = temp_folder() + "/hpglview-messages-XXXXXX";
-    t.file = prep::make_temporary_file(name);
+    std::string name = files::temporary_folder() + "/hpglview-messages-XXXXXX";
+    t.file = files::make_temporary_file(name);
     if (t.file >= 0)
         fcntl(t.file, F_SETFD, FD_CLOEXEC);
     if (t.file < 0) {
         t.no_file = true;
         std::fprintf(stderr, "hpglview: cannot make a file for the module's messages in %s; they are not sorted "
-                     "by plot\n", temp_folder().c_str());
+                     "by plot\n", files::temporary_folder().c_str());
         return false;
     }
     unlink(name.c_str());
-    prep::unlist_temporary(name);
+    files::unlist_temporary(name);
     std::atexit(pass_on_at_exit);
     return true;
 }

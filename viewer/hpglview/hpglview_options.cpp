@@ -25,15 +25,16 @@ namespace viewer {
 
 namespace {
 
-// The program's own options. The help texts are those of --help; the man
-// page describes each one at length.
-struct OwnOption {
+// An option of the command line. The help texts are those of --help; the
+// man page describes each one at length.
+struct Option {
     const char *name;
     const char *value;  // null: the option takes none
     const char *help;
 };
 
-constexpr OwnOption kOwnOptions[] = {
+// The program's own options.
+constexpr Option kOwnOptions[] = {
     {"--help-file", "FILE.zip", "the help file whose members the !NAME plots are"},
     {"--file", "PATH", "also show the file at PATH, whatever its name (repeatable)"},
     {"--size", "WxH", "size of each embedded window (default 800x520)"},
@@ -50,13 +51,7 @@ constexpr OwnOption kOwnOptions[] = {
 };
 
 // The X toolkit's standard options that the program passes on to it.
-struct ToolkitOption {
-    const char *name;
-    const char *value;  // null: the option takes none
-    const char *help;
-};
-
-constexpr ToolkitOption kToolkitOptions[] = {
+constexpr Option kToolkitOptions[] = {
     {"-display", "DISPLAY", "the X server to show the windows on"},
     {"-geometry", "GEOMETRY", "the window's size and place, such as 640x480+200+100"},
     {"-title", "TEXT", "the window's title (default: the plots' names)"},
@@ -124,17 +119,11 @@ bool parse_size(const std::string &text, int *width, int *height)
     return true;
 }
 
-const OwnOption *own_option(const std::string &name)
+// The option of the table named so, or null.
+template <std::size_t N>
+const Option *find_option(const Option (&table)[N], const std::string &name)
 {
-    for (const OwnOption &o : kOwnOptions)
-        if (name == o.name)
-            return &o;
-    return nullptr;
-}
-
-const ToolkitOption *toolkit_option(const std::string &name)
-{
-    for (const ToolkitOption &o : kToolkitOptions)
+    for (const Option &o : table)
         if (name == o.name)
             return &o;
     return nullptr;
@@ -211,7 +200,7 @@ std::string toolkit_display(const Options &o)
 }
 
 // The app-defaults file is looked for beside the program as well: in the
-// build tree the program is viewer/host/hpglview and the file
+// build tree the program is viewer/hpglview/hpglview and the file
 // viewer/share/X11/app-defaults/Hpglview; installed, bin/hpglview and
 // share/X11/app-defaults/Hpglview. XFILESEARCHPATH, when set, is the
 // user's and is left alone.
@@ -289,10 +278,10 @@ std::string usage_text()
         left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
         text += left + help + "\n";
     };
-    for (const OwnOption &o : kOwnOptions)
+    for (const Option &o : kOwnOptions)
         line(std::string(o.name) == "--help" ? "-h, --help" : o.name, o.value, o.help);
     text += "\nX toolkit options:\n";
-    for (const ToolkitOption &o : kToolkitOptions)
+    for (const Option &o : kToolkitOptions)
         line(o.name, o.value, o.help);
     text += "\n"
             "FORMAT is " + print_format_names("", " or ") + ".\n"
@@ -338,7 +327,7 @@ Options parse_options(int argc, char **argv)
             std::printf("hpglview %s\n", HPGLVIEW_VERSION);
             std::exit(0);
         }
-        if (const ToolkitOption *t = toolkit_option(arg)) {
+        if (const Option *t = find_option(kToolkitOptions, arg)) {
             o.toolkit_args.push_back(arg);
             if (t->value) {
                 if (i + 1 >= argc)
@@ -356,7 +345,7 @@ Options parse_options(int argc, char **argv)
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        const OwnOption *own = own_option(name);
+        const Option *own = find_option(kOwnOptions, name);
         if (!own || !own->value)
             usage_error("unknown option " + name);
         if (!has_value) {

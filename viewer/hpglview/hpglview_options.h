@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "print_formats.h"
+#include "viewer/services/printer/print_formats.h"
 
 namespace viewer {
 
@@ -25,7 +25,7 @@ struct Options {
     bool format_given = false;
     PrintFormat print_format = PrintFormat::pdf;
     bool paper_given = false;  // else the paper resource
-    PaperSize paper{595.276, 841.89};
+    PaperSize paper = kA4;
     int dpi = 96;
     bool fit_page = false;  // printed windows fill the page, else 96 pixels per inch
     std::string snapshot;

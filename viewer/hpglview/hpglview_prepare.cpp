@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "baggage.h"
-#include "drawlib_host.h"
-#include "files.h"
+#include "viewer/services/drawlib_host.h"
+#include "files/whole_file.h"
 #include "hpglview_sources.h"
-#include "prepare.h"
-#include "spool.h"
+#include "prep/prepare.h"
+#include "files/spool.h"
 
 namespace viewer {
 
 namespace {
 
 // The temporary files of this run; they go when the program ends.
-std::vector<std::unique_ptr<prep::TempFile>> &temp_files()
+std::vector<std::unique_ptr<files::TempFile>> &temp_files()
 {
-    static std::vector<std::unique_ptr<prep::TempFile>> files;
+    static std::vector<std::unique_ptr<files::TempFile>> files;
     return files;
 }
 
@@ -37,9 +37,9 @@ std::map<std::string, std::string> &originals()
     return made;
 }
 
-prep::TempFile *new_temp_file(const char *stem, std::string *error)
+files::TempFile *new_temp_file(const char *stem, std::string *error)
 {
-    auto f = std::make_unique<prep::TempFile>();
+    auto f = std::make_unique<files::TempFile>();
     if (!f->create(stem, *error))
         return nullptr;
     temp_files().push_back(std::move(f));
@@ -64,7 +64,7 @@ bool copy_member(HelpFile *help_file, const std::string &name, const std::string
             why = "the help file's data for it ends early";
             break;
         }
-        prep::spool_write(out, buffer, static_cast<std::size_t>(n), why);
+        files::spool_write(out, buffer, static_cast<std::size_t>(n), why);
     }
     QvBaggageClose(member);
     if (out >= 0 && close(out) != 0 && why.empty())
@@ -81,12 +81,12 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
     const std::string source = plot_source(*author);
     std::string input = source;
     if (!source.empty() && source[0] == '!') {
-        prep::TempFile *copy = new_temp_file("hpglview-member", error);
+        files::TempFile *copy = new_temp_file("hpglview-member", error);
         if (!copy || !copy_member(help_file, source.substr(1), copy->path(), error))
             return false;
         input = copy->path();
     }
-    prep::TempFile *prepared = new_temp_file("hpglview-prepared", error);
+    files::TempFile *prepared = new_temp_file("hpglview-prepared", error);
     if (!prepared)
         return false;
     std::FILE *out = std::fopen(prepared->path().c_str(), "wb");

@@ -15,11 +15,11 @@
 #include "hpglview_messages.h"
 #include "hpglview_module_calls.h"
 #include "hpglview_prepare.h"
-#include "output_target.h"
-#include "standard_descriptors.h"
-#include "temporaries.h"
+#include "files/output_target.h"
+#include "files/standard_descriptors.h"
+#include "files/temporaries.h"
 #include "hpglview_sources.h"
-#include "printer.h"
+#include "viewer/services/printer/printer.h"
 
 namespace viewer {
 
@@ -65,11 +65,11 @@ std::vector<std::string> print_files(const PrintJob &job, int pages)
 std::string print_unwritable(const PrintJob &job, int pages)
 {
     for (const std::string &file : print_files(job, pages)) {
-        const prep::OutputTarget target = prep::output_target(file, "hpglview");
+        const files::OutputTarget target = files::output_target(file, "hpglview");
         if (!target.error.empty())
             return "cannot write " + file + ": " + target.error;
         if (target.descriptor >= 0) {
-            if (fcntl(target.descriptor, F_GETFD) < 0 || prep::standard_descriptor_was_closed(target.descriptor))
+            if (fcntl(target.descriptor, F_GETFD) < 0 || files::standard_descriptor_was_closed(target.descriptor))
                 return "cannot write " + file + ": " + std::strerror(EBADF);
             continue;
         }
@@ -83,7 +83,7 @@ std::string print_unwritable(const PrintJob &job, int pages)
         }
         if (errno != ENOENT)
             return "cannot write " + file + ": " + std::strerror(errno);
-        const std::string folder = prep::folder_of(file);
+        const std::string folder = files::folder_of(file);
         if (access(folder.c_str(), W_OK | X_OK) != 0)
             return "cannot write " + file + ": " + std::strerror(errno);
     }
@@ -138,22 +138,22 @@ bool print_plots(Viewer &v, const PrintJob &job, std::string *error)
 
 bool print_to_standard_output(Viewer &v, PrintJob job, std::string *error)
 {
-    if (prep::standard_descriptor_was_closed(STDOUT_FILENO)) {
+    if (files::standard_descriptor_was_closed(STDOUT_FILENO)) {
         *error = "cannot write the print to standard output: it is closed";
         return false;
     }
-    std::string folder = temp_folder() + "/hpglview-print-XXXXXX";
-    if (!prep::make_temporary_folder(folder)) {
+    std::string folder = files::temporary_folder() + "/hpglview-print-XXXXXX";
+    if (!files::make_temporary_folder(folder)) {
         *error = "cannot make a folder for the print in " + folder + ": " + std::strerror(errno);
         return false;
     }
     job.path = folder + "/print";
-    prep::list_temporary_file(job.path);
+    files::list_temporary_file(job.path);
     bool ok = print_plots(v, job, error) && copy_to_standard_output(job.path, error);
     unlink(job.path.c_str());
     rmdir(folder.c_str());
-    prep::unlist_temporary(job.path);
-    prep::unlist_temporary(folder);
+    files::unlist_temporary(job.path);
+    files::unlist_temporary(folder);
     return ok;
 }
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "hpglview_viewer.h"
-#include "print_formats.h"
+#include "viewer/services/printer/print_formats.h"
 
 namespace viewer {
 
 struct PrintJob {
     std::string path;
     PrintFormat format = PrintFormat::pdf;
-    PaperSize paper{595.276, 841.89};
+    PaperSize paper = kA4;
     int dpi = 96;
     bool fit_page = false;  // each window as large as the page takes it, else at 96 pixels per inch
     int only = -1;          // the index of the one window to print, or -1 for all

@@ -23,7 +23,7 @@
 #include "hpglview_lp.h"
 #include "hpglview_print.h"
 #include "hpglview_sources.h"
-#include "temporaries.h"
+#include "files/temporaries.h"
 
 namespace viewer {
 
@@ -212,20 +212,20 @@ void print_to_printer(PrintDialog &d, PrintJob job, const std::string &destinati
     Viewer &v = *d.viewer;
     // Both listed, so that a signal that ends the program while lp runs
     // removes them too; the file from before it is there.
-    std::string folder = temp_folder() + "/hpglview-lp-XXXXXX";
-    if (!prep::make_temporary_folder(folder)) {
-        fail_in_dialog(d, "cannot make a folder for the print in " + temp_folder() + ": " + std::strerror(errno));
+    std::string folder = files::temporary_folder() + "/hpglview-lp-XXXXXX";
+    if (!files::make_temporary_folder(folder)) {
+        fail_in_dialog(d, "cannot make a folder for the print in " + files::temporary_folder() + ": " + std::strerror(errno));
         return;
     }
     const std::string proposed = proposal(d, job.format == PrintFormat::ps ? "ps" : "pdf", chosen(d.plots));
     job.path = folder + "/" + proposed.substr(proposed.rfind('/') + 1);
-    prep::list_temporary_file(job.path);
+    files::list_temporary_file(job.path);
     std::string error, said;
     const bool ok = print_plots(v, job, &error) && send_to_printer(destination, job.path, &said, &error);
     unlink(job.path.c_str());
-    prep::unlist_temporary(job.path);
+    files::unlist_temporary(job.path);
     rmdir(folder.c_str());
-    prep::unlist_temporary(folder);
+    files::unlist_temporary(folder);
     if (!ok) {
         fail_in_dialog(d, error);
         return;

@@ -32,8 +32,8 @@
 
 #include "hpglview_events.h"
 #include "hpglview_messages.h"
-#include "output_file.h"
-#include "png_stream.h"
+#include "files/output_file.h"
+#include "viewer/services/printer/png_stream.h"
 
 namespace viewer {
 
@@ -245,7 +245,7 @@ bool snapshot(Viewer &v, const std::string &path, std::string *error)
         return false;
     }
     const bool composite = has_composite(v.dpy);
-    OutputFile out;
+    files::OutputFile out;
     PngStream png;
     if (!out.open(path) || !png.start(&out, total_w, static_cast<int>(total_h))) {
         *error = out.ok() ? png.error() : out.error();

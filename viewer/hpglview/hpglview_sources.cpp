@@ -13,11 +13,11 @@
 #include <map>
 
 #include "baggage.h"
-#include "helpfile.h"
-#include "plain_file.h"
-#include "spool.h"
-#include "standard_descriptors.h"
-#include "temporaries.h"
+#include "viewer/services/helpfile.h"
+#include "files/plain_file.h"
+#include "files/spool.h"
+#include "files/standard_descriptors.h"
+#include "files/temporaries.h"
 
 namespace viewer {
 
@@ -43,8 +43,8 @@ void remove_spools()
 // name goes into *path.
 bool spool(int from, const std::string &what, const char *stem, std::string *path, std::string *error)
 {
-    std::string name = temp_folder() + "/" + stem + "-XXXXXX";
-    const int fd = prep::make_temporary_file(name);
+    std::string name = files::temporary_folder() + "/" + stem + "-XXXXXX";
+    const int fd = files::make_temporary_file(name);
     if (fd < 0) {
         *error = "cannot keep " + what + " in " + name + ": " + std::strerror(errno);
         return false;
@@ -55,7 +55,7 @@ bool spool(int from, const std::string &what, const char *stem, std::string *pat
     *path = name;
     std::string why;
     bool read_failed = false;
-    bool ok = prep::spool_copy(from, fd, why, read_failed);
+    bool ok = files::spool_copy(from, fd, why, read_failed);
     if (close(fd) != 0 && ok) {
         why = std::strerror(errno);
         ok = false;
@@ -82,11 +82,11 @@ std::string with_plot(const std::string &author, const std::string &path)
 // Why the plain file at path can't be read as a plot, or "".
 std::string file_failure(const std::string &path)
 {
-    const std::string why = prep::plain_failure(path);
+    const std::string why = files::plain_failure(path);
     if (why.empty())
         return "";
     struct stat st;
-    const bool pipe = stat(path.c_str(), &st) == 0 && prep::is_pipe(st.st_mode);
+    const bool pipe = stat(path.c_str(), &st) == 0 && files::is_pipe(st.st_mode);
     return "cannot open plot " + path + ": " + why + (pipe ? " (hpglview --prepare reads a pipe)" : "");
 }
 
@@ -128,8 +128,8 @@ bool link_to(const std::string &path, std::string *link, std::string *error)
 {
     LinkFolder &f = link_folder();
     if (f.path.empty()) {
-        std::string name = temp_folder() + "/hpglview-XXXXXX";
-        if (!prep::make_temporary_folder(name)) {
+        std::string name = files::temporary_folder() + "/hpglview-XXXXXX";
+        if (!files::make_temporary_folder(name)) {
             *error = "cannot make a folder " + name + " for a link to " + path + ": " + std::strerror(errno);
             return false;
         }
@@ -149,7 +149,7 @@ bool link_to(const std::string &path, std::string *link, std::string *error)
         return false;
     }
     f.links.push_back(*link);
-    prep::list_temporary_file(*link);
+    files::list_temporary_file(*link);
     if (!carried_as_is(*link)) {
         *error = "cannot open plot " + path + ": its name, and that of a link to it in " + f.path +
                  ", hold a blank or ';' or are too long for the module";
@@ -159,12 +159,6 @@ bool link_to(const std::string &path, std::string *link, std::string *error)
 }
 
 }  // namespace
-
-std::string temp_folder()
-{
-    const char *tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-}
 
 std::string plot_source(const std::string &author)
 {
@@ -204,7 +198,7 @@ bool spool_standard_input(std::string *author, std::string *error)
     static std::string spool_path, spool_error;
     if (!spooled) {
         spooled = true;
-        if (prep::standard_descriptor_was_closed(STDIN_FILENO))
+        if (files::standard_descriptor_was_closed(STDIN_FILENO))
             spool_error = "cannot read standard input: it is closed";
         else
             spooled_ok = spool(STDIN_FILENO, "standard input", "hpglview-stdin", &spool_path, &spool_error);
@@ -222,7 +216,7 @@ bool spool_pipe(std::string *author, std::string *error, bool wait_for_writer)
     const std::string source = plot_source(*author);
     struct stat st;
     if (source.empty() || source[0] == '!' || source == "-" || stat(source.c_str(), &st) != 0 ||
-        !prep::is_pipe(st.st_mode))
+        !files::is_pipe(st.st_mode))
         return true;
     std::string path;
     if (const auto kept = pipe_spools().find(source); kept != pipe_spools().end()) {

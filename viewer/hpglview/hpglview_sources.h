@@ -11,9 +11,6 @@ struct HelpFile;
 
 namespace viewer {
 
-// Where the viewer keeps its temporary files: $TMPDIR, else /tmp.
-std::string temp_folder();
-
 // The plot source an author data names, as the module reads it: the first
 // word of the first field, at most 255 characters.
 std::string plot_source(const std::string &author);

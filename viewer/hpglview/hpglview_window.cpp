@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hpglview_follow.h"
+#include "hpglview_fit_to_window.h"
 #include "hpglview_icon.h"
 #include "hpglview_menus.h"
 #include "hpglview_messages.h"

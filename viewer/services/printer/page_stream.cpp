@@ -52,7 +52,7 @@ PageStream::~PageStream()
         deflateEnd(&zs_);
 }
 
-void PageStream::attach(OutputFile *out)
+void PageStream::attach(files::OutputFile *out)
 {
     wait_idle();
     out_ = out;

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "output_file.h"
+#include "files/output_file.h"
 
 class PageStream {
 public:
@@ -36,7 +36,7 @@ public:
     PageStream &operator=(const PageStream &) = delete;
 
     // Writes to out from now on, which must outlive the stream's use of it.
-    void attach(OutputFile *out);
+    void attach(files::OutputFile *out);
     // Compresses what is appended from here to end_deflate(); false, with
     // error() set, when zlib can't start.
     bool begin_deflate();
@@ -92,7 +92,7 @@ private:
     void compressing_thread();
 
     static constexpr std::size_t kSize = 1 << 18;
-    OutputFile *out_ = nullptr;
+    files::OutputFile *out_ = nullptr;
     std::unique_ptr<char[]> buffers_[2] = {std::make_unique<char[]>(kSize), std::make_unique<char[]>(kSize)};
     int current_ = 0;
     char *at_ = buffers_[0].get();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "output_file.h"
+#include "files/output_file.h"
 #include "print_formats.h"
 #include "printer_fonts.h"
 
@@ -80,7 +80,7 @@ public:
 
     // Starts a file: every page of a PDF or PostScript job, one page of
     // the others.
-    virtual void begin_file(OutputFile *out) = 0;
+    virtual void begin_file(files::OutputFile *out) = 0;
     virtual void begin_page(const PageFrame &frame) = 0;
     // A path stroked in one style: begin_path, then its segments, then
     // end_path. Nothing else comes between. Each dashed segment starts

@@ -28,31 +28,6 @@ constexpr PathOperators kPdfPaths{"m", "l", "J", "d"};
 // page shares, the last two written at the end.
 constexpr int kCatalog = 1, kPages = 2, kResources = 3;
 
-void put_colour(PageStream &s, const Colour &c, const char *op)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4g %.4g %.4g %s\n", c.red, c.green, c.blue, op);
-    s.put(text);
-}
-
-void put_string(PageStream &s, const unsigned char *chars, int n)
-{
-    s.put('(');
-    for (int i = 0; i < n; ++i) {
-        const unsigned char c = chars[i];
-        if (c == '(' || c == ')' || c == '\\') {
-            s.put('\\').put(static_cast<char>(c));
-        } else if (c < 32 || c > 126) {
-            const char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
-                                   static_cast<char>('0' + (c & 7))};
-            s.put(std::string_view(octal, 4));
-        } else {
-            s.put(static_cast<char>(c));
-        }
-    }
-    s.put(')');
-}
-
 struct UsedFont {
     const PrinterFont *font;
     std::bitset<256> codes;
@@ -60,7 +35,7 @@ struct UsedFont {
 
 class PdfWriter : public PageWriter {
 public:
-    void begin_file(OutputFile *out) override
+    void begin_file(files::OutputFile *out) override
     {
         s_.attach(out);
         s_.put("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");

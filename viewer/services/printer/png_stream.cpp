@@ -10,7 +10,7 @@ namespace {
 
 void write_data(png_structp png, png_bytep data, png_size_t length)
 {
-    auto *out = static_cast<OutputFile *>(png_get_io_ptr(png));
+    auto *out = static_cast<files::OutputFile *>(png_get_io_ptr(png));
     if (!out->write(data, length))
         png_error(png, "write failed");
 }
@@ -41,7 +41,7 @@ bool PngStream::fail(const std::string &text)
     return false;
 }
 
-bool PngStream::start(OutputFile *out, int width, int height)
+bool PngStream::start(files::OutputFile *out, int width, int height)
 {
     out_ = out;
     png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);

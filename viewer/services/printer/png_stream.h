@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output_file.h"
+#include "files/output_file.h"
 
 struct png_struct_def;
 struct png_info_def;
@@ -21,7 +21,7 @@ public:
     // Starts an 8-bit RGB image of width x height pixels in out, which
     // must outlive the stream; false, with error() set, when it can't be
     // started.
-    bool start(OutputFile *out, int width, int height);
+    bool start(files::OutputFile *out, int width, int height);
     // Appends the next row: width pixels of 3 bytes (red, green, blue).
     bool write_row(const std::uint8_t *rgb);
     // Ends the image once every row is written.
@@ -32,7 +32,7 @@ public:
 private:
     bool fail(const std::string &text);
 
-    OutputFile *out_ = nullptr;
+    files::OutputFile *out_ = nullptr;
     png_struct_def *png_ = nullptr;
     png_info_def *info_ = nullptr;
     int rows_left_ = 0;

@@ -31,7 +31,7 @@ struct GlyphImage {
 
 class PngWriter : public PageWriter {
 public:
-    void begin_file(OutputFile *out) override { out_ = out; }
+    void begin_file(files::OutputFile *out) override { out_ = out; }
 
     void begin_page(const PageFrame &f) override
     {
@@ -389,7 +389,7 @@ private:
         }
     }
 
-    OutputFile *out_ = nullptr;
+    files::OutputFile *out_ = nullptr;
     double scale_ = 1;  // page pixels per device pixel
     int width_ = 0, height_ = 0;
     int clip_x0_ = 0, clip_y0_ = 0, clip_x1_ = 0, clip_y1_ = 0;

@@ -1,9 +1,11 @@
 // What the PDF and the PostScript page writers share: both draw in
-// PostScript's imaging model, and write a path's caps, dashes and segments
-// alike, with operators of their own names.
+// PostScript's imaging model, and write a path's caps, dashes and segments,
+// colours and strings alike, with operators of their own names.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <string_view>
 
 #include "page_stream.h"
 #include "page_writer.h"
@@ -45,4 +47,31 @@ inline void put_segment(PageStream &s, const PathOperators &op, const Segment &s
     if (dashed || !seg.joins)
         s.number(ax).put(' ').number(ay).put(' ').put(op.move).put("\n");
     s.number(bx).put(' ').number(by).put(' ').put(op.line).put("\n");
+}
+
+// A colour, set by the operator `op` (RG, rg, or the prolog's C).
+inline void put_colour(PageStream &s, const Colour &c, const char *op)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g %.4g %.4g %s\n", c.red, c.green, c.blue, op);
+    s.put(text);
+}
+
+// A string literal of the bytes.
+inline void put_string(PageStream &s, const unsigned char *chars, int n)
+{
+    s.put('(');
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = chars[i];
+        if (c == '(' || c == ')' || c == '\\') {
+            s.put('\\').put(static_cast<char>(c));
+        } else if (c < 32 || c > 126) {
+            const char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+                                   static_cast<char>('0' + (c & 7))};
+            s.put(std::string_view(octal, 4));
+        } else {
+            s.put(static_cast<char>(c));
+        }
+    }
+    s.put(')');
 }

@@ -20,7 +20,7 @@ struct NamedPaper {
     PaperSize size;  // portrait, in points
 };
 constexpr NamedPaper kPapers[] = {
-    {"a4", {595.276, 841.89}}, {"letter", {612.0, 792.0}}, {"a3", {841.89, 1190.551}}, {"legal", {612.0, 1008.0}},
+    {"a4", kA4}, {"letter", {612.0, 792.0}}, {"a3", {841.89, 1190.551}}, {"legal", {612.0, 1008.0}},
 };
 
 }  // namespace

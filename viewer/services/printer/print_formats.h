@@ -15,6 +15,8 @@ struct PaperSize {
     double width_pt;
     double height_pt;
 };
+// A4, portrait: the paper a print has unless another is named.
+constexpr PaperSize kA4{595.276, 841.89};
 // "a4", "letter", "a3" or "legal" (case-insensitive), portrait; false for
 // any other name.
 bool paper_named(const std::string &name, PaperSize *paper);

@@ -116,7 +116,7 @@ bool Printer::check_writer()
 
 bool Printer::open_file()
 {
-    auto out = std::make_unique<OutputFile>();
+    auto out = std::make_unique<files::OutputFile>();
     if (!out->open(page_file(path_, format_, page_))) {
         set_failure(out->error());
         return false;
@@ -185,7 +185,7 @@ bool Printer::end_page()
         writer_->end_file();
         file_open_ = false;
         check_writer();
-        OutputFile &out = *outputs_.back();
+        files::OutputFile &out = *outputs_.back();
         if (error_.empty() && !out.close())
             set_failure(out.error());
     } else {

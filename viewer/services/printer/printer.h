@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "drawlib_host.h"
-#include "output_file.h"
+#include "viewer/services/drawlib_host.h"
+#include "files/output_file.h"
 #include "page_writer.h"
 #include "print_formats.h"
 #include "printer_fonts.h"
@@ -98,7 +98,7 @@ private:
     bool file_open_ = false;
     std::unique_ptr<PageWriter> writer_;
     std::string error_;
-    std::vector<std::unique_ptr<OutputFile>> outputs_;
+    std::vector<std::unique_ptr<files::OutputFile>> outputs_;
     std::map<GC, Pen> pens_;
     std::unique_ptr<PrinterFonts> fonts_;
     std::map<unsigned long, XColor> colours_;

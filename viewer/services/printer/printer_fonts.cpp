@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "drawlib_host.h"
+#include "viewer/services/drawlib_host.h"
 
 namespace {
 

@@ -28,37 +28,11 @@ constexpr const char *kProlog =
     "/P {1 1 rectfill} bind def /C {setrgbcolor} bind def /T {moveto show} bind def\n"
     "end\n";
 
-void put_colour(PageStream &s, const Colour &c)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4g %.4g %.4g C\n", c.red, c.green, c.blue);
-    s.put(text);
-}
-
-// A PostScript string literal of the bytes.
-void put_string(PageStream &s, const unsigned char *chars, int n)
-{
-    s.put('(');
-    for (int i = 0; i < n; ++i) {
-        const unsigned char c = chars[i];
-        if (c == '(' || c == ')' || c == '\\') {
-            s.put('\\').put(static_cast<char>(c));
-        } else if (c < 32 || c > 126) {
-            const char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
-                                   static_cast<char>('0' + (c & 7))};
-            s.put(std::string_view(octal, 4));
-        } else {
-            s.put(static_cast<char>(c));
-        }
-    }
-    s.put(')');
-}
-
 class PsWriter : public PageWriter {
 public:
     explicit PsWriter(bool eps) : eps_(eps) {}
 
-    void begin_file(OutputFile *out) override
+    void begin_file(files::OutputFile *out) override
     {
         s_.attach(out);
         pages_ = 0;
@@ -191,7 +165,7 @@ private:
     {
         if (have_colour_ && c == colour_)
             return;
-        put_colour(s_, c);
+        put_colour(s_, c, "C");
         colour_ = c;
         have_colour_ = true;
     }

@@ -22,7 +22,7 @@ void put_rgb(PageStream &s, const Colour &c)
 
 class SvgWriter : public PageWriter {
 public:
-    void begin_file(OutputFile *out) override
+    void begin_file(files::OutputFile *out) override
     {
         s_.attach(out);
         defined_.clear();

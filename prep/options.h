@@ -1,0 +1,19 @@
+// What the preparation is asked for.
+#pragma once
+
+#include <string>
+
+#include "prep/interpret/text_mode.h"
+
+namespace prep {
+
+struct Options {
+  int width = 800, height = 520;  // the window the output is fitted to, pixels
+  double tolerance = 0.5;         // chord tolerance of curves, pixels of that window
+  TextMode text = TextMode::Auto;
+  int page = 1;                   // the page to write, from 1
+  std::string colors_path;        // if not empty: also write a colour file here
+  std::string output_name = "the standard output";  // what messages call `out`
+};
+
+}  // namespace prep
