@@ -37,10 +37,10 @@
 #include <vector>
 
 #include "baggage.h"
-#include "viewer/services/drawlib_host.h"
 #include "embed.h"
-#include "viewer/services/helpfile.h"
 #include "hpgl.h"
+#include "viewer/services/drawlib_host.h"
+#include "viewer/services/helpfile.h"
 
 namespace {
 
@@ -223,10 +223,10 @@ PlotWindow &window()
         pw->link = temp_dir + "/plot.plt";
         pw->point_at("/dev/null");
         pw->author = pw->link;
-        pw->shell = XtVaAppCreateShell("hpglbench", "HpglBench", topLevelShellWidgetClass, tk.dpy,
-                                       XmNwidth, kWidth, XmNheight, kHeight, nullptr);
-        pw->form = XtVaCreateManagedWidget("embedded", xmFormWidgetClass, pw->shell,
-                                           XmNwidth, kWidth, XmNheight, kHeight, nullptr);
+        pw->shell = XtVaAppCreateShell("hpglbench", "HpglBench", topLevelShellWidgetClass, tk.dpy, XmNwidth, kWidth,
+                                       XmNheight, kHeight, nullptr);
+        pw->form = XtVaCreateManagedWidget("embedded", xmFormWidgetClass, pw->shell, XmNwidth, kWidth, XmNheight,
+                                           kHeight, nullptr);
         pw->data.author_data = pw->author.data();
         pw->data.width = kWidth;
         pw->data.height = kHeight;
@@ -313,8 +313,8 @@ void run_hp2xx(const std::string &plot, const std::string &dir)
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        execlp("hp2xx", "hp2xx", "-q", "-m", "png", "-d", "75", "-w", "338.667", "-h", "220.133", "-f",
-               "hp2xx.png", plot.c_str(), static_cast<char *>(nullptr));
+        execlp("hp2xx", "hp2xx", "-q", "-m", "png", "-d", "75", "-w", "338.667", "-h", "220.133", "-f", "hp2xx.png",
+               plot.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;

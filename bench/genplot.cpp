@@ -64,9 +64,9 @@ struct Out {
 };
 
 const char *const kWords[] = {
-    "RES", "BW", "VBW", "SWP", "MKR", "dBm", "MHz", "kHz", "REF", "ATTEN", "CENTER", "SPAN",
-    "LOG", "dB/", "PEAK", "Frequency", "Amplitude", "Channel", "Trace", "A", "B", "Vin", "Vout",
-    "Gain", "Phase", "Sheet", "Rev", "Drawn", "Scale", "1:1", "Title", "Part", "No.",
+    "RES",  "BW",   "VBW",   "SWP",   "MKR",       "dBm",       "MHz",     "kHz",   "REF",   "ATTEN", "CENTER",
+    "SPAN", "LOG",  "dB/",   "PEAK",  "Frequency", "Amplitude", "Channel", "Trace", "A",     "B",     "Vin",
+    "Vout", "Gain", "Phase", "Sheet", "Rev",       "Drawn",     "Scale",   "1:1",   "Title", "Part",  "No.",
 };
 
 std::string words(Rng &r, int count)
@@ -97,9 +97,15 @@ void frame(Out &o, const char *start)
     o.put(",0,0;\n");
 }
 
-void header(Out &o) { frame(o, "IN;\nDT\n;\nSP1;\nPU0,0;\nPD"); }
+void header(Out &o)
+{
+    frame(o, "IN;\nDT\n;\nSP1;\nPU0,0;\nPD");
+}
 
-int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int clampi(int v, int lo, int hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
 // Drawings as a CAD or plotting program writes them: pen-up moves followed
 // by short pen-down lists, with pen and line-type changes and labels; after

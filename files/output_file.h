@@ -48,9 +48,9 @@ public:
 private:
     void fail(int errno_value);
 
-    std::string path_;     // the target as named
-    std::string final_;    // the file the rename replaces
-    std::string temp_;     // empty when writing directly
+    std::string path_;   // the target as named
+    std::string final_;  // the file the rename replaces
+    std::string temp_;   // empty when writing directly
     std::FILE *file_ = nullptr;
     bool closed_ = false;
     std::string error_;

@@ -20,14 +20,14 @@ namespace {
 
 std::string base_of(const std::string &path)
 {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool on_proc(const std::string &folder)
 {
-  struct statfs fs;
-  return ::statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    struct statfs fs;
+    return ::statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 // The descriptor that a link in /proc's descriptor folders stands for:
@@ -35,17 +35,17 @@ bool on_proc(const std::string &folder)
 // other link or file there.
 int own_descriptor(const std::string &link)
 {
-  char *folder = ::realpath(folder_of(link).c_str(), nullptr);
-  if (!folder)
-    return -1;
-  const bool own = std::string(folder) == "/proc/" + std::to_string(::getpid()) + "/fd" ||
-                   std::string(folder) == "/proc/" + std::to_string(::getpid()) + "/task/" +
-                                              std::to_string(::gettid()) + "/fd";
-  std::free(folder);
-  const std::string base = base_of(link);
-  if (!own || base.empty() || base.size() > 9 || base.find_first_not_of("0123456789") != std::string::npos)
-    return -1;
-  return std::atoi(base.c_str());
+    char *folder = ::realpath(folder_of(link).c_str(), nullptr);
+    if (!folder)
+        return -1;
+    const bool own =
+        std::string(folder) == "/proc/" + std::to_string(::getpid()) + "/fd" ||
+        std::string(folder) == "/proc/" + std::to_string(::getpid()) + "/task/" + std::to_string(::gettid()) + "/fd";
+    std::free(folder);
+    const std::string base = base_of(link);
+    if (!own || base.empty() || base.size() > 9 || base.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atoi(base.c_str());
 }
 
 // Follows path's chain of links while none of them lies on /proc. The
@@ -53,101 +53,101 @@ int own_descriptor(const std::string &link)
 // /proc, -1 when the chain never reaches /proc.
 int descriptor_named(const std::string &path)
 {
-  std::string at = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    if (on_proc(folder_of(at)))
-      return own_descriptor(at) >= 0 ? own_descriptor(at) : -2;
-    struct stat st;
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-      return -1;
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
-    if (n <= 0)
-      return -1;
-    target[n] = '\0';
-    at = target[0] == '/' ? std::string(target) : folder_of(at) + "/" + target;
-  }
-  return -1;
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (on_proc(folder_of(at)))
+            return own_descriptor(at) >= 0 ? own_descriptor(at) : -2;
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return -1;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return -1;
+        target[n] = '\0';
+        at = target[0] == '/' ? std::string(target) : folder_of(at) + "/" + target;
+    }
+    return -1;
 }
 
 }  // namespace
 
 std::string folder_of(const std::string &path)
 {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 OutputTarget output_target(const std::string &path, const char *stem)
 {
-  OutputTarget t;
-  t.file = path;
-  t.descriptor = descriptor_named(path);
-  if (t.descriptor >= 0)
-    return t;
-  struct stat st;
-  t.exists = ::stat(path.c_str(), &st) == 0;
-  if (!t.exists && errno != ENOENT) {
-    t.error = std::strerror(errno);
-    return t;
-  }
-  if (t.descriptor == -2 || (t.exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+    OutputTarget t;
+    t.file = path;
+    t.descriptor = descriptor_named(path);
+    if (t.descriptor >= 0)
+        return t;
+    struct stat st;
+    t.exists = ::stat(path.c_str(), &st) == 0;
+    if (!t.exists && errno != ENOENT) {
+        t.error = std::strerror(errno);
+        return t;
+    }
+    if (t.descriptor == -2 || (t.exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        t.descriptor = -1;
+        t.in_place = true;
+        return t;
+    }
     t.descriptor = -1;
-    t.in_place = true;
-    return t;
-  }
-  t.descriptor = -1;
-  if (t.exists && S_ISDIR(st.st_mode)) {
-    t.error = std::strerror(EISDIR);
-    return t;
-  }
-  if (t.exists) {
-    // A read-only file is refused as the shell's `>` refuses it.
-    if (::access(path.c_str(), W_OK) != 0) {
-      t.error = std::strerror(errno);
-      return t;
+    if (t.exists && S_ISDIR(st.st_mode)) {
+        t.error = std::strerror(EISDIR);
+        return t;
     }
-    // A link stays a link: the file it names is the one replaced, and it
-    // keeps its permissions.
-    if (char *resolved = ::realpath(path.c_str(), nullptr)) {
-      t.file = resolved;
-      std::free(resolved);
+    if (t.exists) {
+        // A read-only file is refused as the shell's `>` refuses it.
+        if (::access(path.c_str(), W_OK) != 0) {
+            t.error = std::strerror(errno);
+            return t;
+        }
+        // A link stays a link: the file it names is the one replaced, and it
+        // keeps its permissions.
+        if (char *resolved = ::realpath(path.c_str(), nullptr)) {
+            t.file = resolved;
+            std::free(resolved);
+        }
+        t.mode = st.st_mode & 07777;
     }
-    t.mode = st.st_mode & 07777;
-  }
-  t.temp = folder_of(t.file) + "/." + stem + "-XXXXXX";
-  return t;
+    t.temp = folder_of(t.file) + "/." + stem + "-XXXXXX";
+    return t;
 }
 
 int open_output(OutputTarget &t, std::string &why)
 {
-  if (!t.error.empty()) {
-    why = t.error;
-    return -1;
-  }
-  int fd;
-  if (t.descriptor >= 0) {
-    fd = standard_descriptor_was_closed(t.descriptor) ? -1 : ::fcntl(t.descriptor, F_DUPFD_CLOEXEC, 3);
+    if (!t.error.empty()) {
+        why = t.error;
+        return -1;
+    }
+    int fd;
+    if (t.descriptor >= 0) {
+        fd = standard_descriptor_was_closed(t.descriptor) ? -1 : ::fcntl(t.descriptor, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0)
+            errno = EBADF;
+    } else if (t.in_place) {
+        fd = ::open(t.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    } else {
+        fd = make_temporary_file(t.temp);
+    }
     if (fd < 0)
-      errno = EBADF;
-  } else if (t.in_place) {
-    fd = ::open(t.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  } else {
-    fd = make_temporary_file(t.temp);
-  }
-  if (fd < 0)
-    why = std::strerror(errno);
-  return fd;
+        why = std::strerror(errno);
+    return fd;
 }
 
 bool is_standard_output(const std::string &path)
 {
-  if (descriptor_named(path) == 1)
-    return true;
-  struct stat a, b;
-  return ::stat(path.c_str(), &a) == 0 && ::fstat(1, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (descriptor_named(path) == 1)
+        return true;
+    struct stat a, b;
+    return ::stat(path.c_str(), &a) == 0 && ::fstat(1, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace files

@@ -6,7 +6,8 @@
 // program has open (/dev/stdout, /dev/fd/N, /proc/self/fd/N): the
 // descriptor itself is written, as the shell's redirection set it up
 // (appending, for `>>`), never the file it happens to point at.
-#pragma once
+#ifndef HPGL_FILES_OUTPUT_TARGET_H
+#define HPGL_FILES_OUTPUT_TARGET_H
 
 #include <sys/types.h>
 
@@ -15,13 +16,13 @@
 namespace files {
 
 struct OutputTarget {
-  std::string error;     // not empty: the output can't be written, and why
-  int descriptor = -1;   // >= 0: write (a duplicate of) this open descriptor
-  bool in_place = false;  // a device, a pipe: open it and write
-  std::string file;      // otherwise: the plain file to replace, or make
-  bool exists = false;   // that file is there already
-  mode_t mode = 0;       // and has these permissions
-  std::string temp;      // the temporary name beside it, ending in XXXXXX
+    std::string error;      // not empty: the output can't be written, and why
+    int descriptor = -1;    // >= 0: write (a duplicate of) this open descriptor
+    bool in_place = false;  // a device, a pipe: open it and write
+    std::string file;       // otherwise: the plain file to replace, or make
+    bool exists = false;    // that file is there already
+    mode_t mode = 0;        // and has these permissions
+    std::string temp;       // the temporary name beside it, ending in XXXXXX
 };
 
 // Where output named path goes, its temporary files named .STEM-XXXXXX.
@@ -39,3 +40,5 @@ std::string folder_of(const std::string &path);
 bool is_standard_output(const std::string &path);
 
 }  // namespace files
+
+#endif

@@ -2,7 +2,8 @@
 // Only a plain file is read where it is. Opening one never waits: a named
 // pipe with no writer or a device is found out by its type, not by trying
 // to read it.
-#pragma once
+#ifndef HPGL_FILES_PLAIN_FILE_H
+#define HPGL_FILES_PLAIN_FILE_H
 
 #include <sys/types.h>
 
@@ -26,3 +27,5 @@ int open_plain(const std::string &path, std::string &why);
 std::string plain_failure(const std::string &path);
 
 }  // namespace files
+
+#endif

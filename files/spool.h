@@ -4,7 +4,8 @@
 // keeps a tenth of the file system free, or 1 GiB when that is less, so
 // that an endless input (`yes | hpglprep -`) ends with a message instead
 // of a full disk.
-#pragma once
+#ifndef HPGL_FILES_SPOOL_H
+#define HPGL_FILES_SPOOL_H
 
 #include <cstddef>
 #include <cstdint>
@@ -26,3 +27,5 @@ bool spool_write(int fd, const void *data, std::size_t size, std::string &why);
 bool spool_copy(int from, int to, std::string &why, bool &read_failed);
 
 }  // namespace files
+
+#endif

@@ -3,7 +3,8 @@
 // program opens (an X connection, a spool), which would then be read or
 // written as a standard stream; so /dev/null fills each one at start, and
 // the program remembers which were closed.
-#pragma once
+#ifndef HPGL_FILES_STANDARD_DESCRIPTORS_H
+#define HPGL_FILES_STANDARD_DESCRIPTORS_H
 
 namespace files {
 
@@ -15,3 +16,5 @@ void fill_closed_standard_descriptors();
 bool standard_descriptor_was_closed(int fd);
 
 }  // namespace files
+
+#endif

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace files {
@@ -18,8 +18,8 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 enum Kind : int { kFree = 0, kFile = 1, kFolder = 2 };
 
 struct Entry {
-  volatile sig_atomic_t kind;
-  char path[PATH_MAX];
+    volatile sig_atomic_t kind;
+    char path[PATH_MAX];
 };
 
 // Entries are changed only with the signals blocked, so the handler never
@@ -28,104 +28,104 @@ constexpr int kEntries = 128;
 Entry entries[kEntries];
 
 class SignalsBlocked {
- public:
-  SignalsBlocked()
-  {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : kSignals)
-      sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsBlocked(const SignalsBlocked &) = delete;
-  SignalsBlocked &operator=(const SignalsBlocked &) = delete;
+public:
+    SignalsBlocked()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int s : kSignals)
+            sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsBlocked(const SignalsBlocked &) = delete;
+    SignalsBlocked &operator=(const SignalsBlocked &) = delete;
 
- private:
-  sigset_t old_;
+private:
+    sigset_t old_;
 };
 
 // Called with the signals blocked.
 void list(const std::string &path, Kind kind)
 {
-  if (path.size() >= PATH_MAX)
-    return;
-  for (Entry &e : entries)
-    if (e.kind == kFree) {
-      std::memcpy(e.path, path.c_str(), path.size() + 1);
-      e.kind = kind;
-      return;
-    }
-  // A full table: this one goes at exit only.
+    if (path.size() >= PATH_MAX)
+        return;
+    for (Entry &e : entries)
+        if (e.kind == kFree) {
+            std::memcpy(e.path, path.c_str(), path.size() + 1);
+            e.kind = kind;
+            return;
+        }
+    // A full table: this one goes at exit only.
 }
 
 void on_signal(int sig)
 {
-  for (const Kind kind : {kFile, kFolder})
-    for (Entry &e : entries)
-      if (e.kind == kind)
-        kind == kFile ? ::unlink(e.path) : ::rmdir(e.path);
-  // The signal is blocked while its handler runs; once the handler
-  // returns it is taken again, now with its default action.
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+    for (const Kind kind : {kFile, kFolder})
+        for (Entry &e : entries)
+            if (e.kind == kind)
+                kind == kFile ? ::unlink(e.path) : ::rmdir(e.path);
+    // The signal is blocked while its handler runs; once the handler
+    // returns it is taken again, now with its default action.
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
 }
 
 }  // namespace
 
 std::string temporary_folder()
 {
-  const char *t = std::getenv("TMPDIR");
-  return t && *t ? t : "/tmp";
+    const char *t = std::getenv("TMPDIR");
+    return t && *t ? t : "/tmp";
 }
 
 void remove_temporaries_on_signals()
 {
-  for (const int s : kSignals) {
-    struct sigaction was;
-    if (sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
-      continue;
-    struct sigaction act {};
-    act.sa_handler = on_signal;
-    sigfillset(&act.sa_mask);
-    sigaction(s, &act, nullptr);
-  }
+    for (const int s : kSignals) {
+        struct sigaction was;
+        if (sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction act {};
+        act.sa_handler = on_signal;
+        sigfillset(&act.sa_mask);
+        sigaction(s, &act, nullptr);
+    }
 }
 
 int make_temporary_file(std::string &name)
 {
-  SignalsBlocked blocked;
-  const int fd = ::mkstemp(name.data());
-  if (fd >= 0)
-    list(name, kFile);
-  return fd;
+    SignalsBlocked blocked;
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0)
+        list(name, kFile);
+    return fd;
 }
 
 bool make_temporary_folder(std::string &name)
 {
-  SignalsBlocked blocked;
-  if (!::mkdtemp(name.data()))
-    return false;
-  list(name, kFolder);
-  return true;
+    SignalsBlocked blocked;
+    if (!::mkdtemp(name.data()))
+        return false;
+    list(name, kFolder);
+    return true;
 }
 
 void list_temporary_file(const std::string &path)
 {
-  SignalsBlocked blocked;
-  list(path, kFile);
+    SignalsBlocked blocked;
+    list(path, kFile);
 }
 
 void unlist_temporary(const std::string &path)
 {
-  const int saved = errno;
-  SignalsBlocked blocked;
-  for (Entry &e : entries)
-    if (e.kind != kFree && path == e.path) {
-      e.kind = kFree;
-      break;
-    }
-  errno = saved;
+    const int saved = errno;
+    SignalsBlocked blocked;
+    for (Entry &e : entries)
+        if (e.kind != kFree && path == e.path) {
+            e.kind = kFree;
+            break;
+        }
+    errno = saved;
 }
 
 }  // namespace files

@@ -2,7 +2,8 @@
 // ends the program (Ctrl+C, kill, a hang-up, a closed pipe) removes them
 // before it ends, as an ordinary exit does. The list is read by the
 // signal handler, so it is a fixed table that needs no allocation there.
-#pragma once
+#ifndef HPGL_FILES_TEMPORARIES_H
+#define HPGL_FILES_TEMPORARIES_H
 
 #include <string>
 
@@ -32,3 +33,5 @@ void list_temporary_file(const std::string &path);
 void unlist_temporary(const std::string &path);
 
 }  // namespace files
+
+#endif

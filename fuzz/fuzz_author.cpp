@@ -14,7 +14,10 @@
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
 std::string first_word(std::string_view field)
 {
@@ -84,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::fail("no record after MSG_CREATE");
     if (file != pi->file_name || pi->file_name[kNameSize - 1] != '\0')
         fuzz::fail("a file name that is not the first word of the first field");
-    if ((font.empty() ? std::string(kDefaultFont) : font) != pi->font_name ||
-        pi->font_name[kNameSize - 1] != '\0')
+    if ((font.empty() ? std::string(kDefaultFont) : font) != pi->font_name || pi->font_name[kNameSize - 1] != '\0')
         fuzz::fail("a label font that is neither the third field's first word nor the default");
     const unsigned long pen2 = colours_named && colours == "pens" ? gold_pixel : green_pixel;
     if (pi->pens[2].pixel != pen2)

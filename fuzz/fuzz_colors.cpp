@@ -42,13 +42,18 @@ const struct {
 };
 
 const Rgb kDefaults[10] = {
-    {0, 0, 0}, {kFull, 0, 0}, {0, kFull, 0}, {0, 0, kFull}, {0, kFull, kFull},
-    {kFull, 0, kFull}, {kFull, kFull, 0}, {kFull, kFull, kFull}, {kFull, kFull, kFull},
-    {kFull, kFull, kFull},
+    {0, 0, 0},         {kFull, 0, 0},     {0, kFull, 0},         {0, 0, kFull},         {0, kFull, kFull},
+    {kFull, 0, kFull}, {kFull, kFull, 0}, {kFull, kFull, kFull}, {kFull, kFull, kFull}, {kFull, kFull, kFull},
 };
 
-bool space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool digit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool space(uint8_t c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool digit(uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
 
 void expected_pens(const uint8_t *p, size_t size, Rgb (&pens)[10])
 {
@@ -113,8 +118,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     fuzz::init();
     window = fuzz::new_window(400, 300);
     const Visual *v = DefaultVisual(window->data.display, DefaultScreen(window->data.display));
-    truecolor = v->c_class == TrueColor && v->red_mask == 0xff0000 && v->green_mask == 0xff00 &&
-                v->blue_mask == 0xff;
+    truecolor = v->c_class == TrueColor && v->red_mask == 0xff0000 && v->green_mask == 0xff00 && v->blue_mask == 0xff;
     return 0;
 }
 

@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr size_t kCopyLimit = 1 << 20;   // members beyond this are read unchecked
+constexpr size_t kCopyLimit = 1 << 20;  // members beyond this are read unchecked
 
 struct Member {
     std::string name;
     std::vector<uint8_t> bytes;
-    bool known = false;     // read whole without an error, within the limit
+    bool known = false;  // read whole without an error, within the limit
 };
 
 std::vector<Member> members_of(const std::string &path)
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     void *b = nullptr;
     const Member *m = nullptr;
-    bool known = false;     // the position is known and the member's copy is whole
+    bool known = false;  // the position is known and the member's copy is whole
     uint64_t pos = 0;
     auto open = [&](unsigned which) {
         if (b)
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         const uint64_t length = known ? m->bytes.size() : 0;
         switch (op) {
-        case 0: {   // read
+        case 0: {  // read
             const int count = static_cast<int>(arg % 20000);
             std::vector<uint8_t> out(static_cast<size_t>(count) + 1);
             const int got = QvBaggageRead(b, out.data(), count);
@@ -140,12 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        case 1:     // seek from the start, the current position, the end
+        case 1:  // seek from the start, the current position, the end
         case 2:
         case 3: {
             const int origin = op - 1;
-            const int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(pos)
-                                                               : static_cast<int64_t>(length);
+            const int64_t base = origin == 0   ? 0
+                                 : origin == 1 ? static_cast<int64_t>(pos)
+                                               : static_cast<int64_t>(length);
             const int64_t target = base + (origin == 0 ? static_cast<int64_t>(arg) : offset);
             const int result = QvBaggageSeek(b, static_cast<long>(origin == 0 ? arg : offset), origin);
             if (known) {
@@ -155,14 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (result == 0)
                     pos = static_cast<uint64_t>(target);
                 else if (target >= 0)
-                    known = false;     // a failed forward seek leaves the position open
+                    known = false;  // a failed forward seek leaves the position open
             } else if (result == 0 && origin == 0 && m->known) {
                 known = true;
                 pos = arg;
             }
             break;
         }
-        case 4: {   // end of file
+        case 4: {  // end of file
             const int eof = QvBaggageEof(b);
             if (known && (eof != 0) != (pos >= length))
                 fuzz::fail("QvBaggageEof answer that does not fit the position");

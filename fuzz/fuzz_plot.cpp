@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "viewer/services/helpfile.h"
 #include "recording_drawlib.h"
+#include "viewer/services/helpfile.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ bool same(const std::vector<PdCall> &a, const std::vector<PdCall> &b)
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         const PdCall &x = a[i], &y = b[i];
-        if (x.kind != y.kind || x.dpy != y.dpy || x.gc != y.gc || x.value != y.value ||
-            x.line_style != y.line_style || x.ints != y.ints || x.text != y.text)
+        if (x.kind != y.kind || x.dpy != y.dpy || x.gc != y.gc || x.value != y.value || x.line_style != y.line_style ||
+            x.ints != y.ints || x.text != y.text)
             return false;
     }
     return true;
@@ -106,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     recording::reset();
 
     // Every pass starts by asking for the target and loading the font.
-    if (from_file.size() < 2 || from_file[0].kind != PdCall::IsPrinter ||
-        from_file[1].kind != PdCall::LoadFont)
+    if (from_file.size() < 2 || from_file[0].kind != PdCall::IsPrinter || from_file[1].kind != PdCall::LoadFont)
         fuzz::fail("a pass that does not begin with the target and the font");
     if (!same(from_file, from_baggage))
         fuzz::fail("a plain file and a baggage member of the same bytes draw differently");

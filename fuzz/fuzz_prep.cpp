@@ -134,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::write_file("input.plt", data, size);
 
     prep::Options options;
-    options.text = selector & 1 ? prep::TextMode::Strokes : selector & 8 ? prep::TextMode::Auto : prep::TextMode::Labels;
+    options.text = selector & 1   ? prep::TextMode::Strokes
+                   : selector & 8 ? prep::TextMode::Auto
+                                  : prep::TextMode::Labels;
     options.page = selector & 2 ? 2 : 1;
     fuzz::Record *shown = window;
     if (selector & 4) {

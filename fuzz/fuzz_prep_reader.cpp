@@ -39,7 +39,10 @@ void expect(bool ok, const char *what)
         Count::expectation(what);
 }
 
-bool in_range(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+bool in_range(double v, double limit)
+{
+    return std::isfinite(v) && std::fabs(v) <= limit;
+}
 
 void check(const prep::Command &c, std::uint64_t size, std::uint64_t &last_offset)
 {

@@ -23,8 +23,8 @@ struct Size {
 // A tiny window, one that fits the page, one scaled down onto it and one
 // far larger than the page.
 constexpr Size kSizes[] = {{1, 1}, {400, 260}, {1000, 650}, {16000, 16000}};
-constexpr PrintFormat kFormats[] = {PrintFormat::pdf, PrintFormat::ps, PrintFormat::eps, PrintFormat::svg,
-                                    PrintFormat::png, PrintFormat::pdf, PrintFormat::ps, PrintFormat::svg};
+constexpr PrintFormat kFormats[] = {PrintFormat::pdf, PrintFormat::ps,  PrintFormat::eps, PrintFormat::svg,
+                                    PrintFormat::png, PrintFormat::pdf, PrintFormat::ps,  PrintFormat::svg};
 constexpr const char *kExtensions[] = {"pdf", "ps", "eps", "svg", "png", "pdf", "ps", "svg"};
 constexpr int kDpis[] = {10, 24};  // PNG pages stay small, so that runs stay fast
 constexpr const char *kMagic[] = {"%PDF-", "%!PS-Adobe", "%!PS-Adobe-3.0 EPSF", "<?xml", "\x89PNG"};

@@ -1,8 +1,8 @@
 #include "fuzz_support.h"
 
+#include <X11/Shell.h>
 #include <Xm/Form.h>
 #include <Xm/Xm.h>
-#include <X11/Shell.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,7 +38,10 @@ void init()
     setenv("HOME", scratch_dir.c_str(), 1);
 }
 
-const std::string &scratch() { return scratch_dir; }
+const std::string &scratch()
+{
+    return scratch_dir;
+}
 
 std::string write_file(const std::string &name, const void *bytes, std::size_t size)
 {
@@ -54,10 +57,10 @@ std::string write_file(const std::string &name, const void *bytes, std::size_t s
 Record *new_window(int width, int height)
 {
     auto *r = new Record;
-    r->shell = XtVaAppCreateShell("hpglfuzz", "HpglFuzz", topLevelShellWidgetClass, xenv::display(),
-                                  XmNwidth, width, XmNheight, height, nullptr);
-    r->form = XtVaCreateManagedWidget("embedded", xmFormWidgetClass, r->shell,
-                                      XmNwidth, width, XmNheight, height, nullptr);
+    r->shell = XtVaAppCreateShell("hpglfuzz", "HpglFuzz", topLevelShellWidgetClass, xenv::display(), XmNwidth, width,
+                                  XmNheight, height, nullptr);
+    r->form =
+        XtVaCreateManagedWidget("embedded", xmFormWidgetClass, r->shell, XmNwidth, width, XmNheight, height, nullptr);
     r->data.width = width;
     r->data.height = height;
     r->data.display = xenv::display();

@@ -1,5 +1,6 @@
 // What the preparation is asked for.
-#pragma once
+#ifndef HPGL_PREP_OPTIONS_H
+#define HPGL_PREP_OPTIONS_H
 
 #include <string>
 
@@ -8,12 +9,14 @@
 namespace prep {
 
 struct Options {
-  int width = 800, height = 520;  // the window the output is fitted to, pixels
-  double tolerance = 0.5;         // chord tolerance of curves, pixels of that window
-  TextMode text = TextMode::Auto;
-  int page = 1;                   // the page to write, from 1
-  std::string colors_path;        // if not empty: also write a colour file here
-  std::string output_name = "the standard output";  // what messages call `out`
+    int width = 800, height = 520;  // the window the output is fitted to, pixels
+    double tolerance = 0.5;         // chord tolerance of curves, pixels of that window
+    TextMode text = TextMode::Auto;
+    int page = 1;                                     // the page to write, from 1
+    std::string colors_path;                          // if not empty: also write a colour file here
+    std::string output_name = "the standard output";  // what messages call `out`
 };
 
 }  // namespace prep
+
+#endif

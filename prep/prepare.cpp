@@ -7,15 +7,15 @@
 #include <cstring>
 #include <memory>
 
-#include "prep/module/colors.h"
-#include "prep/write/extent.h"
+#include "files/plain_file.h"
 #include "files/whole_file.h"
 #include "prep/interpret/interpreter.h"
-#include "prep/module/module_pens.h"
-#include "files/plain_file.h"
-#include "prep/read/reader.h"
 #include "prep/interpret/tally.h"
 #include "prep/interpret/wide_lines.h"
+#include "prep/module/colors.h"
+#include "prep/module/module_pens.h"
+#include "prep/read/reader.h"
+#include "prep/write/extent.h"
 #include "prep/write/writer.h"
 
 namespace prep {
@@ -23,128 +23,130 @@ namespace prep {
 namespace {
 
 struct Closer {
-  void operator()(std::FILE *f) const { std::fclose(f); }
+    void operator()(std::FILE *f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, Closer>;
 
-std::string reason() { return std::strerror(errno); }
+std::string reason()
+{
+    return std::strerror(errno);
+}
 
 // Runs the whole input through a plotter drawing into `sink`; false on a read error.
 bool pass(std::FILE *in, Plotter &p)
 {
-  Reader reader(in, *p.tally);
-  Command c;
-  start(p);
-  while (reader.next(c))
-    run(p, c);
-  finish_wide_line(p);
-  return !reader.failed();
+    Reader reader(in, *p.tally);
+    Command c;
+    start(p);
+    while (reader.next(c))
+        run(p, c);
+    finish_wide_line(p);
+    return !reader.failed();
 }
 
 Plotter plotter(const Options &o, Sink &sink, Tally &tally, double tolerance)
 {
-  Plotter p;
-  p.text_mode = o.text;
-  p.wanted_page = o.page;
-  p.tolerance = tolerance;
-  p.sink = &sink;
-  p.tally = &tally;
-  return p;
+    Plotter p;
+    p.text_mode = o.text;
+    p.wanted_page = o.page;
+    p.tolerance = tolerance;
+    p.sink = &sink;
+    p.tally = &tally;
+    return p;
 }
 
 bool check(const Options &o, std::string &error)
 {
-  if (o.width <= 0 || o.height <= 0 || o.width > 100000 || o.height > 100000)
-    error = "the window size must be from 1x1 to 100000x100000";
-  else if (!(o.tolerance > 0) || o.tolerance > 1000)
-    error = "the tolerance must be above 0 and at most 1000 pixels";
-  else if (o.page < 1)
-    error = "pages are counted from 1";
-  else
-    return true;
-  return false;
+    if (o.width <= 0 || o.height <= 0 || o.width > 100000 || o.height > 100000)
+        error = "the window size must be from 1x1 to 100000x100000";
+    else if (!(o.tolerance > 0) || o.tolerance > 1000)
+        error = "the tolerance must be above 0 and at most 1000 pixels";
+    else if (o.page < 1)
+        error = "pages are counted from 1";
+    else
+        return true;
+    return false;
 }
 
 }  // namespace
 
-bool prepare(const std::string &input, std::FILE *out, const Options &o, Report &report,
-             std::string &error)
+bool prepare(const std::string &input, std::FILE *out, const Options &o, Report &report, std::string &error)
 {
-  report = Report{};
-  report.page = o.page;
-  if (!check(o, error))
-    return false;
-  std::string why;
-  const int fd = files::open_plain(input, why);
-  File in(fd >= 0 ? fdopen(fd, "rb") : nullptr);
-  if (!in) {
-    if (fd >= 0) {
-      why = reason();
-      ::close(fd);
+    report = Report{};
+    report.page = o.page;
+    if (!check(o, error))
+        return false;
+    std::string why;
+    const int fd = files::open_plain(input, why);
+    File in(fd >= 0 ? fdopen(fd, "rb") : nullptr);
+    if (!in) {
+        if (fd >= 0) {
+            why = reason();
+            ::close(fd);
+        }
+        error = "cannot read " + input + ": " + why;
+        return false;
     }
-    error = "cannot read " + input + ": " + why;
-    return false;
-  }
 
-  Extent extent;
-  Tally first;
-  Plotter p = plotter(o, extent, first, 0);
-  if (!pass(in.get(), p)) {
-    error = "cannot read " + input + ": " + reason();
-    return false;
-  }
-  report.pages = pages_drawn(p);
-  if (report.pages > 0 && o.page > report.pages) {
-    error = input + " has " + std::to_string(report.pages) + (report.pages == 1 ? " page" : " pages") +
-            ", not " + std::to_string(o.page);
-    return false;
-  }
-  if (report.pages == 0 || extent.box().empty()) {
-    error = input + " holds nothing drawable";
-    return false;
-  }
-  if (std::fseek(in.get(), 0, SEEK_SET) != 0) {
-    error = "cannot read " + input + " again: " + reason();
-    return false;
-  }
+    Extent extent;
+    Tally first;
+    Plotter p = plotter(o, extent, first, 0);
+    if (!pass(in.get(), p)) {
+        error = "cannot read " + input + ": " + reason();
+        return false;
+    }
+    report.pages = pages_drawn(p);
+    if (report.pages > 0 && o.page > report.pages) {
+        error = input + " has " + std::to_string(report.pages) + (report.pages == 1 ? " page" : " pages") + ", not " +
+                std::to_string(o.page);
+        return false;
+    }
+    if (report.pages == 0 || extent.box().empty()) {
+        error = input + " holds nothing drawable";
+        return false;
+    }
+    if (std::fseek(in.get(), 0, SEEK_SET) != 0) {
+        error = "cannot read " + input + " again: " + reason();
+        return false;
+    }
 
-  const Fit fit = fit_box(extent.box(), o.width, o.height);
-  const PenMap pen_map = map_pens(p.plot_pens_used);
-  Tally tally;
-  Writer writer(out, fit, tally);
-  writer.begin();
-  p = plotter(o, writer, tally, o.tolerance / fit.scale);
-  p.pen_map = pen_map.pens;
-  if (pen_map.sharing > 0)
-    tally.drop("pens beyond six (sharing a pen)", pen_map.sharing);
-  p.pixel = 1 / fit.scale;
-  p.text_scale = fit.scale;
-  p.screen_cap = screen_font(o.width, o.height).cap_height();
-  if (!pass(in.get(), p)) {
-    error = "cannot read " + input + ": " + reason();
-    return false;
-  }
-  writer.finish();
-  if (writer.failed() || std::fflush(out) != 0 || std::ferror(out)) {
-    error = "cannot write " + o.output_name + ": " + reason();
-    return false;
-  }
+    const Fit fit = fit_box(extent.box(), o.width, o.height);
+    const PenMap pen_map = map_pens(p.plot_pens_used);
+    Tally tally;
+    Writer writer(out, fit, tally);
+    writer.begin();
+    p = plotter(o, writer, tally, o.tolerance / fit.scale);
+    p.pen_map = pen_map.pens;
+    if (pen_map.sharing > 0)
+        tally.drop("pens beyond six (sharing a pen)", pen_map.sharing);
+    p.pixel = 1 / fit.scale;
+    p.text_scale = fit.scale;
+    p.screen_cap = screen_font(o.width, o.height).cap_height();
+    if (!pass(in.get(), p)) {
+        error = "cannot read " + input + ": " + reason();
+        return false;
+    }
+    writer.finish();
+    if (writer.failed() || std::fflush(out) != 0 || std::ferror(out)) {
+        error = "cannot write " + o.output_name + ": " + reason();
+        return false;
+    }
 
-  if (!o.colors_path.empty()) {
-    std::array<Rgb, 9> pens = p.pen_color;
-    for (int pen = 1; pen <= kInkPens; ++pen)
-      if (!p.pen_used[pen])
-        pens[pen] = pen_rgb(p, pen);
-    if (!files::write_whole(o.colors_path, color_file(pens, p.pen_used), error))
-      return false;
-  }
+    if (!o.colors_path.empty()) {
+        std::array<Rgb, 9> pens = p.pen_color;
+        for (int pen = 1; pen <= kInkPens; ++pen)
+            if (!p.pen_used[pen])
+                pens[pen] = pen_rgb(p, pen);
+        if (!files::write_whole(o.colors_path, color_file(pens, p.pen_used), error))
+            return false;
+    }
 
-  for (const auto &[kind, count] : tally.dropped())
-    report.dropped.emplace_back(kind, count);
-  report.malformed = tally.places();
-  report.malformed_unlisted = tally.unlisted_places();
-  report.drawable = true;
-  return true;
+    for (const auto &[kind, count] : tally.dropped())
+        report.dropped.emplace_back(kind, count);
+    report.malformed = tally.places();
+    report.malformed_unlisted = tally.unlisted_places();
+    report.drawable = true;
+    return true;
 }
 
 }  // namespace prep

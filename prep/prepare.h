@@ -1,6 +1,7 @@
 // Rewrites any HP-GL or HP-GL/2 plot (plain, or inside PCL) into the
 // dialect the module reads.
-#pragma once
+#ifndef HPGL_PREP_PREPARE_H
+#define HPGL_PREP_PREPARE_H
 
 #include <cstdio>
 #include <string>
@@ -14,7 +15,8 @@ namespace prep {
 // the extent, once for the output) and writes the result to `out`. Returns
 // false, with `error` set to a one-line message, when the input can't be read
 // or holds nothing drawable.
-bool prepare(const std::string &input, std::FILE *out, const Options &options, Report &report,
-             std::string &error);
+bool prepare(const std::string &input, std::FILE *out, const Options &options, Report &report, std::string &error);
 
 }  // namespace prep
+
+#endif

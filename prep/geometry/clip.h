@@ -1,5 +1,6 @@
 // Segments cut to a rectangle.
-#pragma once
+#ifndef HPGL_PREP_GEOMETRY_CLIP_H
+#define HPGL_PREP_GEOMETRY_CLIP_H
 
 #include <vector>
 
@@ -21,3 +22,5 @@ void clip_rings(const Box &box, std::vector<std::vector<Vec>> &rings);
 bool overlaps(const Box &box, const Box &other);
 
 }  // namespace prep
+
+#endif

@@ -1,5 +1,6 @@
 // Curves turned into chords no farther from the curve than a tolerance.
-#pragma once
+#ifndef HPGL_PREP_GEOMETRY_FLATTEN_H
+#define HPGL_PREP_GEOMETRY_FLATTEN_H
 
 #include <vector>
 
@@ -17,13 +18,11 @@ int arc_chords(double sweep, double radius, double tolerance);
 
 // The points of an arc in user units after its start: centre, radius, start
 // angle and sweep in radians, cut into `chords` chords.
-void arc_points(Vec centre, double radius, double start, double sweep, int chords,
-                std::vector<Vec> &out);
+void arc_points(Vec centre, double radius, double start, double sweep, int chords, std::vector<Vec> &out);
 
 // The points of an arc after its start in chords of `step` radians, the
 // last one taking what is left of the sweep (at most kMaxChords chords).
-void arc_points_stepped(Vec centre, double radius, double start, double sweep, double step,
-                        std::vector<Vec> &out);
+void arc_points_stepped(Vec centre, double radius, double start, double sweep, double step, std::vector<Vec> &out);
 
 // How many chords a cubic Bezier curve needs for the tolerance, its control
 // points given in the units the tolerance is in.
@@ -32,3 +31,5 @@ int bezier_chords(const Vec (&control)[4], double tolerance);
 void bezier_points(const Vec (&control)[4], int chords, std::vector<Vec> &out);
 
 }  // namespace prep
+
+#endif

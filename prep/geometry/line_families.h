@@ -1,7 +1,8 @@
 // Filling an area with parallel lines: each line is cut where it crosses
 // the area's edges, and the even-odd or the non-zero rule says which of the
 // stretches between crossings lie inside.
-#pragma once
+#ifndef HPGL_PREP_GEOMETRY_LINE_FAMILIES_H
+#define HPGL_PREP_GEOMETRY_LINE_FAMILIES_H
 
 #include <functional>
 #include <vector>
@@ -20,13 +21,13 @@ using Ring = std::vector<Vec>;
 // going a quarter turn counter-clockwise from `along` (a line with a width);
 // `strokes` is a whole number, however many lines a band has.
 struct LineFamily {
-  Vec along{1, 0};
-  Vec through;
-  double spacing = 1;
-  double strokes = 1;
-  double step = 1;
-  // Stretches of one line less than this apart are given as one.
-  double join = 0;
+    Vec along{1, 0};
+    Vec through;
+    double spacing = 1;
+    double strokes = 1;
+    double step = 1;
+    // Stretches of one line less than this apart are given as one.
+    double join = 0;
 };
 
 // Calls `out(from, to)` for every stretch of the family's lines that lies
@@ -39,3 +40,5 @@ void fill_lines(const std::vector<Ring> &rings, bool nonzero, const LineFamily &
                 const std::function<void(Vec, Vec)> &out);
 
 }  // namespace prep
+
+#endif

@@ -1,5 +1,6 @@
 // The command line of hpglprep.
-#pragma once
+#ifndef HPGL_PREP_HPGLPREP_HPGLPREP_OPTIONS_H
+#define HPGL_PREP_HPGLPREP_HPGLPREP_OPTIONS_H
 
 #include <string>
 
@@ -8,11 +9,11 @@
 namespace hpglprep {
 
 struct Args {
-  prep::Options options;
-  std::string input = "-";  // "-": the standard input
-  std::string output;       // empty: the standard output
-  bool full_report = false;
-  bool help = false, version = false;
+    prep::Options options;
+    std::string input = "-";  // "-": the standard input
+    std::string output;       // empty: the standard output
+    bool full_report = false;
+    bool help = false, version = false;
 };
 
 // Reads the arguments; false with `error` set for bad usage.
@@ -21,3 +22,5 @@ bool parse_args(int argc, char **argv, Args &args, std::string &error);
 const char *usage();
 
 }  // namespace hpglprep
+
+#endif

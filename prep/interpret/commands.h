@@ -1,12 +1,13 @@
 // The interpreter's command tables, one per concern, and what their handlers share.
-#pragma once
+#ifndef HPGL_PREP_INTERPRET_COMMANDS_H
+#define HPGL_PREP_INTERPRET_COMMANDS_H
 
 #include <cmath>
 #include <span>
 #include <string_view>
 
-#include "prep/read/command.h"
 #include "plotter.h"
+#include "prep/read/command.h"
 #include "sink.h"
 
 namespace prep {
@@ -14,8 +15,8 @@ namespace prep {
 using Handler = void (*)(Plotter &, const Command &);
 
 struct CommandEntry {
-  char name[3];
-  Handler run;
+    char name[3];
+    Handler run;
 };
 
 std::span<const CommandEntry> position_commands();  // frame, scaling, pen motion
@@ -28,16 +29,16 @@ std::span<const CommandEntry> ignored_commands();   // read and left, nothing to
 // The i-th parameter, or `fallback` if there are fewer.
 inline double param(const Command &c, std::size_t i, double fallback = 0)
 {
-  return i < c.params.size() ? c.params[i] : fallback;
+    return i < c.params.size() ? c.params[i] : fallback;
 }
 
 // A parameter as a whole number, rounded; `fallback` if it is not finite or
 // beyond a billion either way.
 inline int whole(double v, int fallback)
 {
-  if (!std::isfinite(v) || std::fabs(v) > 1e9)
-    return fallback;
-  return static_cast<int>(std::lround(v));
+    if (!std::isfinite(v) || std::fabs(v) > 1e9)
+        return fallback;
+    return static_cast<int>(std::lround(v));
 }
 
 // Reports the command as malformed.
@@ -62,3 +63,5 @@ bool fill_type_kept(const FillSettings &f);
 void draw_symbol(Plotter &p, Vec at);
 
 }  // namespace prep
+
+#endif

@@ -1,6 +1,7 @@
 // Lines of a dashed line type as the plot means them: dashes and dots of
 // the plot's own lengths, written out one segment each.
-#pragma once
+#ifndef HPGL_PREP_INTERPRET_DASHES_H
+#define HPGL_PREP_INTERPRET_DASHES_H
 
 #include <span>
 
@@ -25,3 +26,5 @@ double pattern_length(const Plotter &p);
 void dash_segment(Plotter &p, Vec from, Vec to);
 
 }  // namespace prep
+
+#endif

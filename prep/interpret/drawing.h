@@ -1,7 +1,8 @@
 // Where the interpreter's drawing leaves it: pen-down moves to the sink or to
 // the polygon buffer, labels to the sink, only on the page being written and
 // never with pen 0.
-#pragma once
+#ifndef HPGL_PREP_INTERPRET_DRAWING_H
+#define HPGL_PREP_INTERPRET_DRAWING_H
 
 #include <vector>
 
@@ -47,3 +48,5 @@ void mark_drawn(Plotter &p);
 bool on_written_page(const Plotter &p);
 
 }  // namespace prep
+
+#endif

@@ -1,8 +1,9 @@
 // Runs the reader's commands on the plotter state, drawing into its sink.
-#pragma once
+#ifndef HPGL_PREP_INTERPRET_INTERPRETER_H
+#define HPGL_PREP_INTERPRET_INTERPRETER_H
 
-#include "prep/read/command.h"
 #include "plotter.h"
+#include "prep/read/command.h"
 
 namespace prep {
 
@@ -13,3 +14,5 @@ void run(Plotter &p, const Command &c);
 int pages_drawn(const Plotter &p);
 
 }  // namespace prep
+
+#endif

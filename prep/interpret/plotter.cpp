@@ -10,133 +10,151 @@ namespace {
 
 // The default palette of eight pens.
 constexpr Rgb kDefaultPalette[8] = {
-    {255, 255, 255}, {0, 0, 0},   {255, 0, 0},   {0, 255, 0},
-    {255, 255, 0},   {0, 0, 255}, {255, 0, 255}, {0, 255, 255},
+    {255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255},
 };
 
 Affine rotation_map(Vec frame, int degrees)
 {
-  switch (degrees) {
-    case 90: return {0, 1, -1, 0, frame.x, 0};
-    case 180: return {-1, 0, 0, -1, frame.x, frame.y};
-    case 270: return {0, -1, 1, 0, 0, frame.y};
-    default: return {};
-  }
+    switch (degrees) {
+    case 90:
+        return {0, 1, -1, 0, frame.x, 0};
+    case 180:
+        return {-1, 0, 0, -1, frame.x, frame.y};
+    case 270:
+        return {0, -1, 1, 0, 0, frame.y};
+    default:
+        return {};
+    }
 }
 
-double sign(double v) { return v < 0 ? -1 : 1; }
+double sign(double v)
+{
+    return v < 0 ? -1 : 1;
+}
 
 }  // namespace
 
 void default_p1_p2(Plotter &p)
 {
-  const bool turned = p.rotation == 90 || p.rotation == 270;
-  p.p1 = {0, 0};
-  p.p2 = turned ? Vec{p.frame.y, p.frame.x} : p.frame;
+    const bool turned = p.rotation == 90 || p.rotation == 270;
+    p.p1 = {0, 0};
+    p.p2 = turned ? Vec{p.frame.y, p.frame.x} : p.frame;
 }
 
 void reset_frame(Plotter &p)
 {
-  p.rotation = 0;
-  p.page = {};
-  default_p1_p2(p);
-  p.scaling = {};
-  p.user = {};
+    p.rotation = 0;
+    p.page = {};
+    default_p1_p2(p);
+    p.scaling = {};
+    p.user = {};
 }
 
 bool update_user(Plotter &p)
 {
-  const Scaling &s = p.scaling;
-  if (!s.on) {
-    p.user = {};
-    return true;
-  }
-  const double dx = p.p2.x - p.p1.x, dy = p.p2.y - p.p1.y;
-  Affine m;
-  if (s.type == 2) {
-    if (s.p[1] == 0 || s.p[3] == 0)
-      return false;
-    m = {s.p[1], 0, 0, s.p[3], p.p1.x - s.p[0] * s.p[1], p.p1.y - s.p[2] * s.p[3]};
-  } else {
-    const double xr = s.p[1] - s.p[0], yr = s.p[3] - s.p[2];
-    if (xr == 0 || yr == 0)
-      return false;
-    double fx = dx / xr, fy = dy / yr, ox = 0, oy = 0;
-    if (s.type == 1) {
-      const double f = std::fmin(std::fabs(fx), std::fabs(fy));
-      fx = f * sign(fx);
-      fy = f * sign(fy);
-      ox = (dx - fx * xr) * s.left / 100;
-      oy = (dy - fy * yr) * s.bottom / 100;
+    const Scaling &s = p.scaling;
+    if (!s.on) {
+        p.user = {};
+        return true;
     }
-    m = {fx, 0, 0, fy, p.p1.x + ox - s.p[0] * fx, p.p1.y + oy - s.p[2] * fy};
-  }
-  if (!std::isfinite(m.a) || !std::isfinite(m.d) || !std::isfinite(m.e) || !std::isfinite(m.f) ||
-      m.determinant() == 0)
-    return false;
-  p.user = m;
-  return true;
+    const double dx = p.p2.x - p.p1.x, dy = p.p2.y - p.p1.y;
+    Affine m;
+    if (s.type == 2) {
+        if (s.p[1] == 0 || s.p[3] == 0)
+            return false;
+        m = {s.p[1], 0, 0, s.p[3], p.p1.x - s.p[0] * s.p[1], p.p1.y - s.p[2] * s.p[3]};
+    } else {
+        const double xr = s.p[1] - s.p[0], yr = s.p[3] - s.p[2];
+        if (xr == 0 || yr == 0)
+            return false;
+        double fx = dx / xr, fy = dy / yr, ox = 0, oy = 0;
+        if (s.type == 1) {
+            const double f = std::fmin(std::fabs(fx), std::fabs(fy));
+            fx = f * sign(fx);
+            fy = f * sign(fy);
+            ox = (dx - fx * xr) * s.left / 100;
+            oy = (dy - fy * yr) * s.bottom / 100;
+        }
+        m = {fx, 0, 0, fy, p.p1.x + ox - s.p[0] * fx, p.p1.y + oy - s.p[2] * fy};
+    }
+    if (!std::isfinite(m.a) || !std::isfinite(m.d) || !std::isfinite(m.e) || !std::isfinite(m.f) ||
+        m.determinant() == 0)
+        return false;
+    p.user = m;
+    return true;
 }
 
 void set_rotation(Plotter &p, int degrees)
 {
-  const Affine next = rotation_map(p.frame, degrees);
-  const Affine back = next.inverse();
-  p.pos = back.apply(p.page.apply(p.pos));
-  p.label.cr_point = back.apply(p.page.apply(p.label.cr_point));
-  p.page = next;
-  p.rotation = degrees;
+    const Affine next = rotation_map(p.frame, degrees);
+    const Affine back = next.inverse();
+    p.pos = back.apply(p.page.apply(p.pos));
+    p.label.cr_point = back.apply(p.page.apply(p.label.cr_point));
+    p.page = next;
+    p.rotation = degrees;
 }
 
-Vec user_pos(const Plotter &p) { return p.user.inverse().apply(p.pos); }
-Vec to_plotter(const Plotter &p, Vec user) { return p.user.apply(user); }
-Vec to_page(const Plotter &p, Vec plotter) { return p.page.apply(plotter); }
+Vec user_pos(const Plotter &p)
+{
+    return p.user.inverse().apply(p.pos);
+}
+Vec to_plotter(const Plotter &p, Vec user)
+{
+    return p.user.apply(user);
+}
+Vec to_page(const Plotter &p, Vec plotter)
+{
+    return p.page.apply(plotter);
+}
 
 void set_window(Plotter &p, Vec a, Vec b)
 {
-  ClipWindow &w = p.window;
-  w.on = true;
-  w.follows_user = p.scaling.on;
-  w.user_lo = a;
-  w.user_hi = b;
-  a = to_plotter(p, a);
-  b = to_plotter(p, b);
-  w.lo = {std::fmin(a.x, b.x), std::fmin(a.y, b.y)};
-  w.hi = {std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
+    ClipWindow &w = p.window;
+    w.on = true;
+    w.follows_user = p.scaling.on;
+    w.user_lo = a;
+    w.user_hi = b;
+    a = to_plotter(p, a);
+    b = to_plotter(p, b);
+    w.lo = {std::fmin(a.x, b.x), std::fmin(a.y, b.y)};
+    w.hi = {std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
 }
 
 Box clip_box(const Plotter &p)
 {
-  Box box{-kCoordinateRange, -kCoordinateRange, kCoordinateRange, kCoordinateRange};
-  if (!p.window.on)
+    Box box{-kCoordinateRange, -kCoordinateRange, kCoordinateRange, kCoordinateRange};
+    if (!p.window.on)
+        return box;
+    const Vec a = to_page(p, p.window.lo), b = to_page(p, p.window.hi);
+    box.x0 = std::fmax(box.x0, std::fmin(a.x, b.x));
+    box.x1 = std::fmin(box.x1, std::fmax(a.x, b.x));
+    box.y0 = std::fmax(box.y0, std::fmin(a.y, b.y));
+    box.y1 = std::fmin(box.y1, std::fmax(a.y, b.y));
     return box;
-  const Vec a = to_page(p, p.window.lo), b = to_page(p, p.window.hi);
-  box.x0 = std::fmax(box.x0, std::fmin(a.x, b.x));
-  box.x1 = std::fmin(box.x1, std::fmax(a.x, b.x));
-  box.y0 = std::fmax(box.y0, std::fmin(a.y, b.y));
-  box.y1 = std::fmin(box.y1, std::fmax(a.y, b.y));
-  return box;
 }
 
 namespace {
 
-int palette_entry(const Plotter &p, int pen) { return (pen < 0 ? 0 : pen) % std::max(1, p.palette_size); }
+int palette_entry(const Plotter &p, int pen)
+{
+    return (pen < 0 ? 0 : pen) % std::max(1, p.palette_size);
+}
 
 }  // namespace
 
 Rgb pen_rgb(const Plotter &p, int pen)
 {
-  const int entry = palette_entry(p, pen);
-  const auto it = p.palette.find(entry);
-  return it != p.palette.end() ? it->second : kDefaultPalette[entry % 8];
+    const int entry = palette_entry(p, pen);
+    const auto it = p.palette.find(entry);
+    return it != p.palette.end() ? it->second : kDefaultPalette[entry % 8];
 }
 
 Rgb pen_ink(const Plotter &p, int pen)
 {
-  const int entry = palette_entry(p, pen);
-  if (!p.palette.count(entry) && entry % 8 == 0)
-    return {0, 0, 0};
-  return pen_rgb(p, pen);
+    const int entry = palette_entry(p, pen);
+    if (!p.palette.count(entry) && entry % 8 == 0)
+        return {0, 0, 0};
+    return pen_rgb(p, pen);
 }
 
 }  // namespace prep

@@ -2,7 +2,8 @@
 // the pen, the label settings, the pens' colours and the polygon buffer,
 // all in one record, with the transforms between user units, plotter units
 // and the page.
-#pragma once
+#ifndef HPGL_PREP_INTERPRET_PLOTTER_H
+#define HPGL_PREP_INTERPRET_PLOTTER_H
 
 #include <array>
 #include <cstdint>
@@ -11,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "prep/geometry/geometry.h"
 #include "pcl_page.h"
-#include "sink.h"
+#include "prep/geometry/geometry.h"
 #include "prep/module/colors.h"
+#include "sink.h"
 #include "text_mode.h"
 
 namespace prep {
@@ -26,102 +27,102 @@ class Tally;
 constexpr double kUnitsPerMm = 40;
 
 struct Scaling {
-  bool on = false;
-  int type = 0;                     // 0 anisotropic, 1 isotropic, 2 point factors
-  double p[4] = {0, 1, 0, 1};       // xmin, xmax (or x factor), ymin, ymax (or y factor)
-  double left = 50, bottom = 50;    // isotropic placement, percent
+    bool on = false;
+    int type = 0;                   // 0 anisotropic, 1 isotropic, 2 point factors
+    double p[4] = {0, 1, 0, 1};     // xmin, xmax (or x factor), ymin, ymax (or y factor)
+    double left = 50, bottom = 50;  // isotropic placement, percent
 };
 
 struct LabelSettings {
-  bool relative_size = false;
-  double width = 0.187, height = 0.269;  // cm (SI) or percent of P2-P1 (SR)
-  bool font_size = true;                 // neither SI nor SR: the size of the SD font
-  double font_points = 0, font_pitch = 0;  // SD height and pitch, 0 if not given
-  int symbol_set = 0;                     // SD kind 1: 277 is Roman-8, 0 if not given
-  bool relative_direction = false;
-  double run = 1, rise = 0;              // DI, or percent of P2-P1 (DR)
-  double slant = 0;                      // SL: tangent of the slant
-  double extra_space = 0, extra_line = 0;  // ES
-  int origin = 1;                        // LO
-  int path = 0;                          // DV: 0 right, 1 down, 2 left, 3 up
-  bool lines_reversed = false;           // DV's second number: line feeds go the other way
-  Vec cr_point;                          // carriage-return point, plotter units
-  int symbol = 0;                        // SM: the symbol byte, 0 for none
-  std::string buffer;                    // BL: the buffered label
-  int buffer_prints = 0;                 // times PB printed it
+    bool relative_size = false;
+    double width = 0.187, height = 0.269;    // cm (SI) or percent of P2-P1 (SR)
+    bool font_size = true;                   // neither SI nor SR: the size of the SD font
+    double font_points = 0, font_pitch = 0;  // SD height and pitch, 0 if not given
+    int symbol_set = 0;                      // SD kind 1: 277 is Roman-8, 0 if not given
+    bool relative_direction = false;
+    double run = 1, rise = 0;                // DI, or percent of P2-P1 (DR)
+    double slant = 0;                        // SL: tangent of the slant
+    double extra_space = 0, extra_line = 0;  // ES
+    int origin = 1;                          // LO
+    int path = 0;                            // DV: 0 right, 1 down, 2 left, 3 up
+    bool lines_reversed = false;             // DV's second number: line feeds go the other way
+    Vec cr_point;                            // carriage-return point, plotter units
+    int symbol = 0;                          // SM: the symbol byte, 0 for none
+    std::string buffer;                      // BL: the buffered label
+    int buffer_prints = 0;                   // times PB printed it
 };
 
 // The fill type and what goes with it (FT, AC, PT, RF).
 struct FillSettings {
-  int type = 1;                  // 1, 2 solid; 3 hatch; 4 cross-hatch; 10 shading; 11 RF pattern; 21 PCL pattern
-  double spacing[2] = {0, 0};    // FT3, FT4: plotter units; 0 for 1 % of the P1-P2 diagonal
-  double angle[2] = {0, 0};      // FT3, FT4: degrees from the X axis
-  double level = 100;            // FT10: percent inked
-  int pattern = 1;               // FT11: the RF pattern, 1 to 8
-  int pcl_pattern = 1;           // FT21: the PCL cross-hatch, 1 to 6
-  Vec anchor;                    // AC: hatch lines pass through it, plotter units
-  double thickness = 0.3;        // PT: the pen's width in fills, mm
-  std::array<double, 8> ink{1, 1, 1, 1, 1, 1, 1, 1};  // RF: each pattern's share of inked cells
+    int type = 1;                // 1, 2 solid; 3 hatch; 4 cross-hatch; 10 shading; 11 RF pattern; 21 PCL pattern
+    double spacing[2] = {0, 0};  // FT3, FT4: plotter units; 0 for 1 % of the P1-P2 diagonal
+    double angle[2] = {0, 0};    // FT3, FT4: degrees from the X axis
+    double level = 100;          // FT10: percent inked
+    int pattern = 1;             // FT11: the RF pattern, 1 to 8
+    int pcl_pattern = 1;         // FT21: the PCL cross-hatch, 1 to 6
+    Vec anchor;                  // AC: hatch lines pass through it, plotter units
+    double thickness = 0.3;      // PT: the pen's width in fills, mm
+    std::array<double, 8> ink{1, 1, 1, 1, 1, 1, 1, 1};  // RF: each pattern's share of inked cells
 };
 
 // How the polygon buffer is drawn: everything that decides what EP or FP
 // writes, besides the buffer itself.
 struct BufferDrawing {
-  bool fill = false;       // FP, else EP
-  int pen = 0;             // the plot's pen
-  Box clip;                // the window, page units
-  // EP: the line type, its pattern in page units, and the pen's width,
-  // ends and joins.
-  bool solid = true;
-  int type = 0;
-  double pattern_length = 0;
-  std::vector<double> dashes;
-  double width = 0;
-  int ends = 0, joins = 0;
-  double miter_limit = 0;
-  // FP: the rule and the fill.
-  bool nonzero = false;
-  FillStyle style;
-  bool operator==(const BufferDrawing &) const = default;
+    bool fill = false;  // FP, else EP
+    int pen = 0;        // the plot's pen
+    Box clip;           // the window, page units
+    // EP: the line type, its pattern in page units, and the pen's width,
+    // ends and joins.
+    bool solid = true;
+    int type = 0;
+    double pattern_length = 0;
+    std::vector<double> dashes;
+    double width = 0;
+    int ends = 0, joins = 0;
+    double miter_limit = 0;
+    // FP: the rule and the fill.
+    bool nonzero = false;
+    FillStyle style;
+    bool operator==(const BufferDrawing &) const = default;
 };
 
 // The last time the polygon buffer was drawn, so that drawing it again
 // unchanged, the same way, with nothing drawn since, writes nothing more.
 struct PolygonDrawn {
-  std::uint64_t buffer = 0;   // `polygon_changes` then
-  std::size_t size = 0;       // the buffer's size then
-  int times = 0;              // times this buffer was drawn
-  BufferDrawing how;          // how it was drawn last
-  std::uint64_t after = 0;    // `drawings` just after
+    std::uint64_t buffer = 0;  // `polygon_changes` then
+    std::size_t size = 0;      // the buffer's size then
+    int times = 0;             // times this buffer was drawn
+    BufferDrawing how;         // how it was drawn last
+    std::uint64_t after = 0;   // `drawings` just after
 };
 
 struct PolygonVertex {
-  Vec p;              // plotter units
-  bool down = false;  // the edge that ends here is drawn
-  bool starts = false;  // the first vertex of a subpolygon
+    Vec p;                // plotter units
+    bool down = false;    // the edge that ends here is drawn
+    bool starts = false;  // the first vertex of a subpolygon
 };
 
 // A line type: solid, or a pattern of dashes (LT).
 struct LineType {
-  bool solid = true;
-  int n = 0;           // -8 to 8: negative adaptive, 0 a dot at each vertex only
-  double length = 4;   // one pattern: percent of the P1-P2 diagonal, or mm
-  bool mm = false;
+    bool solid = true;
+    int n = 0;          // -8 to 8: negative adaptive, 0 a dot at each vertex only
+    double length = 4;  // one pattern: percent of the P1-P2 diagonal, or mm
+    bool mm = false;
 };
 
 // The line types and where the dashes stand.
 struct LineTypes {
-  LineType now;
-  LineType saved;      // by LT; for LT99
-  bool moved = false;  // the pen moved since LT; saved a type
-  // UL: the pattern each type 1 to 8 is given, percent down and up in turn;
-  // empty for the default.
-  std::array<std::vector<double>, 9> user;
-  // Where the last dashed segment ended, and how far into the pattern.
-  bool going = false;
-  Vec end;
-  double phase = 0;    // page units
-  bool ended_on_dot = false;  // an adaptive segment put a dot on its end
+    LineType now;
+    LineType saved;      // by LT; for LT99
+    bool moved = false;  // the pen moved since LT; saved a type
+    // UL: the pattern each type 1 to 8 is given, percent down and up in turn;
+    // empty for the default.
+    std::array<std::vector<double>, 9> user;
+    // Where the last dashed segment ended, and how far into the pattern.
+    bool going = false;
+    Vec end;
+    double phase = 0;           // page units
+    bool ended_on_dot = false;  // an adaptive segment put a dot on its end
 };
 
 // The most plot pens told apart, each with its own width and module pen:
@@ -131,22 +132,22 @@ constexpr std::size_t kPensToldApart = 1024;
 
 // Pen widths (PW, WU) and line ends and joins (LA).
 struct LineWidths {
-  bool relative = false;          // WU1: percent of the P1-P2 diagonal, else mm
-  double all = -1;                // PW without a pen; below 0 when not given
-  std::map<int, double> pen;      // PW for one pen, at most kPensToldApart of them
-  int ends = 1;                   // 1 butt, 2 square, 3 triangular, 4 round
-  int joins = 1;                  // 1 mitered, 2 mitered or beveled, 3 triangular, 4 round, 5 beveled, 6 none
-  double miter_limit = 5;
+    bool relative = false;      // WU1: percent of the P1-P2 diagonal, else mm
+    double all = -1;            // PW without a pen; below 0 when not given
+    std::map<int, double> pen;  // PW for one pen, at most kPensToldApart of them
+    int ends = 1;               // 1 butt, 2 square, 3 triangular, 4 round
+    int joins = 1;              // 1 mitered, 2 mitered or beveled, 3 triangular, 4 round, 5 beveled, 6 none
+    double miter_limit = 5;
 };
 
 // A wide segment held back until the next one shows whether it goes on
 // from it (a join) or not (an end).
 struct HeldSegment {
-  bool held = false;
-  Vec a, b;          // page units
-  double width = 0;  // page units
-  int pen = 0;       // the module pen
-  bool joined = false;  // its start joins the segment before
+    bool held = false;
+    Vec a, b;             // page units
+    double width = 0;     // page units
+    int pen = 0;          // the module pen
+    bool joined = false;  // its start joins the segment before
 };
 
 // The outlines of the pieces of the wide lines drawn so far in the pen
@@ -155,94 +156,94 @@ struct HeldSegment {
 // nearer the rows of pixels than the columns, to be filled along the rows,
 // and the others, along the columns.
 struct WideCover {
-  std::vector<std::vector<Vec>> pieces[2];  // [1] along the rows
-  std::size_t points[2] = {0, 0};
-  double lines[2] = {0, 0};  // rows or columns of pixels the pieces cross, summed
+    std::vector<std::vector<Vec>> pieces[2];  // [1] along the rows
+    std::size_t points[2] = {0, 0};
+    double lines[2] = {0, 0};  // rows or columns of pixels the pieces cross, summed
 };
 
 // The soft-clip window IW sets, in plotter units.
 struct ClipWindow {
-  bool on = false;
-  Vec lo, hi;             // plotter units, lo below and left of hi
-  bool follows_user = false;  // given in user units: IP and IR move it, SC fixes it
-  Vec user_lo, user_hi;   // the corners as given, when it follows them
+    bool on = false;
+    Vec lo, hi;                 // plotter units, lo below and left of hi
+    bool follows_user = false;  // given in user units: IP and IR move it, SC fixes it
+    Vec user_lo, user_hi;       // the corners as given, when it follows them
 };
 
 // The plotter's coordinate range, plotter units: a pen moved beyond it is lost.
 constexpr double kCoordinateRange = 1073741823;  // 2^30 - 1
 
 struct Plotter {
-  // What the plotter is set to for this pass.
-  TextMode text_mode = TextMode::Labels;
-  double tolerance = 0;  // chord tolerance in page units; 0: relative to each curve
-  // TextMode::Auto: the window's pixels a page unit and the screen font's
-  // cap height in pixels; 0 while the fit is not yet known (every label is
-  // then taken as text).
-  double text_scale = 0, screen_cap = 0;
-  int wanted_page = 1;
+    // What the plotter is set to for this pass.
+    TextMode text_mode = TextMode::Labels;
+    double tolerance = 0;  // chord tolerance in page units; 0: relative to each curve
+    // TextMode::Auto: the window's pixels a page unit and the screen font's
+    // cap height in pixels; 0 while the fit is not yet known (every label is
+    // then taken as text).
+    double text_scale = 0, screen_cap = 0;
+    int wanted_page = 1;
 
-  // Frame: the unrotated hard-clip size, and P1, P2 in current plotter units.
-  Vec frame{10000, 7200};
-  Vec p1, p2{10000, 7200};
-  int rotation = 0;  // 0, 90, 180, 270
-  Scaling scaling;
-  Affine user;       // user units -> plotter units
-  Affine page;       // plotter units -> page units (the rotation)
-  double pixel = 0;  // page units a pixel of the window fitted to; 0 before the fit is known
+    // Frame: the unrotated hard-clip size, and P1, P2 in current plotter units.
+    Vec frame{10000, 7200};
+    Vec p1, p2{10000, 7200};
+    int rotation = 0;  // 0, 90, 180, 270
+    Scaling scaling;
+    Affine user;       // user units -> plotter units
+    Affine page;       // plotter units -> page units (the rotation)
+    double pixel = 0;  // page units a pixel of the window fitted to; 0 before the fit is known
 
-  // The pen.
-  Vec pos;             // plotter units
-  bool down = false;
-  bool absolute = true;
-  int pen = 1;         // the plot's own pen number
-  LineTypes lines;
-  LineWidths widths;
-  HeldSegment held;
-  WideCover cover;
-  bool lost = false;   // moved beyond the coordinate range: nothing drawn until an absolute move
+    // The pen.
+    Vec pos;  // plotter units
+    bool down = false;
+    bool absolute = true;
+    int pen = 1;  // the plot's own pen number
+    LineTypes lines;
+    LineWidths widths;
+    HeldSegment held;
+    WideCover cover;
+    bool lost = false;  // moved beyond the coordinate range: nothing drawn until an absolute move
 
-  ClipWindow window;
+    ClipWindow window;
 
-  LabelSettings label;
-  double tick_plus = 0.5, tick_minus = 0.5;  // TL, percent of P2-P1
+    LabelSettings label;
+    double tick_plus = 0.5, tick_minus = 0.5;  // TL, percent of P2-P1
 
-  // Palette: the colour of each palette entry the plot sets (PC), the rest
-  // follow the defaults; NP's size, a pen beyond it taken modulo; and CR's
-  // range of PC's values, black and white reference of red, green, blue.
-  std::map<int, Rgb> palette;
-  int palette_size = 8;
-  std::array<double, 6> color_range{0, 255, 0, 255, 0, 255};
+    // Palette: the colour of each palette entry the plot sets (PC), the rest
+    // follow the defaults; NP's size, a pen beyond it taken modulo; and CR's
+    // range of PC's values, black and white reference of red, green, blue.
+    std::map<int, Rgb> palette;
+    int palette_size = 8;
+    std::array<double, 6> color_range{0, 255, 0, 255, 0, 255};
 
-  bool polygon_mode = false;
-  std::vector<PolygonVertex> polygon;
-  bool polygon_next_starts = false;  // after PM1: the next point begins a subpolygon
-  std::uint64_t polygon_changes = 0;  // counts clearings and reloadings of the buffer
-  PolygonDrawn polygon_drawn;
+    bool polygon_mode = false;
+    std::vector<PolygonVertex> polygon;
+    bool polygon_next_starts = false;   // after PM1: the next point begins a subpolygon
+    std::uint64_t polygon_changes = 0;  // counts clearings and reloadings of the buffer
+    PolygonDrawn polygon_drawn;
 
-  FillSettings fill;
-  std::uint64_t drawings = 0;  // calls made to the sink that draw
+    FillSettings fill;
+    std::uint64_t drawings = 0;  // calls made to the sink that draw
 
-  // The PCL page around HP-GL/2 in a PCL job.
-  PclPage pcl;
+    // The PCL page around HP-GL/2 in a PCL job.
+    PclPage pcl;
 
-  // Pages.
-  int page_number = 1;    // the page being read, from 1
-  bool page_drawn = false;  // something was drawn on it
-  int pages_drawn = 0;    // earlier pages that had a drawing
+    // Pages.
+    int page_number = 1;      // the page being read, from 1
+    bool page_drawn = false;  // something was drawn on it
+    int pages_drawn = 0;      // earlier pages that had a drawing
 
-  // Module pens used on the written page, and the plot colour each had first.
-  std::array<bool, 9> pen_used{};
-  std::array<Rgb, 9> pen_color{};
-  // The plot's own pens drawn with on the written page (the first
-  // kPensToldApart), and the module pen each one is written as (see
-  // module_pens.h).
-  std::set<int> plot_pens_used;
-  int pen_noted = 0;  // the pen last put in plot_pens_used
-  std::map<int, int> pen_map;
+    // Module pens used on the written page, and the plot colour each had first.
+    std::array<bool, 9> pen_used{};
+    std::array<Rgb, 9> pen_color{};
+    // The plot's own pens drawn with on the written page (the first
+    // kPensToldApart), and the module pen each one is written as (see
+    // module_pens.h).
+    std::set<int> plot_pens_used;
+    int pen_noted = 0;  // the pen last put in plot_pens_used
+    std::map<int, int> pen_map;
 
-  std::uint64_t offset = 0;  // of the command being run
-  Sink *sink = nullptr;
-  Tally *tally = nullptr;
+    std::uint64_t offset = 0;  // of the command being run
+    Sink *sink = nullptr;
+    Tally *tally = nullptr;
 };
 
 // The frame and P1, P2 as IN sets them, the scaling off, no rotation.
@@ -276,3 +277,5 @@ Rgb pen_rgb(const Plotter &p, int pen);
 Rgb pen_ink(const Plotter &p, int pen);
 
 }  // namespace prep
+
+#endif

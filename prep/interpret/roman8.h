@@ -1,6 +1,7 @@
 // HP Roman-8, the symbol set HP-GL/2 labels are written in when SD selects
 // it (SD1,277), read as the ISO 8859-1 the rest of the preparer works in.
-#pragma once
+#ifndef HPGL_PREP_INTERPRET_ROMAN8_H
+#define HPGL_PREP_INTERPRET_ROMAN8_H
 
 #include <string>
 #include <string_view>
@@ -14,3 +15,5 @@ namespace prep {
 std::string roman8_to_latin1(std::string_view text);
 
 }  // namespace prep
+
+#endif

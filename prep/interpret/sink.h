@@ -1,6 +1,7 @@
 // The drawing calls the interpreter makes, in page plotter units: one set
 // of calls that the extent pass and the writer both take.
-#pragma once
+#ifndef HPGL_PREP_INTERPRET_SINK_H
+#define HPGL_PREP_INTERPRET_SINK_H
 
 #include <string>
 #include <vector>
@@ -11,69 +12,71 @@ namespace prep {
 
 // Characters written again over earlier cells of a line (after a backspace).
 struct TextRun {
-  int column = 0;  // cell of the run's first character, from the line's first cell
-  std::string text;
+    int column = 0;  // cell of the run's first character, from the line's first cell
+    std::string text;
 };
 
 // One line of a label kept as text.
 struct LabelLine {
-  std::string text;           // the line's characters, one cell each
-  std::vector<TextRun> over;  // overstruck characters
-  CharFrame frame;            // the cells as the plotter lays them out, page units
-  // Where the label's reference point lies in the line's block, as
-  // fractions of its length and cap height (0 left or bottom, 1 right or top);
-  // `anchor` is that point.
-  double fx = 0, fy = 0;
-  Vec anchor;
+    std::string text;           // the line's characters, one cell each
+    std::vector<TextRun> over;  // overstruck characters
+    CharFrame frame;            // the cells as the plotter lays them out, page units
+    // Where the label's reference point lies in the line's block, as
+    // fractions of its length and cap height (0 left or bottom, 1 right or top);
+    // `anchor` is that point.
+    double fx = 0, fy = 0;
+    Vec anchor;
 };
 
 // The box round the corners of a label line's cells (one for an empty
 // line), page units.
 inline Box label_box(const LabelLine &line)
 {
-  return cells_box(line.frame, line.text.empty() ? 1.0 : static_cast<double>(line.text.size()));
+    return cells_box(line.frame, line.text.empty() ? 1.0 : static_cast<double>(line.text.size()));
 }
 
 // How an area is filled, in page units.
 struct FillStyle {
-  enum class Kind {
-    Solid,  // ink all over
-    Hatch,  // parallel lines
-    Shade,  // a share of the area inked, evenly
-  };
-  Kind kind = Kind::Solid;
-  Vec along{1, 0};      // hatch: the lines' direction, unit length
-  double spacing = 0;   // hatch: from one line to the next
-  bool cross = false;   // hatch: the same lines again a quarter turn on
-  double width = 0;     // hatch: each line's width
-  double ink = 1;       // shade: the share inked, 0 to 1
-  Vec anchor;           // hatch and shade lines pass through it
-  bool operator==(const FillStyle &) const = default;
+    enum class Kind {
+        Solid,  // ink all over
+        Hatch,  // parallel lines
+        Shade,  // a share of the area inked, evenly
+    };
+    Kind kind = Kind::Solid;
+    Vec along{1, 0};     // hatch: the lines' direction, unit length
+    double spacing = 0;  // hatch: from one line to the next
+    bool cross = false;  // hatch: the same lines again a quarter turn on
+    double width = 0;    // hatch: each line's width
+    double ink = 1;      // shade: the share inked, 0 to 1
+    Vec anchor;          // hatch and shade lines pass through it
+    bool operator==(const FillStyle &) const = default;
 };
 
 // An area to fill: closed paths (each last point joins its first) and the
 // rule that says what lies inside them.
 struct FillArea {
-  std::vector<std::vector<Vec>> rings;
-  bool nonzero = false;  // the non-zero winding rule, else even-odd
-  FillStyle style;
-  // Wide lines: rings that are convex and counter-clockwise, their union
-  // (non-zero) solid, inked exactly on the pixels whose centres lie inside,
-  // in strokes along the rows of pixels or along the columns.
-  enum class Line { None, Rows, Columns };
-  Line line = Line::None;
+    std::vector<std::vector<Vec>> rings;
+    bool nonzero = false;  // the non-zero winding rule, else even-odd
+    FillStyle style;
+    // Wide lines: rings that are convex and counter-clockwise, their union
+    // (non-zero) solid, inked exactly on the pixels whose centres lie inside,
+    // in strokes along the rows of pixels or along the columns.
+    enum class Line { None, Rows, Columns };
+    Line line = Line::None;
 };
 
 class Sink {
- public:
-  virtual ~Sink() = default;
-  virtual void pen(int pen) = 0;         // a module pen, 1 to 6
-  virtual void line_type(int type) = 0;  // -1, solid: dashes come as segments
-  virtual void segment(Vec from, Vec to) = 0;
-  virtual void label(const LabelLine &line) = 0;
-  // Fills the area with the pen as its style says (solid, hatched or
-  // shaded), in lines drawn solid whatever the line type.
-  virtual void fill(const FillArea &area) = 0;
+public:
+    virtual ~Sink() = default;
+    virtual void pen(int pen) = 0;         // a module pen, 1 to 6
+    virtual void line_type(int type) = 0;  // -1, solid: dashes come as segments
+    virtual void segment(Vec from, Vec to) = 0;
+    virtual void label(const LabelLine &line) = 0;
+    // Fills the area with the pen as its style says (solid, hatched or
+    // shaded), in lines drawn solid whatever the line type.
+    virtual void fill(const FillArea &area) = 0;
 };
 
 }  // namespace prep
+
+#endif

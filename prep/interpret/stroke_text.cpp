@@ -30,12 +30,12 @@ constexpr double body_width = 14;             // font units between the stems of
 // are left off); 0 draws nothing but still takes its cell. 0x7F is the
 // font's small ring, used for the degree sign.
 constexpr std::array<unsigned char, 96> latin1_glyph = {
-    ' ', '!', 'c', 'L', 0,   'Y', '|', 'S', '"', 'C', 'a', '<', '-', '-', 'R', '-',  // A0
-    0x7F, '+', '2', '3', '\'', 'u', 'P', '.', ',', '1', 'o', '>', 0, 0, 0, '?',      // B0
-    'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // C0
-    'D', 'N', 'O', 'O', 'O', 'O', 'O', 'x', 'O', 'U', 'U', 'U', 'U', 'Y', 'P', 's',  // D0
-    'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',  // E0
-    'd', 'n', 'o', 'o', 'o', 'o', 'o', '/', 'o', 'u', 'u', 'u', 'u', 'y', 'p', 'y',  // F0
+    ' ',  '!', 'c', 'L', 0,    'Y', '|', 'S', '"', 'C', 'a', '<', '-', '-', 'R', '-',  // A0
+    0x7F, '+', '2', '3', '\'', 'u', 'P', '.', ',', '1', 'o', '>', 0,   0,   0,   '?',  // B0
+    'A',  'A', 'A', 'A', 'A',  'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // C0
+    'D',  'N', 'O', 'O', 'O',  'O', 'O', 'x', 'O', 'U', 'U', 'U', 'U', 'Y', 'P', 's',  // D0
+    'a',  'a', 'a', 'a', 'a',  'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',  // E0
+    'd',  'n', 'o', 'o', 'o',  'o', 'o', '/', 'o', 'u', 'u', 'u', 'u', 'y', 'p', 'y',  // F0
 };
 
 bool is_control(unsigned char b)

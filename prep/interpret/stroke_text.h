@@ -1,5 +1,6 @@
 // Labels drawn as pen strokes of a stroke font, as a plotter draws them.
-#pragma once
+#ifndef HPGL_PREP_INTERPRET_STROKE_TEXT_H
+#define HPGL_PREP_INTERPRET_STROKE_TEXT_H
 
 #include <functional>
 #include <string_view>
@@ -24,3 +25,5 @@ void stroke_text(std::string_view text, const CharFrame &frame,
 bool stroke_font_available();
 
 }  // namespace prep
+
+#endif

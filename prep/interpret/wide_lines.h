@@ -1,7 +1,8 @@
 // Lines of the plot's pen widths: a line wide enough to show its width in
 // the window is drawn as the solid area of its outline, with the line ends
 // and joins LA sets; a pen's wide lines are handed to the sink together.
-#pragma once
+#ifndef HPGL_PREP_INTERPRET_WIDE_LINES_H
+#define HPGL_PREP_INTERPRET_WIDE_LINES_H
 
 #include "plotter.h"
 
@@ -23,3 +24,5 @@ void wide_segment(Plotter &p, Vec from, Vec to);
 void finish_wide_line(Plotter &p);
 
 }  // namespace prep
+
+#endif

@@ -2,11 +2,11 @@
 // draws pens 1 to 6 in colours (red, green, blue, cyan, magenta, yellow by
 // default) and pens 7 to 9 white, the paper's colour: a plot's pens are
 // written as module pens 1 to 6 only.
-#pragma once
+#ifndef HPGL_PREP_MODULE_MODULE_PENS_H
+#define HPGL_PREP_MODULE_MODULE_PENS_H
 
 #include <map>
 #include <set>
-
 
 namespace prep {
 
@@ -14,8 +14,8 @@ namespace prep {
 constexpr int kInkPens = 6;
 
 struct PenMap {
-  std::map<int, int> pens;  // plot pen -> module pen
-  int sharing = 0;          // plot pens that share their module pen with another
+    std::map<int, int> pens;  // plot pen -> module pen
+    int sharing = 0;          // plot pens that share their module pen with another
 };
 
 // The module pens for the plot pens a page draws with: pens 1 to 6 keep
@@ -25,3 +25,5 @@ struct PenMap {
 PenMap map_pens(const std::set<int> &plot_pens);
 
 }  // namespace prep
+
+#endif

@@ -2,19 +2,20 @@
 // so that labels can be placed without the X server: the widths come from
 // the X server's own bitmap font files where they are installed, else from
 // Helvetica's outline metrics.
-#pragma once
+#ifndef HPGL_PREP_MODULE_SCREEN_FONT_H
+#define HPGL_PREP_MODULE_SCREEN_FONT_H
 
 #include <string_view>
 
 namespace prep {
 
 struct ScreenFont {
-  int pixels = 12;  // the font's pixel size
+    int pixels = 12;  // the font's pixel size
 
-  // The cap height, pixels.
-  double cap_height() const { return pixels * 0.718; }
-  // The width the font gives the text (ISO 8859-1 bytes), pixels.
-  double width(std::string_view text) const;
+    // The cap height, pixels.
+    double cap_height() const { return pixels * 0.718; }
+    // The width the font gives the text (ISO 8859-1 bytes), pixels.
+    double width(std::string_view text) const;
 };
 
 // A label is written as text at the screen font's size when its own cap
@@ -29,3 +30,5 @@ int outline_width(unsigned char b);
 ScreenFont screen_font(int width, int height);
 
 }  // namespace prep
+
+#endif

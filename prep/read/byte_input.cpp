@@ -13,8 +13,7 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 }  // namespace
 
-ByteInput::ByteInput(std::FILE *in)
-    : in_(in), buf_(new unsigned char[kBlock + ByteInput::kLookahead])
+ByteInput::ByteInput(std::FILE *in) : in_(in), buf_(new unsigned char[kBlock + ByteInput::kLookahead])
 {
     start_ = ftello(in_);
 }

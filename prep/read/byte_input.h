@@ -1,6 +1,7 @@
 // The reader's own buffered input: bytes of a plot file in large blocks,
 // with a few bytes of lookahead and the offset of every byte.
-#pragma once
+#ifndef HPGL_PREP_READ_BYTE_INPUT_H
+#define HPGL_PREP_READ_BYTE_INPUT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 namespace prep {
 
 class ByteInput {
- public:
+public:
     static constexpr int kEnd = -1;
     static constexpr std::size_t kLookahead = 16;  // most bytes peek() sees ahead
 
@@ -42,15 +43,17 @@ class ByteInput {
 
     bool failed() const { return failed_; }  // a read error, not the end
 
- private:
+private:
     bool fill(std::size_t need);
 
     std::FILE *in_;
     std::unique_ptr<unsigned char[]> buf_;
     std::size_t pos_ = 0, len_ = 0;
-    std::uint64_t base_ = 0;   // offset of buf_[0]
-    long long start_ = -1;     // the stream's position at offset 0, -1 if not seekable
+    std::uint64_t base_ = 0;  // offset of buf_[0]
+    long long start_ = -1;    // the stream's position at offset 0, -1 if not seekable
     bool at_end_ = false, failed_ = false;
 };
 
 }  // namespace prep
+
+#endif

@@ -47,8 +47,17 @@ bool carries_data(int kind, int group, int letter)
 bool takes_no_parameters(int letter)
 {
     switch (letter) {
-    case '(': case ')': case 'Y': case 'Z': case 'B': case 'E':
-    case 'J': case 'K': case 'L': case 'O': case 'R':
+    case '(':
+    case ')':
+    case 'Y':
+    case 'Z':
+    case 'B':
+    case 'E':
+    case 'J':
+    case 'K':
+    case 'L':
+    case 'O':
+    case 'R':
         return true;
     default:
         return false;
@@ -106,15 +115,12 @@ bool is_text(int c)
 }
 
 constexpr char kUel[] = "\x1B%-12345X";
-constexpr std::size_t kLongestJobLine = 256;    // kept of a PJL line (the rest is skipped)
-constexpr int kLongestDeviceControl = 256;      // bytes of one device-control parameter list
+constexpr std::size_t kLongestJobLine = 256;  // kept of a PJL line (the rest is skipped)
+constexpr int kLongestDeviceControl = 256;    // bytes of one device-control parameter list
 
 }  // namespace
 
-PclFilter::PclFilter(ByteInput &in, Diagnostics &diagnostics)
-    : in_(in), diagnostics_(diagnostics)
-{
-}
+PclFilter::PclFilter(ByteInput &in, Diagnostics &diagnostics) : in_(in), diagnostics_(diagnostics) {}
 
 void PclFilter::raise(Command::Kind kind, double param, std::uint64_t at)
 {
@@ -355,8 +361,8 @@ bool PclFilter::plot_follows() const
 bool PclFilter::job_line()
 {
     std::size_t blanks = 0;  // blank lines and blanks before a job line are part of the header
-    for (int c; blanks < ByteInput::kLookahead - 4 &&
-                ((c = in_.peek(blanks)) == '\r' || c == '\n' || c == ' ' || c == '\t');)
+    for (int c;
+         blanks < ByteInput::kLookahead - 4 && ((c = in_.peek(blanks)) == '\r' || c == '\n' || c == ' ' || c == '\t');)
         ++blanks;
     if (in_.peek(blanks) == '@')
         in_.skip(blanks);

@@ -6,7 +6,8 @@
 // matter to a plot as events of their own: resets, page ejects, the mode
 // switches, the commands that move the PCL cursor or set the page, and the
 // PCL text (which moves the cursor too).
-#pragma once
+#ifndef HPGL_PREP_READ_PCL_H
+#define HPGL_PREP_READ_PCL_H
 
 #include <cstdint>
 #include <deque>
@@ -18,16 +19,16 @@
 namespace prep {
 
 class PclFilter {
- public:
+public:
     static constexpr int kEnd = -1;    // the input ends
     static constexpr int kEvent = -2;  // a PCL event: see event()
 
     struct Event {
         Command::Kind kind = Command::PclReset;  // any but Instruction
-        double param = 0;          // PclReset: 1 for a UEL; EnterGl, LeaveGl, PclSetting: the number
-        bool relative = false;     // PclSetting: the number was signed
-        std::string text;          // PclSetting: family, group, letter; PclText: the text
-        std::uint64_t offset = 0;  // of its ESC (or first byte)
+        double param = 0;                        // PclReset: 1 for a UEL; EnterGl, LeaveGl, PclSetting: the number
+        bool relative = false;                   // PclSetting: the number was signed
+        std::string text;                        // PclSetting: family, group, letter; PclText: the text
+        std::uint64_t offset = 0;                // of its ESC (or first byte)
     };
 
     // Bytes of PCL text handed on in one event at most.
@@ -74,7 +75,7 @@ class PclFilter {
 
     bool failed() const { return in_.failed(); }
 
- private:
+private:
     enum class Mode { HpGl, Pcl, Pjl, Foreign };
 
     void produce();
@@ -95,8 +96,10 @@ class PclFilter {
     bool have_ = false;
     int next_ = kEnd;
     std::uint64_t next_offset_ = 0;
-    Event event_;               // the one peek() returned
-    std::deque<Event> queue_;   // raised and not yet handed on (one escape may hold several)
+    Event event_;              // the one peek() returned
+    std::deque<Event> queue_;  // raised and not yet handed on (one escape may hold several)
 };
 
 }  // namespace prep
+
+#endif

@@ -28,11 +28,21 @@ bool PeDecoder::flag(int c)
         field_ = Field::X;
     }
     switch (c) {
-    case ':': field_ = Field::Pen; break;
-    case '>': field_ = Field::Fraction; break;
-    case '<': pen_up_ = true; break;
-    case '=': absolute_ = true; break;
-    case '7': seven_bit_ = true; break;
+    case ':':
+        field_ = Field::Pen;
+        break;
+    case '>':
+        field_ = Field::Fraction;
+        break;
+    case '<':
+        pen_up_ = true;
+        break;
+    case '=':
+        absolute_ = true;
+        break;
+    case '7':
+        seven_bit_ = true;
+        break;
     }
     return in_place;
 }

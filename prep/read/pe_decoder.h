@@ -1,6 +1,7 @@
 // The data of an encoded polyline (PE): flags and base-64 or base-32
 // numbers, least significant digit first, decoded byte by byte into steps.
-#pragma once
+#ifndef HPGL_PREP_READ_PE_DECODER_H
+#define HPGL_PREP_READ_PE_DECODER_H
 
 #include <cstdint>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace prep {
 
 class PeDecoder {
- public:
+public:
     // Largest coordinate, pen number or fraction count kept; larger ones are
     // clamped (and reported as malformed). A coordinate beyond the range,
     // 2^30 - 1, is clamped to just beyond it, so that a move by it still
@@ -29,12 +30,9 @@ class PeDecoder {
     bool feed(int byte, std::vector<PolylineStep> &steps);
 
     // Nothing half read: no number, no lone X, no flag waiting for its pair.
-    bool at_step_boundary() const
-    {
-        return field_ == Field::X && !reading_ && !pen_up_ && !absolute_;
-    }
+    bool at_step_boundary() const { return field_ == Field::X && !reading_ && !pen_up_ && !absolute_; }
 
- private:
+private:
     enum class Field : std::uint8_t { X, Y, Pen, Fraction };
 
     bool flag(int c);
@@ -52,3 +50,5 @@ class PeDecoder {
 };
 
 }  // namespace prep
+
+#endif

@@ -20,24 +20,41 @@ constexpr int kEnd = PclFilter::kEnd;
 constexpr int kEvent = PclFilter::kEvent;
 constexpr int kEtx = 0x03;
 
-bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-int upper(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+bool is_letter(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+int upper(int c)
+{
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
 
 // Bytes that may stand between commands without meaning anything.
-bool is_separator(int c) { return c == ';' || c == ',' || (c >= 0 && c <= ' ') || c == 127; }
+bool is_separator(int c)
+{
+    return c == ';' || c == ',' || (c >= 0 && c <= ' ') || c == 127;
+}
 
 // Bytes between numbers of a parameter list.
-bool is_blank(int c) { return c == ',' || (c >= 0 && c <= ' ') || c == 127; }
+bool is_blank(int c)
+{
+    return c == ',' || (c >= 0 && c <= ' ') || c == 127;
+}
 
-bool named(const Command &c, const char *name) { return std::strcmp(c.name, name) == 0; }
+bool named(const Command &c, const char *name)
+{
+    return std::strcmp(c.name, name) == 0;
+}
 
 // Parameter lists that may be handed on in parts: each part is a whole
 // number of points (or of curves) and means the same as the whole.
 bool splits(const Command &c)
 {
-    return named(c, "PA") || named(c, "PR") || named(c, "PU") || named(c, "PD") || named(c, "BZ") ||
-           named(c, "BR");
+    return named(c, "PA") || named(c, "PR") || named(c, "PU") || named(c, "PD") || named(c, "BZ") || named(c, "BR");
 }
 
 }  // namespace
@@ -50,8 +67,8 @@ struct Reader::State {
     Diagnostics &diagnostics;
     PeDecoder pe;
 
-    int terminator = kEtx;     // the label terminator (DT)
-    bool printed = false;      // DT mode 0: the terminator is part of the label
+    int terminator = kEtx;          // the label terminator (DT)
+    bool printed = false;           // DT mode 0: the terminator is part of the label
     bool lines_end_labels = false;  // set once a label runs to the end of the input
 
     enum class Resume : std::uint8_t { None, Parameters, Encoded };
@@ -244,8 +261,7 @@ void Reader::State::label(Command &c)
     bool overflow = false;
     for (;;) {
         const int b = filter.peek();
-        if (b == kEnd && !lines_end_labels && c.text.find('\n') != std::string::npos &&
-            filter.rewind(start)) {
+        if (b == kEnd && !lines_end_labels && c.text.find('\n') != std::string::npos && filter.rewind(start)) {
             // The label runs over several lines to the end: the file ends its
             // labels at line ends and not with the terminator.
             lines_end_labels = true;
@@ -403,7 +419,10 @@ Reader::Reader(std::FILE *in, Diagnostics &diagnostics) : s_(new State(in, diagn
 
 Reader::~Reader() = default;
 
-bool Reader::failed() const { return s_->filter.failed(); }
+bool Reader::failed() const
+{
+    return s_->filter.failed();
+}
 
 bool Reader::next(Command &c)
 {

@@ -1,7 +1,8 @@
 // The preparer's reader: the bytes of a plot file (HP-GL, HP-GL/2, either
 // inside PCL 5 or PJL, with device-control sequences anywhere) turned into
 // one Command per instruction.
-#pragma once
+#ifndef HPGL_PREP_READ_READER_H
+#define HPGL_PREP_READ_READER_H
 
 #include <cstddef>
 #include <cstdio>
@@ -12,13 +13,13 @@
 namespace prep {
 
 class Reader {
- public:
+public:
     // Bounds on one Command. A longer PA/PR/PU/PD/BZ/BR list or PE is handed
     // on in parts (Command::continued); any other command keeps this many
     // parameters (RF its largest pattern's), a text this many bytes, and the
     // rest is reported.
     static constexpr std::size_t kMaxParameters = 8190;  // a multiple of 2 and of 6
-    static constexpr int kMaxRasterSide = 255;  // an RF pattern's width and height
+    static constexpr int kMaxRasterSide = 255;           // an RF pattern's width and height
     static constexpr std::size_t kMaxRasterParameters = 3 + kMaxRasterSide * kMaxRasterSide;
     static constexpr std::size_t kMaxSteps = 8192;
     static constexpr std::size_t kMaxText = 32768;
@@ -40,9 +41,11 @@ class Reader {
     // A read error ended the input early.
     bool failed() const;
 
- private:
+private:
     struct State;
     std::unique_ptr<State> s_;
 };
 
 }  // namespace prep
+
+#endif

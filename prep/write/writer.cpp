@@ -17,138 +17,140 @@ constexpr std::size_t kFlushAt = 1 << 16;
 
 Fit fit_box(const Box &box, int width, int height)
 {
-  Fit f;
-  f.width = width;
-  f.height = height;
-  if (box.empty())
+    Fit f;
+    f.width = width;
+    f.height = height;
+    if (box.empty())
+        return f;
+    const double margin = std::max(2, std::min(width, height) / 40);
+    const double w = std::max(1.0, width - 2 * margin), h = std::max(1.0, height - 2 * margin);
+    const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
+    double s = 1;
+    if (bw > 0 && bh > 0)
+        s = std::min(w / bw, h / bh);
+    else if (bw > 0)
+        s = w / bw;
+    else if (bh > 0)
+        s = h / bh;
+    if (!std::isfinite(s) || s <= 0)
+        s = 1;
+    f.scale = s;
+    f.centre = {box.x0 + bw / 2, box.y0 + bh / 2};
     return f;
-  const double margin = std::max(2, std::min(width, height) / 40);
-  const double w = std::max(1.0, width - 2 * margin), h = std::max(1.0, height - 2 * margin);
-  const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
-  double s = 1;
-  if (bw > 0 && bh > 0)
-    s = std::min(w / bw, h / bh);
-  else if (bw > 0)
-    s = w / bw;
-  else if (bh > 0)
-    s = h / bh;
-  if (!std::isfinite(s) || s <= 0)
-    s = 1;
-  f.scale = s;
-  f.centre = {box.x0 + bw / 2, box.y0 + bh / 2};
-  return f;
 }
 
 Writer::Writer(std::FILE *out, const Fit &fit, Tally &tally)
     : file_(out), fit_(fit), tally_(tally), font_(screen_font(fit.width, fit.height))
-{
-}
+{}
 
 Writer::Point Writer::units(Vec pixel) const
 {
-  auto one = [](double v) {
-    const double u = std::round(v * kUnitsPerPixel);
-    if (!(u > -2e9))
-      return -2000000000;
-    if (!(u < 2e9))
-      return 2000000000;
-    return static_cast<int>(u);
-  };
-  return {one(pixel.x), one(pixel.y)};
+    auto one = [](double v) {
+        const double u = std::round(v * kUnitsPerPixel);
+        if (!(u > -2e9))
+            return -2000000000;
+        if (!(u < 2e9))
+            return 2000000000;
+        return static_cast<int>(u);
+    };
+    return {one(pixel.x), one(pixel.y)};
 }
 
-void Writer::put(const char *s) { out_ += s; }
+void Writer::put(const char *s)
+{
+    out_ += s;
+}
 
 void Writer::put_point(Point p)
 {
-  char buf[32];
-  // An int takes at most 11 characters.
-  char *end = std::to_chars(buf, buf + 12, p.x).ptr;
-  *end++ = ',';
-  end = std::to_chars(end, buf + sizeof buf, p.y).ptr;
-  out_.append(buf, static_cast<std::size_t>(end - buf));
+    char buf[32];
+    // An int takes at most 11 characters.
+    char *end = std::to_chars(buf, buf + 12, p.x).ptr;
+    *end++ = ',';
+    end = std::to_chars(end, buf + sizeof buf, p.y).ptr;
+    out_.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void Writer::flush()
 {
-  if (!out_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size())
-    failed_ = true;
-  out_.clear();
+    if (!out_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size())
+        failed_ = true;
+    out_.clear();
 }
 
 void Writer::begin()
 {
-  const int half = kUnitsPerPixel / 2;
-  put("IN;\nSC");
-  put(std::to_string(-half) + "," + std::to_string(fit_.width * kUnitsPerPixel - half) + "," +
-      std::to_string(-half) + "," + std::to_string(fit_.height * kUnitsPerPixel - half) + ";\n");
+    const int half = kUnitsPerPixel / 2;
+    put("IN;\nSC");
+    put(std::to_string(-half) + "," + std::to_string(fit_.width * kUnitsPerPixel - half) + "," + std::to_string(-half) +
+        "," + std::to_string(fit_.height * kUnitsPerPixel - half) + ";\n");
 }
 
 void Writer::end_list()
 {
-  if (in_list_)
-    put(";\n");
-  in_list_ = false;
-  pairs_ = 0;
+    if (in_list_)
+        put(";\n");
+    in_list_ = false;
+    pairs_ = 0;
 }
 
 void Writer::settle_pen()
 {
-  if (want_pen_ != pen_) {
-    end_list();
-    put("SP" + std::to_string(want_pen_) + ";\n");
-    pen_ = want_pen_;
-  }
-  if (!solid_) {
-    end_list();
-    put("LT;\n");
-    solid_ = true;
-  }
+    if (want_pen_ != pen_) {
+        end_list();
+        put("SP" + std::to_string(want_pen_) + ";\n");
+        pen_ = want_pen_;
+    }
+    if (!solid_) {
+        end_list();
+        put("LT;\n");
+        solid_ = true;
+    }
 }
 
 void Writer::segment(Vec from, Vec to)
 {
-  settle_pen();
-  stroke(units(fit_.pixel(from)), units(fit_.pixel(to)));
+    settle_pen();
+    stroke(units(fit_.pixel(from)), units(fit_.pixel(to)));
 }
 
 void Writer::stroke(Point a, Point b)
 {
-  bool moved = false;
-  if (!known_ || !(a == at_)) {
-    end_list();
-    put("PU");
-    put_point(a);
-    put(";\n");
-    at_ = a;
-    known_ = true;
-    moved = true;
-  }
-  if (b == at_ && !moved)
-    return;
-  if (!in_list_) {
-    put("PD");
-    in_list_ = true;
-  } else {
-    put(",");
-  }
-  put_point(b);
-  at_ = b;
-  if (++pairs_ >= kPairsPerCommand)
-    end_list();
-  if (out_.size() >= kFlushAt)
-    flush();
+    bool moved = false;
+    if (!known_ || !(a == at_)) {
+        end_list();
+        put("PU");
+        put_point(a);
+        put(";\n");
+        at_ = a;
+        known_ = true;
+        moved = true;
+    }
+    if (b == at_ && !moved)
+        return;
+    if (!in_list_) {
+        put("PD");
+        in_list_ = true;
+    } else {
+        put(",");
+    }
+    put_point(b);
+    at_ = b;
+    if (++pairs_ >= kPairsPerCommand)
+        end_list();
+    if (out_.size() >= kFlushAt)
+        flush();
 }
 
 void Writer::fill_family(const FillArea &area, const LineFamily &lines)
 {
-  // Clipped to the window: what lies beyond it is never shown.
-  const Box window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
-  // Nor does a gap of less than a pixel between stretches of a line show:
-  // however many edges a line crosses, it is at most a stroke a pixel.
-  LineFamily joined = lines;
-  joined.join = 1;
-  fill_lines(rings_, area.nonzero, joined, window, [this](Vec a, Vec b) { stroke(units(a), units(b)); });
+    // Clipped to the window: what lies beyond it is never shown.
+    const Box window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
+    // Nor does a gap of less than a pixel between stretches of a line show:
+    // however many edges a line crosses, it is at most a stroke a pixel.
+    LineFamily joined = lines;
+    joined.join = 1;
+    fill_lines(rings_, area.nonzero, joined, window, [this](Vec a, Vec b) { stroke(units(a), units(b)); });
 }
 
 // A solid fill is one line on every row of pixels, so that it is solid in
@@ -158,59 +160,59 @@ void Writer::fill_family(const FillArea &area, const LineFamily &lines)
 // ink says.
 void Writer::fill(const FillArea &area)
 {
-  settle_pen();
-  // The rings' room is kept from one area to the next.
-  rings_.resize(area.rings.size());
-  for (std::size_t i = 0; i < area.rings.size(); ++i) {
-    rings_[i].clear();
-    for (const Vec &v : area.rings[i])
-      rings_[i].push_back(fit_.pixel(v));
-  }
-  if (area.line != FillArea::Line::None)
-    return fill_line(area.line == FillArea::Line::Rows);
-  const FillStyle &st = area.style;
-  LineFamily solid;
-  switch (st.kind) {
+    settle_pen();
+    // The rings' room is kept from one area to the next.
+    rings_.resize(area.rings.size());
+    for (std::size_t i = 0; i < area.rings.size(); ++i) {
+        rings_[i].clear();
+        for (const Vec &v : area.rings[i])
+            rings_[i].push_back(fit_.pixel(v));
+    }
+    if (area.line != FillArea::Line::None)
+        return fill_line(area.line == FillArea::Line::Rows);
+    const FillStyle &st = area.style;
+    LineFamily solid;
+    switch (st.kind) {
     case FillStyle::Kind::Solid:
-      fill_family(area, solid);
-      break;
-    case FillStyle::Kind::Hatch: {
-      const double spacing = st.spacing * fit_.scale, width = st.width * fit_.scale;
-      if (!(spacing > 1) || !(width < spacing - 1) || !finite(st.along)) {
         fill_family(area, solid);
         break;
-      }
-      LineFamily lines;
-      lines.spacing = spacing;
-      // A band's lines close enough that no row or column of pixels
-      // between them is missed, whatever the angle.
-      const double gap = std::max(std::fabs(st.along.x), std::fabs(st.along.y));
-      if (width >= 1.5) {
-        lines.strokes = std::ceil(width / gap) + 1;
-        lines.step = width / (lines.strokes - 1);
-      }
-      for (int turn = 0; turn < (st.cross ? 2 : 1); ++turn) {
-        lines.along = turn ? perpendicular(st.along) : st.along;
-        // The band of a wide line is centred on it.
-        lines.through = fit_.pixel(st.anchor) - perpendicular(lines.along) * (width >= 1.5 ? width / 2 : 0);
-        fill_family(area, lines);
-      }
-      break;
+    case FillStyle::Kind::Hatch: {
+        const double spacing = st.spacing * fit_.scale, width = st.width * fit_.scale;
+        if (!(spacing > 1) || !(width < spacing - 1) || !finite(st.along)) {
+            fill_family(area, solid);
+            break;
+        }
+        LineFamily lines;
+        lines.spacing = spacing;
+        // A band's lines close enough that no row or column of pixels
+        // between them is missed, whatever the angle.
+        const double gap = std::max(std::fabs(st.along.x), std::fabs(st.along.y));
+        if (width >= 1.5) {
+            lines.strokes = std::ceil(width / gap) + 1;
+            lines.step = width / (lines.strokes - 1);
+        }
+        for (int turn = 0; turn < (st.cross ? 2 : 1); ++turn) {
+            lines.along = turn ? perpendicular(st.along) : st.along;
+            // The band of a wide line is centred on it.
+            lines.through = fit_.pixel(st.anchor) - perpendicular(lines.along) * (width >= 1.5 ? width / 2 : 0);
+            fill_family(area, lines);
+        }
+        break;
     }
     case FillStyle::Kind::Shade: {
-      if (!(st.ink > 0))
+        if (!(st.ink > 0))
+            break;
+        LineFamily lines;
+        if (st.ink < 1) {
+            lines.spacing = 1 / st.ink;
+            lines.through = fit_.pixel(st.anchor);
+        }
+        fill_family(area, lines);
         break;
-      LineFamily lines;
-      if (st.ink < 1) {
-        lines.spacing = 1 / st.ink;
-        lines.through = fit_.pixel(st.anchor);
-      }
-      fill_family(area, lines);
-      break;
     }
-  }
-  if (out_.size() >= kFlushAt)
-    flush();
+    }
+    if (out_.size() >= kFlushAt)
+        flush();
 }
 
 // A wide line is inked on exactly the pixels whose centres lie inside its
@@ -221,39 +223,39 @@ void Writer::fill(const FillArea &area)
 // ink anyway.
 void Writer::fill_line(bool rows)
 {
-  const Box window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
-  union_spans(rings_, rows, window, union_scratch_, spans_);
-  bool going = false;  // the last stroke ended at (`end`, `row`)
-  int row = 0, end = 0;
-  for (const Span &sp : spans_) {
-    int lo = sp.from, hi = sp.to;
-    auto at = [&](int along) {
-      return rows ? Point{along * kUnitsPerPixel, sp.line * kUnitsPerPixel}
-                  : Point{sp.line * kUnitsPerPixel, along * kUnitsPerPixel};
-    };
-    const bool next_row = going && std::abs(sp.line - row) == 1;
-    if (next_row && std::abs(hi - end) <= 1)
-      std::swap(lo, hi);
-    if (next_row && std::abs(lo - end) <= 1)
-      stroke(at_, at(lo));
-    stroke(at(lo), at(hi));
-    going = true;
-    row = sp.line;
-    end = hi;
-  }
-  flush_if_full();
+    const Box window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
+    union_spans(rings_, rows, window, union_scratch_, spans_);
+    bool going = false;  // the last stroke ended at (`end`, `row`)
+    int row = 0, end = 0;
+    for (const Span &sp : spans_) {
+        int lo = sp.from, hi = sp.to;
+        auto at = [&](int along) {
+            return rows ? Point{along * kUnitsPerPixel, sp.line * kUnitsPerPixel}
+                        : Point{sp.line * kUnitsPerPixel, along * kUnitsPerPixel};
+        };
+        const bool next_row = going && std::abs(sp.line - row) == 1;
+        if (next_row && std::abs(hi - end) <= 1)
+            std::swap(lo, hi);
+        if (next_row && std::abs(lo - end) <= 1)
+            stroke(at_, at(lo));
+        stroke(at(lo), at(hi));
+        going = true;
+        row = sp.line;
+        end = hi;
+    }
+    flush_if_full();
 }
 
 void Writer::flush_if_full()
 {
-  if (out_.size() >= kFlushAt)
-    flush();
+    if (out_.size() >= kFlushAt)
+        flush();
 }
 
 void Writer::finish()
 {
-  end_list();
-  flush();
+    end_list();
+    flush();
 }
 
 }  // namespace prep

@@ -12,17 +12,18 @@
 //   LBtext                     and a newline
 //
 // Every command ends in ';', the same drawing always gives the same bytes.
-#pragma once
+#ifndef HPGL_PREP_WRITE_WRITER_H
+#define HPGL_PREP_WRITE_WRITER_H
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "prep/geometry/convex_union.h"
 #include "extent.h"
+#include "prep/geometry/convex_union.h"
 #include "prep/geometry/line_families.h"
-#include "prep/module/screen_font.h"
 #include "prep/interpret/sink.h"
+#include "prep/module/screen_font.h"
 
 namespace prep {
 
@@ -33,79 +34,81 @@ constexpr int kUnitsPerPixel = 16;
 
 // How page units map to the window's pixels (y up from the bottom edge).
 struct Fit {
-  int width = 800, height = 520;
-  double scale = 1;  // pixels per page unit
-  Vec centre;        // page units at the window's centre
+    int width = 800, height = 520;
+    double scale = 1;  // pixels per page unit
+    Vec centre;        // page units at the window's centre
 
-  Vec pixel(Vec page) const
-  {
-    return {(page.x - centre.x) * scale + width / 2.0, (page.y - centre.y) * scale + height / 2.0};
-  }
+    Vec pixel(Vec page) const
+    {
+        return {(page.x - centre.x) * scale + width / 2.0, (page.y - centre.y) * scale + height / 2.0};
+    }
 };
 
 // The fit that centres the box in the window and fills it, inside a margin.
 Fit fit_box(const Box &box, int width, int height);
 
 class Writer : public Sink {
- public:
-  Writer(std::FILE *out, const Fit &fit, Tally &tally);
+public:
+    Writer(std::FILE *out, const Fit &fit, Tally &tally);
 
-  void begin();
-  void finish();
-  bool failed() const { return failed_; }
+    void begin();
+    void finish();
+    bool failed() const { return failed_; }
 
-  void pen(int pen) override { want_pen_ = pen; }
-  void line_type(int) override {}
-  void segment(Vec from, Vec to) override;
-  void label(const LabelLine &line) override;
-  void fill(const FillArea &area) override;
+    void pen(int pen) override { want_pen_ = pen; }
+    void line_type(int) override {}
+    void segment(Vec from, Vec to) override;
+    void label(const LabelLine &line) override;
+    void fill(const FillArea &area) override;
 
- private:
-  struct Point {
-    int x = 0, y = 0;
-    bool operator==(const Point &) const = default;
-  };
+private:
+    struct Point {
+        int x = 0, y = 0;
+        bool operator==(const Point &) const = default;
+    };
 
-  Point units(Vec pixel) const;
-  void put(const char *s);
-  void put(const std::string &s) { out_ += s; }
-  void put_point(Point p);
-  void end_list();
-  void settle_pen();
-  // A line between two places in output units.
-  void stroke(Point a, Point b);
-  // The family's lines inside the area, rings in pixels.
-  void fill_family(const FillArea &area, const LineFamily &lines);
-  // The wide line whose outline is in rings_, along the rows of pixels or
-  // the columns.
-  void fill_line(bool rows);
-  // Labels, laid out in writer_labels.cpp.
-  void write_label(Vec baseline_left, const std::string &text);
-  // Each character of the text on its own, upright, centred in its cell.
-  void write_along(const CharFrame &frame, const std::string &text);
-  void write_columns(Vec left, Vec cell, const std::string &text);
-  // How far write_columns reaches to the right of `left`, pixels.
-  double columns_width(Vec cell, const std::string &text) const;
-  Vec inside(Vec left, double width) const;
-  void flush();
-  void flush_if_full();
+    Point units(Vec pixel) const;
+    void put(const char *s);
+    void put(const std::string &s) { out_ += s; }
+    void put_point(Point p);
+    void end_list();
+    void settle_pen();
+    // A line between two places in output units.
+    void stroke(Point a, Point b);
+    // The family's lines inside the area, rings in pixels.
+    void fill_family(const FillArea &area, const LineFamily &lines);
+    // The wide line whose outline is in rings_, along the rows of pixels or
+    // the columns.
+    void fill_line(bool rows);
+    // Labels, laid out in writer_labels.cpp.
+    void write_label(Vec baseline_left, const std::string &text);
+    // Each character of the text on its own, upright, centred in its cell.
+    void write_along(const CharFrame &frame, const std::string &text);
+    void write_columns(Vec left, Vec cell, const std::string &text);
+    // How far write_columns reaches to the right of `left`, pixels.
+    double columns_width(Vec cell, const std::string &text) const;
+    Vec inside(Vec left, double width) const;
+    void flush();
+    void flush_if_full();
 
-  std::FILE *file_;
-  Fit fit_;
-  Tally &tally_;
-  ScreenFont font_;
-  std::string out_;
-  bool failed_ = false;
+    std::FILE *file_;
+    Fit fit_;
+    Tally &tally_;
+    ScreenFont font_;
+    std::string out_;
+    bool failed_ = false;
 
-  int want_pen_ = 1, pen_ = -1;
-  bool solid_ = false;  // LT; written
-  bool known_ = false;  // the module's pen is at `at_`
-  Point at_;
-  bool in_list_ = false;  // a PD list is open
-  int pairs_ = 0;
-  std::vector<Ring> rings_;  // the area being filled, in pixels
-  UnionScratch union_scratch_;
-  std::vector<Span> spans_;
+    int want_pen_ = 1, pen_ = -1;
+    bool solid_ = false;  // LT; written
+    bool known_ = false;  // the module's pen is at `at_`
+    Point at_;
+    bool in_list_ = false;  // a PD list is open
+    int pairs_ = 0;
+    std::vector<Ring> rings_;  // the area being filled, in pixels
+    UnionScratch union_scratch_;
+    std::vector<Span> spans_;
 };
 
 }  // namespace prep
+
+#endif

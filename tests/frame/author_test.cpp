@@ -11,7 +11,6 @@
 
 namespace {
 
-
 const char *const kFont10 = "-adobe-helvetica-medium-r-normal--10-100-*-*-*-*-iso8859-1";
 const char *const kFont12 = "-adobe-helvetica-medium-r-normal--12-120-*-*-*-*-iso8859-1";
 const char *const kFont14 = "-adobe-helvetica-medium-r-normal--14-140-*-*-*-*-iso8859-1";
@@ -60,16 +59,19 @@ protected:
 
 struct SplitCase {
     const char *name;
-    std::optional<const char *> author;   // nullopt: a null author_data
+    std::optional<const char *> author;  // nullopt: a null author_data
     const char *file_name;
-    const char *font_name;                // the font in the record after creation
+    const char *font_name;  // the font in the record after creation
     Colors colors;
     // When set: what a pass writes, the plot's baggage being looked up in
     // a help file that holds none of that name.
     const char *pass_err = nullptr;
 };
 
-void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SplitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Split : public AuthorData, public ::testing::WithParamInterface<SplitCase> {};
 
@@ -124,11 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"EmptyField3", "plot.hpgl;%C;", "plot.hpgl", kFont12, Colors::Named},
         SplitCase{"BlankField3", "plot.hpgl;%C; \t\n", "plot.hpgl", kFont12, Colors::Named},
         SplitCase{"FourthFieldIgnored", "plot.hpgl;%C;fixed;7x13", "plot.hpgl", kNamed, Colors::Named},
-        SplitCase{"FourthFieldAfterEmptyThird", "plot.hpgl;%C;;fixed", "plot.hpgl", kFont12,
-                  Colors::Named},
+        SplitCase{"FourthFieldAfterEmptyThird", "plot.hpgl;%C;;fixed", "plot.hpgl", kFont12, Colors::Named},
         SplitCase{"EmptyField1", ";%C", "", kFont12, Colors::Named},
-        SplitCase{"BangAlone", "!", "!", kFont12, Colors::Home,
-                  "Could not open baggage file \"\" for read access.\n"},
+        SplitCase{"BangAlone", "!", "!", kFont12, Colors::Home, "Could not open baggage file \"\" for read access.\n"},
         SplitCase{"Baggage", "!plots/a.hpgl;%C", "!plots/a.hpgl", kFont12, Colors::Named,
                   "Could not open baggage file \"plots/a.hpgl\" for read access.\n"},
         SplitCase{"Empty", "", "", kFont12, Colors::Home},
@@ -193,7 +193,10 @@ struct SizeCase {
     const char *font_name;
 };
 
-void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.width << "x" << c.height; }
+void PrintTo(const SizeCase &c, std::ostream *os)
+{
+    *os << c.width << "x" << c.height;
+}
 
 class FontSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -220,9 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, FontSize,
                                            SizeCase{-1, 900, kFont10}, SizeCase{900, -300, kFont10},
                                            SizeCase{-900, -900, kFont10}),
                          [](const auto &info) {
-                             auto n = [](int v) {
-                                 return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v);
-                             };
+                             auto n = [](int v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
                              return n(info.param.width) + "x" + n(info.param.height);
                          });
 

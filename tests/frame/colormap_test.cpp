@@ -12,7 +12,6 @@
 
 namespace {
 
-
 Display *toolkit8()
 {
     static Display *dpy = xenv::open_display("HPGL_TEST_DISPLAY8");
@@ -63,8 +62,7 @@ protected:
         XSync(dpy_, False);
         std::set<unsigned long> got;
         unsigned long pixel;
-        while (static_cast<int>(got.size()) < most &&
-               XAllocColorCells(filler_, cmap_, False, nullptr, 0, &pixel, 1)) {
+        while (static_cast<int>(got.size()) < most && XAllocColorCells(filler_, cmap_, False, nullptr, 0, &pixel, 1)) {
             held_.push_back(pixel);
             got.insert(pixel);
         }
@@ -107,8 +105,9 @@ const std::string kPlot = "SP1;PA0,0;PD33000,21450;";
 // three free cells, and orange finds none.
 TEST_F(Depth8, RunningOutEndsCreationAndGivesTheCellsBack)
 {
-    EmbeddedPlot p(deferred, xenv::write_file(kPlot) + ";" + xenv::write_file("1 gold 2 firebrick 3 maroon 4 orange 5 pink"), 1000,
-           650, dpy_);
+    EmbeddedPlot p(deferred,
+                   xenv::write_file(kPlot) + ";" + xenv::write_file("1 gold 2 firebrick 3 maroon 4 orange 5 pink"),
+                   1000, 650, dpy_);
     const int scr = DefaultScreen(dpy_);
     GC gc = DefaultGC(dpy_, scr);
     XSetForeground(dpy_, gc, 5);
@@ -163,9 +162,10 @@ TEST_F(Depth8, RunningOutAtOnceLeavesNothingTaken)
 // destroy gives them back.
 TEST_F(Depth8, DestroyGivesThePenCellsBack)
 {
-    EmbeddedPlot p(deferred, xenv::write_file(kPlot) + ";" +
-               xenv::write_file("1 gold 2 firebrick 3 maroon 4 orange 5 pink 6 turquoise 7 violet"),
-           1000, 650, dpy_);
+    EmbeddedPlot p(deferred,
+                   xenv::write_file(kPlot) + ";" +
+                       xenv::write_file("1 gold 2 firebrick 3 maroon 4 orange 5 pink 6 turquoise 7 violet"),
+                   1000, 650, dpy_);
     fill();
     const std::set<unsigned long> freed = release(7);
     ASSERT_EQ(p.create(), "");

@@ -13,9 +13,8 @@
 
 namespace {
 
-
-using colours::Rgb;
 using colours::named;
+using colours::Rgb;
 using colours::truecolor_pixel;
 
 const Rgb kBlack = named("black"), kBlue = named("blue"), kWhite = named("white"), kGold = named("gold"),
@@ -82,7 +81,10 @@ struct FileCase {
     std::string err;
 };
 
-void PrintTo(const FileCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ColorFile : public Monochrome, public ::testing::WithParamInterface<FileCase> {};
 
@@ -100,8 +102,7 @@ const std::string kLongName(1000, 'q');
 INSTANTIATE_TEST_SUITE_P(
     Entries, ColorFile,
     ::testing::Values(
-        FileCase{"Empty", "", {}, ""},
-        FileCase{"Gold", "3 gold\n", {{3, kGold}}, ""},
+        FileCase{"Empty", "", {}, ""}, FileCase{"Gold", "3 gold\n", {{3, kGold}}, ""},
         FileCase{"NoLineEnd", "3 gold", {{3, kGold}}, ""},
         FileCase{"CaseMatters", "3 Gold\n", {{3, kWhite}}, "Color Gold not supported, using white.\n"},
         FileCase{"UnknownName", "2 goldfish\n", {{2, kWhite}}, "Color goldfish not supported, using white.\n"},
@@ -109,36 +110,38 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"TwoEntriesOnOneLine", "1 gold 2 violet\n", {{1, kGold}, {2, kViolet}}, ""},
         FileCase{"LinesCarryNoMeaning", "1\ngold\t2\n\n  violet", {{1, kGold}, {2, kViolet}}, ""},
         FileCase{"CrLf", "1 gold\r\n2 violet\r\n", {{1, kGold}, {2, kViolet}}, ""},
-        FileCase{"AllEightPens", "1 black 2 black 3 black 4 black 5 black 6 black 7 black 8 black",
-                 {{1, kBlack}, {2, kBlack}, {3, kBlack}, {4, kBlack}, {5, kBlack}, {6, kBlack},
-                  {7, kBlack}, {8, kBlack}},
-                 ""},
+        FileCase{
+            "AllEightPens",
+            "1 black 2 black 3 black 4 black 5 black 6 black 7 black 8 black",
+            {{1, kBlack}, {2, kBlack}, {3, kBlack}, {4, kBlack}, {5, kBlack}, {6, kBlack}, {7, kBlack}, {8, kBlack}},
+            ""},
         FileCase{"SignedPen", "+3 gold -0 red\n", {{3, kGold}}, "pen numbers must be 1 to 8.\n"},
         // A pen outside 1 to 8 is reported, its entry ignored, and reading goes on.
         FileCase{"Pen0", "0 red\n3 gold\n", {{3, kGold}}, "pen numbers must be 1 to 8.\n"},
         FileCase{"Pen9", "9 red\n4 gold\n", {{4, kGold}}, "pen numbers must be 1 to 8.\n"},
         FileCase{"NegativePen", "-1 red 1 violet", {{1, kViolet}}, "pen numbers must be 1 to 8.\n"},
         FileCase{"HugePen", "99999999999 red 1 violet", {{1, kViolet}}, "pen numbers must be 1 to 8.\n"},
-        FileCase{"BadPenAndBadName", "0 Gold 2 Gold",
+        FileCase{"BadPenAndBadName",
+                 "0 Gold 2 Gold",
                  {{2, kWhite}},
                  "pen numbers must be 1 to 8.\nColor Gold not supported, using white.\n"},
         // A word where a pen number belongs is dropped silently.
         FileCase{"WordForPen", "red 3 gold\n", {{3, kGold}}, ""},
         FileCase{"WordsForPens", "x y 3 gold z\n", {{3, kGold}}, ""},
-        FileCase{"LoneSign", "- 3 gold", {{3, kGold}}, ""},
-        FileCase{"SignThenWord", "-x 3 gold", {{3, kGold}}, ""},
+        FileCase{"LoneSign", "- 3 gold", {{3, kGold}}, ""}, FileCase{"SignThenWord", "-x 3 gold", {{3, kGold}}, ""},
         FileCase{"HexIsAPenAndAName", "0x10 3 gold", {{3, kGold}}, "pen numbers must be 1 to 8.\n"},
         FileCase{"TrailingNumber", "3 gold 4\n", {{3, kGold}}, ""},
-        FileCase{"TrailingNumberAfterBlanks", "3 gold\n4 \n\n", {{3, kGold}}, ""},
-        FileCase{"OnlyANumber", "5", {}, ""},
+        FileCase{"TrailingNumberAfterBlanks", "3 gold\n4 \n\n", {{3, kGold}}, ""}, FileCase{"OnlyANumber", "5", {}, ""},
         FileCase{"TrailingPen9IsDroppedUnreported", "3 gold 9", {{3, kGold}}, ""},
         FileCase{"NumberGluedToName", "5x\n", {{5, kWhite}}, "Color x not supported, using white.\n"},
         FileCase{"NumberGluedToKnownName", "5gold\n", {{5, kGold}}, ""},
         // A long name is read whole.
-        FileCase{"LongName", "1 " + kLongName + " 2 gold\n",
+        FileCase{"LongName",
+                 "1 " + kLongName + " 2 gold\n",
                  {{1, kWhite}, {2, kGold}},
                  "Color " + kLongName + " not supported, using white.\n"},
-        FileCase{"TwelveCharacters", "1 goldgoldgold 2 violet",
+        FileCase{"TwelveCharacters",
+                 "1 goldgoldgold 2 violet",
                  {{1, kWhite}, {2, kViolet}},
                  "Color goldgoldgold not supported, using white.\n"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -217,7 +220,7 @@ TEST_F(ColorPath, EmptyFieldReadsNoFile)
 {
     write(dir_, ".hpcolors", "1 gold\n");
     frame::EnvGuard home("HOME", dir_.c_str());
-    frame::CwdGuard cwd(dir_);   // not even ".hpcolors" of the working directory
+    frame::CwdGuard cwd(dir_);  // not even ".hpcolors" of the working directory
     EmbeddedPlot p(deferred, "plot; ;fixed");
     EXPECT_EQ(p.create(), "");
     EXPECT_EQ(rgb_of(p.record()), pens_with({}));
@@ -284,8 +287,7 @@ TEST(Allocation, DefaultPensGetTheirScreenPixels)
     ASSERT_NE(pi, nullptr);
     ASSERT_EQ(pi->is_color, 1);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(pi->pens[i].pixel, truecolor_pixel(colours::kDefaultPens[i]))
-            << "pen " << i;
+        EXPECT_EQ(pi->pens[i].pixel, truecolor_pixel(colours::kDefaultPens[i])) << "pen " << i;
     }
 
     p.render();

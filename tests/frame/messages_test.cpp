@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Whatever colour file the user running the tests keeps in his home
 // directory plays no part: HOME is an empty directory unless a test sets
 // it.
@@ -52,10 +51,13 @@ struct ReplyCase {
     const char *name;
     bool with_record;
     int message;
-    int expected[3];   // from {7, 8, 9}
+    int expected[3];  // from {7, 8, 9}
 };
 
-void PrintTo(const ReplyCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ReplyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ReplyWords : public ::testing::TestWithParam<ReplyCase> {};
 
@@ -74,20 +76,19 @@ TEST_P(ReplyWords, WritesOnlyItsOwnWords)
     EXPECT_TRUE(recording::calls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ReplyWords,
-    ::testing::Values(ReplyCase{"QueryAuxWithRecord", true, MSG_QUERY_AUX, {7, 8, 0}},
-                      ReplyCase{"QueryAuxWithoutRecord", false, MSG_QUERY_AUX, {7, 8, 0}},
-                      ReplyCase{"QuerySizeWithRecord", true, MSG_QUERY_SIZE, {321, 123, 9}},
-                      ReplyCase{"QuerySizeWithoutRecord", false, MSG_QUERY_SIZE, {7, 8, 9}},
-                      ReplyCase{"Unknown5", true, 5, {7, 8, 9}},
-                      ReplyCase{"UnknownMinus1", true, -1, {7, 8, 9}},
-                      ReplyCase{"Unknown5WithoutRecord", false, 5, {7, 8, 9}},
-                      ReplyCase{"UnknownMinus1WithoutRecord", false, -1, {7, 8, 9}},
-                      ReplyCase{"UnknownLarge", true, INT_MAX, {7, 8, 9}},
-                      ReplyCase{"RenderWithoutRecord", false, MSG_RENDER, {7, 8, 9}},
-                      ReplyCase{"DestroyWithoutRecord", false, MSG_DESTROY, {7, 8, 9}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Messages, ReplyWords,
+                         ::testing::Values(ReplyCase{"QueryAuxWithRecord", true, MSG_QUERY_AUX, {7, 8, 0}},
+                                           ReplyCase{"QueryAuxWithoutRecord", false, MSG_QUERY_AUX, {7, 8, 0}},
+                                           ReplyCase{"QuerySizeWithRecord", true, MSG_QUERY_SIZE, {321, 123, 9}},
+                                           ReplyCase{"QuerySizeWithoutRecord", false, MSG_QUERY_SIZE, {7, 8, 9}},
+                                           ReplyCase{"Unknown5", true, 5, {7, 8, 9}},
+                                           ReplyCase{"UnknownMinus1", true, -1, {7, 8, 9}},
+                                           ReplyCase{"Unknown5WithoutRecord", false, 5, {7, 8, 9}},
+                                           ReplyCase{"UnknownMinus1WithoutRecord", false, -1, {7, 8, 9}},
+                                           ReplyCase{"UnknownLarge", true, INT_MAX, {7, 8, 9}},
+                                           ReplyCase{"RenderWithoutRecord", false, MSG_RENDER, {7, 8, 9}},
+                                           ReplyCase{"DestroyWithoutRecord", false, MSG_DESTROY, {7, 8, 9}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Messages, UnknownMessagesLeaveRecordAndWidgetsAlone)
 {
@@ -170,17 +171,16 @@ TEST(Widget, CreateMakesTheCanvasAsTheViewerExpects)
     unsigned char top = 0, bottom = 0, left = 0, right = 0, policy = 0;
     Pixel background = 0;
     XtPointer canvas_user_data = nullptr;
-    XtVaGetValues(canvas, XmNtopAttachment, &top, XmNbottomAttachment, &bottom,
-                  XmNleftAttachment, &left, XmNrightAttachment, &right,
-                  XmNresizePolicy, &policy, XmNbackground, &background,
-                  XmNuserData, &canvas_user_data, nullptr);
+    XtVaGetValues(canvas, XmNtopAttachment, &top, XmNbottomAttachment, &bottom, XmNleftAttachment, &left,
+                  XmNrightAttachment, &right, XmNresizePolicy, &policy, XmNbackground, &background, XmNuserData,
+                  &canvas_user_data, nullptr);
     EXPECT_EQ(top, XmATTACH_FORM);
     EXPECT_EQ(bottom, XmATTACH_FORM);
     EXPECT_EQ(left, XmATTACH_FORM);
     EXPECT_EQ(right, XmATTACH_FORM);
     EXPECT_EQ(policy, XmRESIZE_NONE);
     EXPECT_EQ(background, WhitePixel(dpy, scr));
-    EXPECT_EQ(canvas_user_data, nullptr);   // the record hangs on the viewer's widget only
+    EXPECT_EQ(canvas_user_data, nullptr);  // the record hangs on the viewer's widget only
 
     EXPECT_EQ(pi->display, dpy);
     EXPECT_EQ(pi->default_gc, gc);
@@ -207,10 +207,8 @@ TEST(Widget, CreateMakesTheCanvasAsTheViewerExpects)
 TEST(Widget, ExposeUsesTheCreateDataAndRenderItsOwn)
 {
     std::string error;
-    HelpFile *a = help_file_open(
-        xenv::write_zip("expose_a.zip", {{"plot", "PA0,0;PD33000,21450;"}}).c_str(), &error);
-    HelpFile *b = help_file_open(
-        xenv::write_zip("expose_b.zip", {{"plot", "PA0,21450;PD33000,0;"}}).c_str(), &error);
+    HelpFile *a = help_file_open(xenv::write_zip("expose_a.zip", {{"plot", "PA0,0;PD33000,21450;"}}).c_str(), &error);
+    HelpFile *b = help_file_open(xenv::write_zip("expose_b.zip", {{"plot", "PA0,21450;PD33000,0;"}}).c_str(), &error);
     ASSERT_TRUE(a && b) << error;
     const std::vector<std::string> from_a{"(0,650)-(1000,0)"};
     const std::vector<std::string> from_b{"(0,0)-(1000,650)"};

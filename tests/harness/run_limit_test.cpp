@@ -91,7 +91,7 @@ TEST(RunLimit, AHungChildIsKilledAndFailsNamingIt)
 TEST(RunLimit, AChildThatEndsGivesItsExitStatusOrItsSignal)
 {
     struct Case {
-        int code;     // exit status, or 0 to be killed by the signal
+        int code;  // exit status, or 0 to be killed by the signal
         int signal;
         int expected;
     } cases[] = {{0, 0, 0}, {2, 0, 2}, {0, SIGABRT, 128 + SIGABRT}};

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kBuffer = 16384;   // the size the members are streamed in
+constexpr std::size_t kBuffer = 16384;  // the size the members are streamed in
 
 // Content that differs at every offset within a few thousand bytes, so a
 // byte from a wrong position shows.
@@ -36,8 +36,7 @@ std::string content(std::size_t size, unsigned seed = 1)
 }
 
 // A zip written with a chosen compression for every member.
-std::string write_zip_with(const std::string &name,
-                           const std::vector<std::pair<std::string, std::string>> &members,
+std::string write_zip_with(const std::string &name, const std::vector<std::pair<std::string, std::string>> &members,
                            zip_int32_t method)
 {
     const std::string path = xenv::temp_dir() + "/" + name;
@@ -89,18 +88,20 @@ std::string read_rest(void *b)
 
 struct NameCase {
     const char *name;
-    const char *member;   // the member it opens, or null for none
+    const char *member;  // the member it opens, or null for none
 };
 
-void PrintTo(const NameCase &c, std::ostream *os) { *os << '"' << c.name << '"'; }
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << '"' << c.name << '"';
+}
 
 class MemberName : public ::testing::TestWithParam<NameCase> {
 protected:
     static std::string archive()
     {
         static const std::string path = xenv::write_zip(
-            "names.zip", {{"plot.hpgl", "PA0,0;"}, {"dir/inner.hpgl", "PD1,1;"}, {"x", "x"},
-                          {"Upper.HPGL", "SP2;"}});
+            "names.zip", {{"plot.hpgl", "PA0,0;"}, {"dir/inner.hpgl", "PD1,1;"}, {"x", "x"}, {"Upper.HPGL", "SP2;"}});
         // A file of the same name next to the archive, which a name must
         // never reach.
         xenv::write_file("x", "not a member");
@@ -124,22 +125,22 @@ TEST_P(MemberName, OpensExactlyTheNamedMember)
     EXPECT_EQ(QvBaggageClose(b), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, MemberName,
-    ::testing::Values(NameCase{"plot.hpgl", "plot.hpgl"}, NameCase{"dir/inner.hpgl", "dir/inner.hpgl"},
-                      NameCase{"x", "x"}, NameCase{"Upper.HPGL", "Upper.HPGL"},
-                      NameCase{"../x", nullptr}, NameCase{"./x", nullptr}, NameCase{"/x", nullptr},
-                      NameCase{"/etc/passwd", nullptr}, NameCase{"PLOT.HPGL", nullptr},
-                      NameCase{"upper.hpgl", nullptr}, NameCase{"inner.hpgl", nullptr},
-                      NameCase{"dir", nullptr}, NameCase{"dir/", nullptr}, NameCase{"", nullptr},
-                      NameCase{"plot.hpgl ", nullptr}, NameCase{" plot.hpgl", nullptr},
-                      NameCase{"plot", nullptr}, NameCase{"missing", nullptr}),
-    [](const auto &info) {
-        std::string n;
-        for (const char *p = info.param.name; *p; ++p)
-            n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return "n" + std::to_string(info.index) + "_" + n;
-    });
+INSTANTIATE_TEST_SUITE_P(Names, MemberName,
+                         ::testing::Values(NameCase{"plot.hpgl", "plot.hpgl"},
+                                           NameCase{"dir/inner.hpgl", "dir/inner.hpgl"}, NameCase{"x", "x"},
+                                           NameCase{"Upper.HPGL", "Upper.HPGL"}, NameCase{"../x", nullptr},
+                                           NameCase{"./x", nullptr}, NameCase{"/x", nullptr},
+                                           NameCase{"/etc/passwd", nullptr}, NameCase{"PLOT.HPGL", nullptr},
+                                           NameCase{"upper.hpgl", nullptr}, NameCase{"inner.hpgl", nullptr},
+                                           NameCase{"dir", nullptr}, NameCase{"dir/", nullptr}, NameCase{"", nullptr},
+                                           NameCase{"plot.hpgl ", nullptr}, NameCase{" plot.hpgl", nullptr},
+                                           NameCase{"plot", nullptr}, NameCase{"missing", nullptr}),
+                         [](const auto &info) {
+                             std::string n;
+                             for (const char *p = info.param.name; *p; ++p)
+                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return "n" + std::to_string(info.index) + "_" + n;
+                         });
 
 TEST(Baggage, OnlyModeROpens)
 {
@@ -163,7 +164,10 @@ struct SizeCase {
     zip_int32_t method;
 };
 
-void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.size << (c.method == ZIP_CM_STORE ? " stored" : " deflated"); }
+void PrintTo(const SizeCase &c, std::ostream *os)
+{
+    *os << c.size << (c.method == ZIP_CM_STORE ? " stored" : " deflated");
+}
 
 std::string size_name(const ::testing::TestParamInfo<SizeCase> &info)
 {
@@ -269,8 +273,8 @@ TEST_P(Member, StepsBackTwiceAtBufferEdges)
 TEST_P(Member, SeeksToAnyOffset)
 {
     const std::size_t n = data_.size();
-    const std::vector<std::size_t> offsets{0, n - 1, 1, n / 2, kBuffer - 1, kBuffer, kBuffer + 1,
-                                           n - 2, 0, 2 * kBuffer, 5, n - 1};
+    const std::vector<std::size_t> offsets{0,           n - 1, 1, n / 2,       kBuffer - 1, kBuffer,
+                                           kBuffer + 1, n - 2, 0, 2 * kBuffer, 5,           n - 1};
     for (std::size_t off : offsets) {
         if (off >= n)
             continue;
@@ -288,10 +292,8 @@ TEST_P(Member, SeeksToAnyOffset)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Member,
                          ::testing::Values(SizeCase{1, ZIP_CM_DEFLATE}, SizeCase{2, ZIP_CM_STORE},
-                                           SizeCase{kBuffer - 1, ZIP_CM_DEFLATE},
-                                           SizeCase{kBuffer, ZIP_CM_DEFLATE},
-                                           SizeCase{kBuffer + 1, ZIP_CM_DEFLATE},
-                                           SizeCase{kBuffer + 1, ZIP_CM_STORE},
+                                           SizeCase{kBuffer - 1, ZIP_CM_DEFLATE}, SizeCase{kBuffer, ZIP_CM_DEFLATE},
+                                           SizeCase{kBuffer + 1, ZIP_CM_DEFLATE}, SizeCase{kBuffer + 1, ZIP_CM_STORE},
                                            SizeCase{3 * kBuffer + 7, ZIP_CM_DEFLATE},
                                            SizeCase{3 * kBuffer + 7, ZIP_CM_STORE}),
                          size_name);
@@ -313,7 +315,7 @@ TEST(Baggage, StepBackAcrossARefillNeedsNoArchive)
             QvBaggageRead(b, &c, 1);
             got.push_back(static_cast<char>(c));
         }
-        ASSERT_EQ(QvBaggageEof(b), 0);   // the next bytes are now in the buffer
+        ASSERT_EQ(QvBaggageEof(b), 0);  // the next bytes are now in the buffer
         std::filesystem::resize_file(path, 0);
         EXPECT_EQ(QvBaggageSeek(b, -1, 1), 0);
         ASSERT_EQ(QvBaggageEof(b), 0);
@@ -382,7 +384,7 @@ TEST(Baggage, NullHandlesAreRefused)
 struct BadArchive {
     const char *name;
     std::string (*make)();
-    const char *reason;   // a part of the message
+    const char *reason;  // a part of the message
 };
 
 std::string sound_zip()
@@ -425,7 +427,10 @@ const BadArchive kBadArchives[] = {
      ""},
 };
 
-void PrintTo(const BadArchive &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BadArchive &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class UnusableArchive : public ::testing::TestWithParam<BadArchive> {};
 

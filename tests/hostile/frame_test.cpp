@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <random>
-#include <sys/stat.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,7 +18,10 @@ namespace {
 
 using colours::named;
 
-unsigned long pixel_of(const colours::Rgb &c) { return colours::truecolor_pixel(c); }
+unsigned long pixel_of(const colours::Rgb &c)
+{
+    return colours::truecolor_pixel(c);
+}
 
 class HostileFrame : public ::testing::Test {
 protected:
@@ -106,7 +109,7 @@ TEST_F(HostileFrame, ColourNameOf1000Characters)
 struct AuthorRow {
     const char *name;
     std::string author;
-    std::string file_name;    // as the record keeps it
+    std::string file_name;  // as the record keeps it
     std::string font_name;
     std::string pass_errors;  // standard error of a pass
 };
@@ -128,8 +131,8 @@ std::vector<AuthorRow> author_rows()
         {"100,000 characters of words, no ';'", words, "plot.hpgl", kSizeFont,
          "Could not open file \"plot.hpgl\" for read access.\n"},
         {"100,000 ';'", std::string(100000, ';'), "", kSizeFont, "Could not open file \"\" for read access.\n"},
-        {"colour path and font of 100,000 characters", plot + ";" + std::string(100000, 'c') + ";" + font,
-         plot, std::string(255, 'f'), "Could not load font " + std::string(255, 'f') + "\n"},
+        {"colour path and font of 100,000 characters", plot + ";" + std::string(100000, 'c') + ";" + font, plot,
+         std::string(255, 'f'), "Could not load font " + std::string(255, 'f') + "\n"},
     };
 }
 

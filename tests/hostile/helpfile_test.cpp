@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "baggage.h"
-#include "viewer/services/helpfile.h"
 #include "hostile_support.h"
+#include "viewer/services/helpfile.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ struct OpenHelp {
 
 TEST(HostileHelpFile, TruncatedArchiveIsRefusedWithAReason)
 {
-    const std::string whole_path = xenv::write_zip(
-        "whole.zip", {{"plot.hpgl", "PA0,0;PD33000,0;"}, {"other.hpgl", std::string(5000, 'x')}});
+    const std::string whole_path =
+        xenv::write_zip("whole.zip", {{"plot.hpgl", "PA0,0;PD33000,0;"}, {"other.hpgl", std::string(5000, 'x')}});
     std::ifstream in(whole_path, std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(whole.size(), 100u);
@@ -60,7 +60,7 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
         const char *name;
         hostile::RawMember member;
         bool opens;
-        std::vector<std::string> lines;   // what the pass draws
+        std::vector<std::string> lines;  // what the pass draws
     };
     // A stored member's claimed size runs into the archive's directory,
     // which the host's consistency check refuses; a compressed member
@@ -112,8 +112,7 @@ TEST(HostileHelpFile, DamagedMemberIsRefusedNamingIt)
         OpenHelp h(write_bytes("damaged.zip", row.bytes));
         ASSERT_NE(h.help, nullptr) << h.error;
         void *member = nullptr;
-        const std::string said =
-            xenv::capture_stderr([&] { member = QvBaggageOpen(h.help, "plot.hpgl", "r"); });
+        const std::string said = xenv::capture_stderr([&] { member = QvBaggageOpen(h.help, "plot.hpgl", "r"); });
         EXPECT_EQ(member, nullptr);
         EXPECT_NE(said.find("member \"plot.hpgl\": "), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
@@ -176,8 +175,8 @@ zip_int64_t zeros_source(void *user, void *data, zip_uint64_t len, zip_source_cm
     case ZIP_SOURCE_FREE:
         return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
         return -1;
     }
@@ -227,12 +226,12 @@ TEST(HostileHelpFile, MemberNamesAreNamesNotPaths)
 {
     const std::string nul_name("nul\0.hpgl", 9);
     const std::string path = write_bytes("names.zip", hostile::raw_zip({
-        {"../up.hpgl", "PA0,0;PD33000,0;"},
-        {"/abs.hpgl", "PA0,0;PD0,21450;"},
-        {"dir/", ""},
-        {"dir/in.hpgl", "PA0,0;PD33000,21450;"},
-        {nul_name, "PA0,0;PD16500,0;"},
-    }));
+                                                          {"../up.hpgl", "PA0,0;PD33000,0;"},
+                                                          {"/abs.hpgl", "PA0,0;PD0,21450;"},
+                                                          {"dir/", ""},
+                                                          {"dir/in.hpgl", "PA0,0;PD33000,21450;"},
+                                                          {nul_name, "PA0,0;PD16500,0;"},
+                                                      }));
     OpenHelp h(path);
     ASSERT_NE(h.help, nullptr) << h.error;
     struct Row {

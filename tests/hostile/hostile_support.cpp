@@ -41,20 +41,20 @@ std::string raw_zip(const std::vector<RawMember> &members)
     std::string out, directory;
     for (const RawMember &m : members) {
         const uint32_t offset = static_cast<uint32_t>(out.size());
-        const uint32_t crc = static_cast<uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef *>(m.data.data()), static_cast<uInt>(m.data.size()))) ^
-            (m.wrong_crc ? 1u : 0u);
-        const uint32_t size = m.claimed_size >= 0 ? static_cast<uint32_t>(m.claimed_size)
-                                                  : static_cast<uint32_t>(m.data.size());
+        const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(m.data.data()),
+                                                         static_cast<uInt>(m.data.size()))) ^
+                             (m.wrong_crc ? 1u : 0u);
+        const uint32_t size =
+            m.claimed_size >= 0 ? static_cast<uint32_t>(m.claimed_size) : static_cast<uint32_t>(m.data.size());
         const std::string body = m.deflate ? raw_deflate(m.data) : m.data;
         const uint32_t stored = m.deflate ? static_cast<uint32_t>(body.size()) : size;
         const uint32_t method = m.deflate ? 8 : 0;
         put32(out, 0x04034b50);
-        put16(out, 20);            // version needed
-        put16(out, 0);             // flags
+        put16(out, 20);  // version needed
+        put16(out, 0);   // flags
         put16(out, method);
-        put16(out, 0);             // time
-        put16(out, 0x21);          // date
+        put16(out, 0);     // time
+        put16(out, 0x21);  // date
         put32(out, crc);
         put32(out, stored);
         put32(out, size);
@@ -64,21 +64,21 @@ std::string raw_zip(const std::vector<RawMember> &members)
         out += body;
 
         put32(directory, 0x02014b50);
-        put16(directory, 20);      // made by
-        put16(directory, 20);      // version needed
-        put16(directory, 0);       // flags
+        put16(directory, 20);  // made by
+        put16(directory, 20);  // version needed
+        put16(directory, 0);   // flags
         put16(directory, method);
-        put16(directory, 0);       // time
-        put16(directory, 0x21);    // date
+        put16(directory, 0);     // time
+        put16(directory, 0x21);  // date
         put32(directory, crc);
         put32(directory, stored);
         put32(directory, size);
         put16(directory, static_cast<uint32_t>(m.name.size()));
-        put16(directory, 0);       // extra
-        put16(directory, 0);       // comment
-        put16(directory, 0);       // disk
-        put16(directory, 0);       // internal attributes
-        put32(directory, 0);       // external attributes
+        put16(directory, 0);  // extra
+        put16(directory, 0);  // comment
+        put16(directory, 0);  // disk
+        put16(directory, 0);  // internal attributes
+        put32(directory, 0);  // external attributes
         put32(directory, offset);
         directory += m.name;
     }

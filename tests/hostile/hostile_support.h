@@ -20,12 +20,12 @@ namespace hostile {
 // One member of a hand-written archive. The sizes the headers claim are
 // the real ones unless given.
 struct RawMember {
-    std::string name;              // may hold NUL bytes
+    std::string name;  // may hold NUL bytes
     std::string data;
-    int64_t claimed_size = -1;     // the uncompressed size in both headers (and the
-                                   // compressed one, for a stored member)
-    bool deflate = false;          // method 8, else stored (method 0)
-    bool wrong_crc = false;        // headers give a checksum the data does not have
+    int64_t claimed_size = -1;  // the uncompressed size in both headers (and the
+                                // compressed one, for a stored member)
+    bool deflate = false;       // method 8, else stored (method 0)
+    bool wrong_crc = false;     // headers give a checksum the data does not have
 };
 // A zip archive of the members, with no data descriptors.
 std::string raw_zip(const std::vector<RawMember> &members);

@@ -4,27 +4,27 @@
 // or a write outside a buffer.
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <cerrno>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <string>
 #include <vector>
 
-#include "viewer/services/helpfile.h"
 #include "hostile_support.h"
+#include "viewer/services/helpfile.h"
 
 namespace {
 
 struct PlotRow {
     const char *name;
     std::string plot;
-    std::vector<std::string> lines;    // DrawLine calls, in order
-    std::vector<std::string> labels;   // DrawText texts, in order
-    std::string errors;                // standard error of the pass
+    std::vector<std::string> lines;   // DrawLine calls, in order
+    std::vector<std::string> labels;  // DrawText texts, in order
+    std::string errors;               // standard error of the pass
 };
 
 std::string repeat(const std::string &s, size_t n)
@@ -54,19 +54,24 @@ std::string high_bytes()
 
 const size_t k10MB = 10u << 20;
 const std::string kDigits1000(1000, '9');
-const std::string kInfinite = kDigits1000 + ".";   // beyond the float range
+const std::string kInfinite = kDigits1000 + ".";  // beyond the float range
 
 std::vector<PlotRow> rows()
 {
     const std::string along = "(0,650)-(1000,650)";
     return {
         {"empty source", "", {}, {}, ""},
-        {"10 MB of digits, no separator", std::string(k10MB, '7'), {}, {},
+        {"10 MB of digits, no separator",
+         std::string(k10MB, '7'),
+         {},
+         {},
          "\nSyntax error: Unexpected token 38, symbol `" + std::string(399, '7') + "'\n"},
-        {"one 10 MB label line", "LB" + std::string(k10MB, 'x') + "\nPA0,0;PD33000,0;", {along},
-         {std::string(1023, 'x')}, ""},
-        {"100,000 glued prefixes", repeat(".(", 100000) + "IN;PA0,0;PD33000,21450;",
-         {"(0,650)-(1000,0)"}, {}, ""},
+        {"one 10 MB label line",
+         "LB" + std::string(k10MB, 'x') + "\nPA0,0;PD33000,0;",
+         {along},
+         {std::string(1023, 'x')},
+         ""},
+        {"100,000 glued prefixes", repeat(".(", 100000) + "IN;PA0,0;PD33000,21450;", {"(0,650)-(1000,0)"}, {}, ""},
         {"NUL where a command begins", std::string("PA0,0;PD33000,0;\0PD0,0;", 23), {along}, {}, ""},
         {"ESC where a command begins", "PA0,0;PD33000,0;\x1b.(PD0,0;", {along}, {}, ""},
         {"0x80 where a command begins", "PA0,0;PD33000,0;\x80PD0,0;", {along}, {}, ""},
@@ -78,17 +83,27 @@ std::vector<PlotRow> rows()
         {"1,000-digit integer saturates", "PA0,0;PD" + kDigits1000 + ",0;", {"(0,650)-(65075262,650)"}, {}, ""},
         {"1,000-digit real is infinite", "PA0,0;PD" + kInfinite + ",0;", {"(0,650)-(2147483647,650)"}, {}, ""},
         {"negative 1,000-digit real", "PA0,0;PD-" + kInfinite + ",0;", {"(0,650)-(-2147483648,650)"}, {}, ""},
-        {"1,000-digit relative step", "PA0,0;PD;PR" + kDigits1000 + "," + kDigits1000 + ";",
-         {"(0,650)-(65075262,-65074612)"}, {}, ""},
-        {"SC of zero ranges: infinite factors, then NaN", "SC0,0,0,0;PA0,0;PD10,10;",
-         {"(0,650)-(2147483647,-2147482997)"}, {}, ""},
-        {"SC of an infinite range: zero factors", "SC0," + kInfinite + ",0,1;PA0,0;PD10,10;",
-         {"(0,650)-(0,650)"}, {}, ""},
+        {"1,000-digit relative step",
+         "PA0,0;PD;PR" + kDigits1000 + "," + kDigits1000 + ";",
+         {"(0,650)-(65075262,-65074612)"},
+         {},
+         ""},
+        {"SC of zero ranges: infinite factors, then NaN",
+         "SC0,0,0,0;PA0,0;PD10,10;",
+         {"(0,650)-(2147483647,-2147482997)"},
+         {},
+         ""},
+        {"SC of an infinite range: zero factors",
+         "SC0," + kInfinite + ",0,1;PA0,0;PD10,10;",
+         {"(0,650)-(0,650)"},
+         {},
+         ""},
         {"SC of infinity minus infinity: NaN factors",
          "SC" + kInfinite + "," + kInfinite + ",0,1;PA5,5;PD10,10;PR10,10;EA20,20;",
-         {"(0,650)-(0,650)", "(0,650)-(0,650)", "(0,650)-(0,650)", "(0,650)-(0,650)",
-          "(0,650)-(0,650)", "(0,650)-(0,650)"},
-         {}, ""},
+         {"(0,650)-(0,650)", "(0,650)-(0,650)", "(0,650)-(0,650)", "(0,650)-(0,650)", "(0,650)-(0,650)",
+          "(0,650)-(0,650)"},
+         {},
+         ""},
     };
 }
 
@@ -165,7 +180,7 @@ TEST(HostileSource, UnreadableFileIsReportedAndNoPassBegins)
 // be read (or waited for) by the pass.
 struct SpecialSource {
     const char *name;
-    std::string (*make)();   // the path; called again before each further pass
+    std::string (*make)();  // the path; called again before each further pass
 };
 
 // A named pipe whose writer, this process, keeps its end open and sends
@@ -193,7 +208,10 @@ const SpecialSource kSpecialSources[] = {
     {"EndlessDevice", [] { return std::string("/dev/zero"); }},
 };
 
-void PrintTo(const SpecialSource &s, std::ostream *os) { *os << s.name; }
+void PrintTo(const SpecialSource &s, std::ostream *os)
+{
+    *os << s.name;
+}
 
 class HostileSourceKind : public ::testing::TestWithParam<SpecialSource> {};
 

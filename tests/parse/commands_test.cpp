@@ -29,7 +29,10 @@ struct Text {
     bool operator==(const Text &) const = default;
 };
 
-void PrintTo(const Text &t, std::ostream *os) { *os << "(" << t.x << "," << t.y << ",\"" << t.text << "\")"; }
+void PrintTo(const Text &t, std::ostream *os)
+{
+    *os << "(" << t.x << "," << t.y << ",\"" << t.text << "\")";
+}
 
 struct LabelCase {
     const char *source;
@@ -130,12 +133,18 @@ const LineTypeCase kLineTypeCases[] = {
     {"LT2147483647;", {}, {}, ""},
     {"LT-2147483648;", {}, {}, ""},
     // A token after the number is reported; the type applies all the same.
-    {"LT2,4;PD 330,330;", {"on-off-dash", "dashes 0: 8 8"}, {"(0,0)-(10,640)"},
+    {"LT2,4;PD 330,330;",
+     {"on-off-dash", "dashes 0: 8 8"},
+     {"(0,0)-(10,640)"},
      "\nSyntax error: Unexpected token 36, symbol `,'\n"},
-    {"LT5 PD 330,330;PD 660,660;", {"on-off-dash", "dashes 0: 12 1 2 1"}, {"(0,0)-(20,630)"},
+    {"LT5 PD 330,330;PD 660,660;",
+     {"on-off-dash", "dashes 0: 12 1 2 1"},
+     {"(0,0)-(20,630)"},
      "\nSyntax error: Unexpected token 27, symbol `PD'\n"},
     // A stop after the number is reported too; the discard reads past it.
-    {"LT2 IN PD 330,330;PD 660,660;", {"on-off-dash", "dashes 0: 8 8"}, {"(0,0)-(20,630)"},
+    {"LT2 IN PD 330,330;PD 660,660;",
+     {"on-off-dash", "dashes 0: 8 8"},
+     {"(0,0)-(20,630)"},
      "\nSyntax error: Unexpected token 0, symbol `IN '\n"},
     // A real number: nothing changes and the statement goes.
     {"LT2.5;PD 330,330;", {}, {"(0,0)-(10,640)"}, ""},
@@ -148,7 +157,8 @@ const LineTypeCase kLineTypeCases[] = {
     {"LT2;LT;LT6;LT6;",
      {"on-off-dash", "dashes 0: 8 8", "solid", "on-off-dash", "dashes 0: 9 1 2 1 2 1", "on-off-dash",
       "dashes 0: 9 1 2 1 2 1"},
-     {}, ""},
+     {},
+     ""},
 };
 
 TEST(LineTypes, StyleAndDashList)
@@ -190,7 +200,8 @@ const UnexpectedCase kUnexpectedCases[] = {
      {"(0,0)-(10,640)", "(10,640)-(20,630)"}},
     // The symbol is what the token text holds: its first 399 characters.
     {kLongNumber + ";PD 330,330;",
-     "\nSyntax error: Unexpected token 38, symbol `" + kLongNumber.substr(0, 399) + "'\n", {"(0,0)-(10,640)"}},
+     "\nSyntax error: Unexpected token 38, symbol `" + kLongNumber.substr(0, 399) + "'\n",
+     {"(0,0)-(10,640)"}},
     // The empty source: nothing drawn, nothing said.
     {"", "", {}},
     {"  \n\n", "", {}},
@@ -230,16 +241,16 @@ TEST(Interpreter, SyntaxErrorsComeAfterStandardOutputIsFlushed)
 
 struct PenCase {
     const char *source;
-    const char *colours;               // the colour file
+    const char *colours;                // the colour file
     std::vector<unsigned long> pixels;  // the pixels set, in order
 };
 
 // Pixels of the 24-bit TrueColor server: the default pens are black, red,
 // green, blue, cyan, magenta, yellow and white for 7 to 9; gold is
 // 61500/36750/25000 and violet 23700/14100/23700.
-constexpr unsigned long kBlackPixel = 0x000000, kRedPixel = 0xff0000, kGreenPixel = 0x00ff00,
-                        kBluePixel = 0x0000ff, kMagentaPixel = 0xff00ff, kWhitePixel = 0xffffff,
-                        kGoldPixel = 0xf08f61, kVioletPixel = 0x5c375c;
+constexpr unsigned long kBlackPixel = 0x000000, kRedPixel = 0xff0000, kGreenPixel = 0x00ff00, kBluePixel = 0x0000ff,
+                        kMagentaPixel = 0xff00ff, kWhitePixel = 0xffffff, kGoldPixel = 0xf08f61,
+                        kVioletPixel = 0x5c375c;
 
 const PenCase kPenCases[] = {
     {"SP1;", "", {kRedPixel}},

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "viewer/services/helpfile.h"
 #include "embedded.h"
 #include "module.h"
 #include "recording_drawlib.h"
-#include "xenv.h"
 #include "resources.h"
+#include "viewer/services/helpfile.h"
+#include "xenv.h"
 
 namespace {
 
@@ -34,7 +34,10 @@ std::vector<PdCall::Kind> kinds()
 }
 
 // Fonts the server holds for the client of this connection.
-int server_fonts(Display *dpy) { return resources::server_count(dpy, "FONT"); }
+int server_fonts(Display *dpy)
+{
+    return resources::server_count(dpy, "FONT");
+}
 
 int open_descriptors()
 {
@@ -52,8 +55,8 @@ TEST(StartOfPass, TargetThenFontThenMetrics)
     EmbeddedPlot w(xenv::write_file("PD 330,330;"));
     EXPECT_EQ(w.render(), "");
     const std::vector<PdCall> &calls = recording::calls();
-    ASSERT_EQ(kinds(), (std::vector<PdCall::Kind>{PdCall::IsPrinter, PdCall::LoadFont, PdCall::QueryFont,
-                                                  PdCall::DrawLine}));
+    ASSERT_EQ(kinds(),
+              (std::vector<PdCall::Kind>{PdCall::IsPrinter, PdCall::LoadFont, PdCall::QueryFont, PdCall::DrawLine}));
     for (const PdCall &c : calls)
         EXPECT_EQ(c.dpy, xenv::display());
     EXPECT_EQ(calls[1].text, kFont12);
@@ -92,8 +95,8 @@ TEST(StartOfPass, FontFailureDrawsNothingAtEveryPass)
             recording::reset();
             recording::fail_load_font(c.fail_load);
             recording::fail_query_font(c.fail_query);
-            const std::string err = xenv::capture_stderr(
-                [&] { module().proc(w.window.form, &w.data, MSG_RENDER, w.reply); });
+            const std::string err =
+                xenv::capture_stderr([&] { module().proc(w.window.form, &w.data, MSG_RENDER, w.reply); });
             EXPECT_EQ(err, std::string("Could not load font ") + kFont12 + "\n");
             EXPECT_EQ(kinds(), c.calls);
             EXPECT_EQ(w.record()->cur_x, 0);
@@ -146,11 +149,10 @@ TEST(PrinterTarget, GcOffsetsAndCanvasWindow)
 
     EmbedData data = printer.data(w.data, 100, 50);
     EXPECT_EQ(w.render(&data), "");
-    EXPECT_EQ(kinds(), (std::vector<PdCall::Kind>{PdCall::IsPrinter, PdCall::LoadFont, PdCall::QueryFont,
-                                                  PdCall::SetForeground, PdCall::ChangeGC, PdCall::SetDashes,
-                                                  PdCall::DrawLine, PdCall::DrawLine, PdCall::DrawLine,
-                                                  PdCall::DrawLine, PdCall::DrawLine, PdCall::DrawText,
-                                                  PdCall::DrawLine}));
+    EXPECT_EQ(kinds(), (std::vector<PdCall::Kind>{
+                           PdCall::IsPrinter, PdCall::LoadFont, PdCall::QueryFont, PdCall::SetForeground,
+                           PdCall::ChangeGC, PdCall::SetDashes, PdCall::DrawLine, PdCall::DrawLine, PdCall::DrawLine,
+                           PdCall::DrawLine, PdCall::DrawLine, PdCall::DrawText, PdCall::DrawLine}));
     for (const PdCall &c : recording::calls()) {
         EXPECT_EQ(c.dpy, printer.dpy);
         if (c.kind >= PdCall::SetForeground) {
@@ -394,10 +396,9 @@ struct HelpFileGuard {
 
 TEST(Baggage, PlotFromTheHelpFile)
 {
-    const std::string zip = xenv::write_zip(
-        "plots.zip", {{"readme.txt", "not a plot"},
-                      {"plot.hpgl", "SP1;PD 330,330;EA 660,660;LBHi\nPD 0,0;"},
-                      {"other.hpgl", "PD 990,990;"}});
+    const std::string zip = xenv::write_zip("plots.zip", {{"readme.txt", "not a plot"},
+                                                          {"plot.hpgl", "SP1;PD 330,330;EA 660,660;LBHi\nPD 0,0;"},
+                                                          {"other.hpgl", "PD 990,990;"}});
     std::string why;
     HelpFile *help = help_file_open(zip.c_str(), &why);
     ASSERT_NE(help, nullptr) << why;
@@ -405,8 +406,8 @@ TEST(Baggage, PlotFromTheHelpFile)
     {
         EmbeddedPlot w("!plot.hpgl");
         w.data.help_file = help;
-        const Lines want{"(0,0)-(10,640)", "(10,640)-(10,630)", "(10,640)-(20,640)", "(10,630)-(20,630)",
-                         "(20,640)-(20,630)", "(32,630)-(0,650)"};
+        const Lines want{"(0,0)-(10,640)",    "(10,640)-(10,630)", "(10,640)-(20,640)",
+                         "(10,630)-(20,630)", "(20,640)-(20,630)", "(32,630)-(0,650)"};
         for (int pass = 0; pass < 3; ++pass) {
             EXPECT_EQ(w.render(), "");
             EXPECT_EQ(recording::lines(), want);

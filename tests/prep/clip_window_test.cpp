@@ -25,144 +25,146 @@ using Lines = std::vector<std::string>;
 
 TEST(ClipWindow, SegmentsCutAtItsEdges)
 {
-  const Command window = cmd("IW", {0, 0, 1000, 1000});
-  struct Case {
-    const char *what;
-    std::vector<Command> commands;
-    Lines segments;
-  } cases[] = {
-      {"a segment that leaves the window ends at its edge",
-       {window, cmd("PU", {500, 500}), cmd("PD", {3000, 500})},
-       {"(500.0,500.0)-(1000.0,500.0)"}},
-      {"one that crosses it keeps the part inside",
-       {window, cmd("PU", {-500, 0}), cmd("PD", {1500, 1000})},
-       {"(0.0,250.0)-(1000.0,750.0)"}},
-      {"one wholly outside is left out, the next inside kept",
-       {window, cmd("PU", {2000, 2000}), cmd("PD", {3000, 3000}), cmd("PU", {10, 10}), cmd("PD", {20, 20})},
-       {"(10.0,10.0)-(20.0,20.0)"}},
-      {"a dot outside is left out", {window, cmd("PU", {2000, 10}), cmd("PD", {2000, 10})}, {}},
-      {"the corners in any order",
-       {cmd("IW", {1000, 1000, 0, 0}), cmd("PU", {500, 500}), cmd("PD", {500, 3000})},
-       {"(500.0,500.0)-(500.0,1000.0)"}},
-      {"IW; lifts it", {window, cmd("IW"), cmd("PU", {500, 500}), cmd("PD", {3000, 500})},
-       {"(500.0,500.0)-(3000.0,500.0)"}},
-      {"IN lifts it", {window, cmd("IN"), cmd("PU", {500, 500}), cmd("PD", {3000, 500})},
-       {"(500.0,500.0)-(3000.0,500.0)"}},
-      {"in user units while the scaling is on",
-       {cmd("SC", {0, 10, 0, 10}), cmd("IW", {0, 0, 5, 5}), cmd("PU", {0, 0}), cmd("PD", {10, 10})},
-       {"(0.0,0.0)-(5000.0,3600.0)"}},
-      {"a later IP moves a window given in user units",
-       {cmd("SC", {0, 10, 0, 10}), cmd("IW", {0, 0, 5, 5}), cmd("IP", {0, 0, 2000, 2000}), cmd("PU", {0, 0}),
-        cmd("PD", {10, 10})},
-       {"(0.0,0.0)-(1000.0,1000.0)"}},
-      {"a later SC leaves it where it is on the plotter",
-       {cmd("SC", {0, 10, 0, 10}), cmd("IW", {0, 0, 5, 5}), cmd("SC", {0, 100, 0, 100}), cmd("PU", {0, 0}),
-        cmd("PD", {100, 100})},
-       {"(0.0,0.0)-(5000.0,3600.0)"}},
-      {"rectangles and circles are cut too",
-       {window, cmd("PU", {500, 500}), cmd("EA", {1500, 800})},
-       {"(500.0,500.0)-(1000.0,500.0)", "(1000.0,800.0)-(500.0,800.0)", "(500.0,800.0)-(500.0,500.0)"}},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    Plot plot;
-    for (const Command &c : k.commands)
-      prep::run(plot.p, c);
-    EXPECT_EQ(plot.sink.lines(), k.segments);
-  }
+    const Command window = cmd("IW", {0, 0, 1000, 1000});
+    struct Case {
+        const char *what;
+        std::vector<Command> commands;
+        Lines segments;
+    } cases[] = {
+        {"a segment that leaves the window ends at its edge",
+         {window, cmd("PU", {500, 500}), cmd("PD", {3000, 500})},
+         {"(500.0,500.0)-(1000.0,500.0)"}},
+        {"one that crosses it keeps the part inside",
+         {window, cmd("PU", {-500, 0}), cmd("PD", {1500, 1000})},
+         {"(0.0,250.0)-(1000.0,750.0)"}},
+        {"one wholly outside is left out, the next inside kept",
+         {window, cmd("PU", {2000, 2000}), cmd("PD", {3000, 3000}), cmd("PU", {10, 10}), cmd("PD", {20, 20})},
+         {"(10.0,10.0)-(20.0,20.0)"}},
+        {"a dot outside is left out", {window, cmd("PU", {2000, 10}), cmd("PD", {2000, 10})}, {}},
+        {"the corners in any order",
+         {cmd("IW", {1000, 1000, 0, 0}), cmd("PU", {500, 500}), cmd("PD", {500, 3000})},
+         {"(500.0,500.0)-(500.0,1000.0)"}},
+        {"IW; lifts it",
+         {window, cmd("IW"), cmd("PU", {500, 500}), cmd("PD", {3000, 500})},
+         {"(500.0,500.0)-(3000.0,500.0)"}},
+        {"IN lifts it",
+         {window, cmd("IN"), cmd("PU", {500, 500}), cmd("PD", {3000, 500})},
+         {"(500.0,500.0)-(3000.0,500.0)"}},
+        {"in user units while the scaling is on",
+         {cmd("SC", {0, 10, 0, 10}), cmd("IW", {0, 0, 5, 5}), cmd("PU", {0, 0}), cmd("PD", {10, 10})},
+         {"(0.0,0.0)-(5000.0,3600.0)"}},
+        {"a later IP moves a window given in user units",
+         {cmd("SC", {0, 10, 0, 10}), cmd("IW", {0, 0, 5, 5}), cmd("IP", {0, 0, 2000, 2000}), cmd("PU", {0, 0}),
+          cmd("PD", {10, 10})},
+         {"(0.0,0.0)-(1000.0,1000.0)"}},
+        {"a later SC leaves it where it is on the plotter",
+         {cmd("SC", {0, 10, 0, 10}), cmd("IW", {0, 0, 5, 5}), cmd("SC", {0, 100, 0, 100}), cmd("PU", {0, 0}),
+          cmd("PD", {100, 100})},
+         {"(0.0,0.0)-(5000.0,3600.0)"}},
+        {"rectangles and circles are cut too",
+         {window, cmd("PU", {500, 500}), cmd("EA", {1500, 800})},
+         {"(500.0,500.0)-(1000.0,500.0)", "(1000.0,800.0)-(500.0,800.0)", "(500.0,800.0)-(500.0,500.0)"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Plot plot;
+        for (const Command &c : k.commands)
+            prep::run(plot.p, c);
+        EXPECT_EQ(plot.sink.lines(), k.segments);
+    }
 }
 
 TEST(ClipWindow, StrokedCharactersCutTextLabelsOutsideLeftOut)
 {
-  // Characters drawn as strokes from x = 900: only what lies left of 1000.
-  Plot strokes(prep::TextMode::Strokes);
-  strokes.run({cmd("IW", {0, 0, 1000, 1000}), cmd("PA", {900, 500}), text_cmd("LB", "HHHH")});
-  ASSERT_FALSE(strokes.sink.segments.empty());
-  for (const auto &[a, b] : strokes.sink.segments)
-    for (const Vec v : {a, b}) {
-      EXPECT_LE(v.x, 1000 + 1e-9);
-      EXPECT_GE(v.x, 900 - 1e-9);
-    }
-  // Text can't be cut: a label with a cell in the window is kept whole, one
-  // wholly outside is left out.
-  Plot text;
-  text.run({cmd("IW", {0, 0, 1000, 1000}), cmd("PA", {900, 500}), text_cmd("LB", "in"), cmd("PA", {2000, 500}),
-            text_cmd("LB", "out")});
-  ASSERT_EQ(text.sink.labels.size(), 1u);
-  EXPECT_EQ(text.sink.labels[0].text, "in");
+    // Characters drawn as strokes from x = 900: only what lies left of 1000.
+    Plot strokes(prep::TextMode::Strokes);
+    strokes.run({cmd("IW", {0, 0, 1000, 1000}), cmd("PA", {900, 500}), text_cmd("LB", "HHHH")});
+    ASSERT_FALSE(strokes.sink.segments.empty());
+    for (const auto &[a, b] : strokes.sink.segments)
+        for (const Vec v : {a, b}) {
+            EXPECT_LE(v.x, 1000 + 1e-9);
+            EXPECT_GE(v.x, 900 - 1e-9);
+        }
+    // Text can't be cut: a label with a cell in the window is kept whole, one
+    // wholly outside is left out.
+    Plot text;
+    text.run({cmd("IW", {0, 0, 1000, 1000}), cmd("PA", {900, 500}), text_cmd("LB", "in"), cmd("PA", {2000, 500}),
+              text_cmd("LB", "out")});
+    ASSERT_EQ(text.sink.labels.size(), 1u);
+    EXPECT_EQ(text.sink.labels[0].text, "in");
 }
 
 // Twice the signed area a closed path encloses: positive counter-clockwise.
 double twice_area(const std::vector<Vec> &ring)
 {
-  double a = 0;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const Vec u = ring[i], v = ring[(i + 1) % ring.size()];
-    a += u.x * v.y - v.x * u.y;
-  }
-  return a;
+    double a = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Vec u = ring[i], v = ring[(i + 1) % ring.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return a;
 }
 
 TEST(ClipWindow, AreasCutToTheWindowKeepTheirTurn)
 {
-  const prep::Box window{0, 0, 1000, 1000};
-  std::vector<std::vector<Vec>> rings = {
-      {{500, 500}, {1500, 500}, {1500, 1500}, {500, 1500}},     // a corner in the window
-      {{2000, 0}, {3000, 0}, {3000, 500}},                      // wholly outside
-      {{-500, 200}, {-500, 400}, {1500, 400}, {1500, 200}},     // a band across it, clockwise
-      {{100, 100}, {200, 100}, {200, 200}},                     // wholly inside
-  };
-  prep::clip_rings(window, rings);
-  ASSERT_EQ(rings.size(), 3u);
-  EXPECT_DOUBLE_EQ(twice_area(rings[0]), 2 * 500.0 * 500);
-  EXPECT_DOUBLE_EQ(twice_area(rings[1]), -2 * 1000.0 * 200);
-  EXPECT_DOUBLE_EQ(twice_area(rings[2]), 100.0 * 100);
-  for (const auto &ring : rings)
-    for (const Vec v : ring) {
-      EXPECT_GE(v.x, 0);
-      EXPECT_LE(v.x, 1000);
-      EXPECT_GE(v.y, 0);
-      EXPECT_LE(v.y, 1000);
-    }
+    const prep::Box window{0, 0, 1000, 1000};
+    std::vector<std::vector<Vec>> rings = {
+        {{500, 500}, {1500, 500}, {1500, 1500}, {500, 1500}},  // a corner in the window
+        {{2000, 0}, {3000, 0}, {3000, 500}},                   // wholly outside
+        {{-500, 200}, {-500, 400}, {1500, 400}, {1500, 200}},  // a band across it, clockwise
+        {{100, 100}, {200, 100}, {200, 200}},                  // wholly inside
+    };
+    prep::clip_rings(window, rings);
+    ASSERT_EQ(rings.size(), 3u);
+    EXPECT_DOUBLE_EQ(twice_area(rings[0]), 2 * 500.0 * 500);
+    EXPECT_DOUBLE_EQ(twice_area(rings[1]), -2 * 1000.0 * 200);
+    EXPECT_DOUBLE_EQ(twice_area(rings[2]), 100.0 * 100);
+    for (const auto &ring : rings)
+        for (const Vec v : ring) {
+            EXPECT_GE(v.x, 0);
+            EXPECT_LE(v.x, 1000);
+            EXPECT_GE(v.y, 0);
+            EXPECT_LE(v.y, 1000);
+        }
 }
 
 // The extent of every position the prepared plot writes, in pixels.
 struct Span {
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
 };
 
 Span written_span(const std::string &out)
 {
-  Span s;
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind("PU", 0) != 0 && line.rfind("PD", 0) != 0)
-      continue;
-    std::replace(line.begin(), line.end(), ',', ' ');
-    std::istringstream nums(line.substr(2, line.size() - 3));
-    double x, y;
-    while (nums >> x >> y) {
-      s.x0 = std::min(s.x0, x / 16);
-      s.x1 = std::max(s.x1, x / 16);
-      s.y0 = std::min(s.y0, y / 16);
-      s.y1 = std::max(s.y1, y / 16);
+    Span s;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("PU", 0) != 0 && line.rfind("PD", 0) != 0)
+            continue;
+        std::replace(line.begin(), line.end(), ',', ' ');
+        std::istringstream nums(line.substr(2, line.size() - 3));
+        double x, y;
+        while (nums >> x >> y) {
+            s.x0 = std::min(s.x0, x / 16);
+            s.x1 = std::max(s.x1, x / 16);
+            s.y0 = std::min(s.y0, y / 16);
+            s.y1 = std::max(s.y1, y / 16);
+        }
     }
-  }
-  return s;
+    return s;
 }
 
 TEST(ClipWindow, FitMadeFromWhatIsLeft)
 {
-  // A box, and a line from its middle far out to the right that the window
-  // cuts at the box's edge: the box still fills the window's height (520
-  // pixels less a 13 pixel margin at each edge).
-  const Prepared p =
-      prepare_plot("IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;IW0,0,1000,1000;PU500,500;PD100000,500;IW;");
-  ASSERT_TRUE(p.ok) << p.error;
-  const Span s = written_span(p.out);
-  EXPECT_NEAR(s.y1 - s.y0, 494, 1);
-  EXPECT_NEAR(s.x1 - s.x0, 494, 1);
+    // A box, and a line from its middle far out to the right that the window
+    // cuts at the box's edge: the box still fills the window's height (520
+    // pixels less a 13 pixel margin at each edge).
+    const Prepared p =
+        prepare_plot("IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;IW0,0,1000,1000;PU500,500;PD100000,500;IW;");
+    ASSERT_TRUE(p.ok) << p.error;
+    const Span s = written_span(p.out);
+    EXPECT_NEAR(s.y1 - s.y0, 494, 1);
+    EXPECT_NEAR(s.x1 - s.x0, 494, 1);
 }
 
 }  // namespace

@@ -26,15 +26,22 @@ std::string render(const prep::Command &c)
 {
     std::string s;
     switch (c.kind) {
-    case prep::Command::Instruction: s = c.name; break;
-    case prep::Command::PclReset: return "<reset>";
-    case prep::Command::EnterGl: return "<B" + number(c.params.at(0)) + ">";
-    case prep::Command::LeaveGl: return "<A" + number(c.params.at(0)) + ">";
-    case prep::Command::PclPageEject: return "<FF>";
+    case prep::Command::Instruction:
+        s = c.name;
+        break;
+    case prep::Command::PclReset:
+        return "<reset>";
+    case prep::Command::EnterGl:
+        return "<B" + number(c.params.at(0)) + ">";
+    case prep::Command::LeaveGl:
+        return "<A" + number(c.params.at(0)) + ">";
+    case prep::Command::PclPageEject:
+        return "<FF>";
     case prep::Command::PclSetting:
         return "<" + c.text.substr(0, 2) + (c.params.at(1) != 0 && c.params.at(0) >= 0 ? "+" : "") +
                number(c.params.at(0)) + c.text.substr(2) + ">";
-    case prep::Command::PclText: return "<\"" + c.text + "\">";
+    case prep::Command::PclText:
+        return "<\"" + c.text + "\">";
     }
     for (std::size_t i = 0; i < c.params.size(); ++i)
         s += (i ? "," : "") + number(c.params[i]);

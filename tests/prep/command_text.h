@@ -1,7 +1,8 @@
 // The reader suites' notation for Commands: NAME, params joined by ',',
 // "text", PE steps (" <", " =x,y", " x,y", " :pen"), then ';'; events as
 // <reset>, <B#>, <A#>, <FF>. And a reader run over a whole file.
-#pragma once
+#ifndef HPGL_TESTS_PREP_COMMAND_TEXT_H
+#define HPGL_TESTS_PREP_COMMAND_TEXT_H
 
 #include <cstdint>
 #include <cstdio>
@@ -28,3 +29,5 @@ Reading read_stream(std::FILE *f);
 Reading read_bytes(const std::string &bytes);
 
 }  // namespace preptest
+
+#endif

@@ -5,8 +5,8 @@
 // their size, strokes elsewhere). The pictures are kept side by side in the build
 // tree (corpus-likeness/NAME-MODE.png: hp2xx, the module, their overlay).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,10 +180,10 @@ constexpr double reference_near = 0.90;
 // lets one measure of one file and mode go unchecked. The others still hold.
 // Each is a fault of hp2xx's, or (the parentheses) a limit of the measure.
 enum Relax : unsigned {
-    kShape = 1,          // the ink boxes' shapes (strokes)
-    kReferenceInk = 2,   // hp2xx's ink near the module's
-    kOurInk = 4,         // the module's ink (strokes), or its labels (default), near hp2xx's
-    kDrawing = 8,        // the drawing without its labels near hp2xx's (default)
+    kShape = 1,         // the ink boxes' shapes (strokes)
+    kReferenceInk = 2,  // hp2xx's ink near the module's
+    kOurInk = 4,        // the module's ink (strokes), or its labels (default), near hp2xx's
+    kDrawing = 8,       // the drawing without its labels near hp2xx's (default)
 };
 
 struct Known {
@@ -290,10 +290,12 @@ TEST_P(CorpusLikeness, PreparedPlotLooksLikeHp2xxPicture)
             EXPECT_NEAR(r.aspect_candidate / r.aspect_reference, 1.0, aspect_tolerance) << side_by_side;
         }
         if (!(relax & kReferenceInk)) {
-            EXPECT_GE(r.reference_covered, strokes_covered) << "hp2xx's ink missing from the module's: " << side_by_side;
+            EXPECT_GE(r.reference_covered, strokes_covered)
+                << "hp2xx's ink missing from the module's: " << side_by_side;
         }
         if (!(relax & kOurInk)) {
-            EXPECT_GE(r.candidate_covered, strokes_covered) << "ink the module drew that hp2xx does not: " << side_by_side;
+            EXPECT_GE(r.candidate_covered, strokes_covered)
+                << "ink the module drew that hp2xx does not: " << side_by_side;
         }
         return;
     }
@@ -304,8 +306,7 @@ TEST_P(CorpusLikeness, PreparedPlotLooksLikeHp2xxPicture)
         << contents(stem + ".text.log");
     ASSERT_NO_FATAL_FAILURE(without_labels(as_text, stem + ".drawing.hpgl"));
     ASSERT_NO_FATAL_FAILURE(show(stem + ".drawing.hpgl", stem + ".drawing.png", drawing, true));
-    const likeness::PlacedResult r =
-        likeness::compare_placed(ref, drawing, got, tolerance_px, text_tolerance_px);
+    const likeness::PlacedResult r = likeness::compare_placed(ref, drawing, got, tolerance_px, text_tolerance_px);
     ASSERT_TRUE(likeness::write_side_by_side(r, side_by_side));
     std::printf("%s: placed at %.3f (%+.0f, %+.0f), cost %.2f; drawing %ld px, %.3f near; text %ld px, %.3f near; "
                 "hp2xx's %.3f near (%s)\n",

@@ -34,13 +34,20 @@ std::string visible(const std::string &s)
 const char *kind_name(prep::Command::Kind k)
 {
     switch (k) {
-    case prep::Command::Instruction: return "";
-    case prep::Command::PclReset: return "<reset>";
-    case prep::Command::EnterGl: return "<enter HP-GL/2>";
-    case prep::Command::LeaveGl: return "<leave HP-GL/2>";
-    case prep::Command::PclPageEject: return "<page eject>";
-    case prep::Command::PclSetting: return "<PCL setting>";
-    case prep::Command::PclText: return "<PCL text>";
+    case prep::Command::Instruction:
+        return "";
+    case prep::Command::PclReset:
+        return "<reset>";
+    case prep::Command::EnterGl:
+        return "<enter HP-GL/2>";
+    case prep::Command::LeaveGl:
+        return "<leave HP-GL/2>";
+    case prep::Command::PclPageEject:
+        return "<page eject>";
+    case prep::Command::PclSetting:
+        return "<PCL setting>";
+    case prep::Command::PclText:
+        return "<PCL text>";
     }
     return "?";
 }

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "prepared_plot.h"
 #include "prep/module/screen_font.h"
 #include "prep/write/writer.h"
+#include "prepared_plot.h"
 
 namespace {
 
@@ -81,10 +81,10 @@ TEST(LabelInWindow, LevelLabelsInTheScreenFontEndInsideTheWindow)
          "IN;SP1;PU0,0;PD10000,0,10000,7200,0,7200,0,0;SI.05,.07;PU9000,3600;"
          "LBtiny label near the right edge of the drawing\x03",
          800, 520},
-        {"a label alone in a small window", "IN;SP1;SI.05,.07;PA9000,3600;LBtiny label near the right edge of the drawing\x03",
-         240, 150},
-        {"centred at the top right corner", "IN;SP1;PU0,0;PD10000,0,10000,7200;SI.05,.07;PU10000,7200;LO5;LBcentred\x03",
-         800, 520},
+        {"a label alone in a small window",
+         "IN;SP1;SI.05,.07;PA9000,3600;LBtiny label near the right edge of the drawing\x03", 240, 150},
+        {"centred at the top right corner",
+         "IN;SP1;PU0,0;PD10000,0,10000,7200;SI.05,.07;PU10000,7200;LO5;LBcentred\x03", 800, 520},
         {"columns of a table at the right edge",
          "IN;SP1;PU0,0;PD10000,0,10000,7200;SI.05,.07;PU9000,100;LBRef   600.00 dBm\x03", 800, 520},
     };

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "prepared_plot.h"
 #include "prep/module/screen_font.h"
 #include "prep/write/writer.h"
+#include "prepared_plot.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ std::vector<std::pair<std::string, long>> labels_written(const std::string &plot
 
 struct Case {
     const char *what;
-    std::string label;        // between LB and ETX
-    std::string line;         // the characters of the line, as written
+    std::string label;                                      // between LB and ETX
+    std::string line;                                       // the characters of the line, as written
     std::vector<std::pair<std::string, std::string>> over;  // each run and the text before its column
 };
 
@@ -53,7 +53,11 @@ TEST(LabelOverstrike, RunsStartAfterTheScreenWidthOfTheCharactersBefore)
         many_before += "W0";
     const Case cases[] = {
         {"two runs apart", "W0\b/xyz\b_q", "W0xyzq", {{"/", "W"}, {"_", "W0xy"}}},
-        {"a run after a byte the screen font does not show", "a\xff" "bc\b\b=", "abc", {{"=", "a"}}},
+        {"a run after a byte the screen font does not show",
+         "a\xff"
+         "bc\b\b=",
+         "abc",
+         {{"=", "a"}}},
         {"the last of 400 runs", many, many_line, {{"/", many_before + "W"}}},
     };
     const prep::ScreenFont font = prep::screen_font(800, 520);

@@ -26,7 +26,7 @@ struct PathCase {
     const char *what;
     double path, origin;
     std::string text;
-    Box ink;             // where the strokes lie (x within 20, y within 2 plotter units)
+    Box ink;  // where the strokes lie (x within 20, y within 2 plotter units)
     prep::Vec pen_after;
 };
 
@@ -67,8 +67,8 @@ TEST(LabelPath, ReversedLinesAndLevelAgain)
 {
     // DV1,1: line feeds go to the right; DV0 (and DV;) is level text again.
     Plot reversed(prep::TextMode::Strokes);
-    reversed.run({cmd("SI", {0.2, 0.3}), cmd("DV", {1, 1}), cmd("LO", {3}), cmd("PA", {1000, 1000}),
-                  text_cmd("LB", "HH\nH")});
+    reversed.run(
+        {cmd("SI", {0.2, 0.3}), cmd("DV", {1, 1}), cmd("LO", {3}), cmd("PA", {1000, 1000}), text_cmd("LB", "HH\nH")});
     double x1 = -1e9, y0 = 1e9;
     for (const auto &[from, to] : reversed.sink.segments) {
         x1 = std::max({x1, from.x, to.x});

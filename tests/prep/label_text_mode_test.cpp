@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "prepared_plot.h"
 #include "prep/module/screen_font.h"
+#include "prepared_plot.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ std::vector<std::string> text_labels_of(const std::string &plot, prep::TextMode 
 
 struct Case {
     const char *what;
-    double cap_ratio;      // the label's cap height in the window over the screen font's
+    double cap_ratio;       // the label's cap height in the window over the screen font's
     const char *direction;  // DI
-    bool text;             // kept as text by default
+    bool text;              // kept as text by default
 };
 
 TEST(LabelTextMode, TextWhereTheScreenFontHasTheLabelsSize)

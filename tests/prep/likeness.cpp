@@ -380,7 +380,9 @@ bool write_panels(const Mask &ref, const Mask &cand, const std::string &png)
     cairo_surface_flush(s.get());
     unsigned char *data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
-    auto put = [&](int x, int y, std::uint32_t rgb) { std::memcpy(data + std::size_t(y) * stride + std::size_t(x) * 4, &rgb, 4); };
+    auto put = [&](int x, int y, std::uint32_t rgb) {
+        std::memcpy(data + std::size_t(y) * stride + std::size_t(x) * 4, &rgb, 4);
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < 3 * w + 2 * gap; ++x)
             put(x, y, x < w || (x >= w + gap && x < 2 * w + gap) || x >= 2 * w + 2 * gap ? 0xFFFFFF : 0xC0C0C0);

@@ -2,7 +2,8 @@
 // not of the picture's commonest colour) is cropped to its box, both are
 // scaled to one size, and each ink pixel of one must have ink of the other
 // within a tolerance of a pixel or two.
-#pragma once
+#ifndef HPGL_TESTS_PREP_LIKENESS_H
+#define HPGL_TESTS_PREP_LIKENESS_H
 
 #include <cstdint>
 #include <string>
@@ -30,10 +31,10 @@ Mask scale(const Mask &m, int width, int height);
 
 struct Result {
     double aspect_reference = 0, aspect_candidate = 0;  // width / height of the ink boxes
-    double reference_covered = 0;  // part of the reference's ink with candidate ink near it
-    double candidate_covered = 0;  // and the other way round
-    int width = 0, height = 0;     // the size both were scaled to
-    Mask reference, candidate;     // cropped and scaled
+    double reference_covered = 0;                       // part of the reference's ink with candidate ink near it
+    double candidate_covered = 0;                       // and the other way round
+    int width = 0, height = 0;                          // the size both were scaled to
+    Mask reference, candidate;                          // cropped and scaled
 };
 
 // Crops both, scales them to the reference's shape with the longer side at
@@ -58,11 +59,11 @@ Placement place(const Mask &reference, const Mask &candidate);
 
 struct PlacedResult {
     Placement placement;
-    double drawing_near = 0;     // part of the drawing's ink within `tolerance` of reference ink
-    double text_near = 0;        // part of the text's ink within `text_tolerance` of reference ink
-    double reference_near = 0;   // part of the reference's ink within `text_tolerance` of candidate ink
+    double drawing_near = 0;    // part of the drawing's ink within `tolerance` of reference ink
+    double text_near = 0;       // part of the text's ink within `text_tolerance` of reference ink
+    double reference_near = 0;  // part of the reference's ink within `text_tolerance` of candidate ink
     long drawing_ink = 0, text_ink = 0;
-    Mask reference, candidate;   // the reference, and the whole candidate laid onto it
+    Mask reference, candidate;  // the reference, and the whole candidate laid onto it
 };
 
 // A candidate with text kept as text: `drawing` is its picture without the
@@ -81,3 +82,5 @@ bool write_side_by_side(const Result &r, const std::string &png);
 bool write_side_by_side(const PlacedResult &r, const std::string &png);
 
 }  // namespace likeness
+
+#endif

@@ -2,8 +2,8 @@
 // is alike; a drawing with a part missing or added, or of another shape, is
 // not.
 
-#include <cairo.h>
 #include <gtest/gtest.h>
+#include <cairo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +28,10 @@ struct Drawing {
 };
 
 // A directory of this run's pictures, removed at exit.
-std::string scratch() { return scratch_dir(); }
+std::string scratch()
+{
+    return scratch_dir();
+}
 
 // A 200 x 120 frame with a circle and (optionally) its diagonal, in
 // one-pixel aliased lines as the X server draws them.

@@ -22,115 +22,129 @@ using preptest::text_cmd;
 using Lines = std::vector<std::string>;
 
 struct Case {
-  const char *what;
-  std::vector<Command> commands;
-  Lines segments;
+    const char *what;
+    std::vector<Command> commands;
+    Lines segments;
 };
 
 void check(const Case &k)
 {
-  SCOPED_TRACE(k.what);
-  Plot plot;
-  plot.p.pixel = 1;
-  plot.run({cmd("IP", {0, 0, 3000, 4000}), cmd("PU", {0, 0})});
-  for (const Command &c : k.commands)
-    prep::run(plot.p, c);
-  EXPECT_EQ(plot.sink.lines(), k.segments);
+    SCOPED_TRACE(k.what);
+    Plot plot;
+    plot.p.pixel = 1;
+    plot.run({cmd("IP", {0, 0, 3000, 4000}), cmd("PU", {0, 0})});
+    for (const Command &c : k.commands)
+        prep::run(plot.p, c);
+    EXPECT_EQ(plot.sink.lines(), k.segments);
 }
 
 TEST(LineTypes, DashesOfThePlotsLength)
 {
-  const Case cases[] = {
-      {"LT2: half down, half up, 4 % of the diagonal",
-       {cmd("LT", {2}), cmd("PD", {500, 0})},
-       {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)", "(400.0,0.0)-(500.0,0.0)"}},
-      {"a length in percent", {cmd("LT", {2, 2}), cmd("PD", {300, 0})},
-       {"(0.0,0.0)-(50.0,0.0)", "(100.0,0.0)-(150.0,0.0)", "(200.0,0.0)-(250.0,0.0)"}},
-      {"a length in millimetres", {cmd("LT", {2, 5, 1}), cmd("PD", {500, 0})},
-       {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)", "(400.0,0.0)-(500.0,0.0)"}},
-      {"the length and its mode kept by a later LT", {cmd("LT", {2, 5, 1}), cmd("LT", {2}), cmd("PD", {500, 0})},
-       {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)", "(400.0,0.0)-(500.0,0.0)"}},
-      {"a fixed type carries its pattern on round a corner",
-       {cmd("LT", {3}), cmd("PD", {100, 0, 100, 200})},
-       {"(0.0,0.0)-(100.0,0.0)", "(100.0,0.0)-(100.0,40.0)", "(100.0,100.0)-(100.0,200.0)"}},
-      {"and starts it again after a move",
-       {cmd("LT", {3}), cmd("PD", {100, 0}), cmd("PU", {0, 50}), cmd("PD", {200, 50})},
-       {"(0.0,0.0)-(100.0,0.0)", "(0.0,50.0)-(140.0,50.0)"}},
-      {"an adaptive type fits whole patterns into each segment, from half way through the first dash to there",
-       {cmd("LT", {-2}), cmd("PD", {460, 0, 660, 0})},
-       {"(0.0,0.0)-(57.5,0.0)", "(172.5,0.0)-(287.5,0.0)", "(402.5,0.0)-(460.0,0.0)", "(460.0,0.0)-(510.0,0.0)",
-        "(610.0,0.0)-(660.0,0.0)"}},
-      {"so that a corner has a whole dash round it",
-       {cmd("LT", {-3}), cmd("PD", {200, 0, 200, 200})},
-       {"(0.0,0.0)-(70.0,0.0)", "(130.0,0.0)-(200.0,0.0)", "(200.0,0.0)-(200.0,70.0)", "(200.0,130.0)-(200.0,200.0)"}},
-      {"and a pattern that starts with a dot a dot at each end, once where segments meet",
-       {cmd("LT", {-1}), cmd("PD", {460, 0, 660, 0})},
-       {"(0.0,0.0)-(0.0,0.0)", "(230.0,0.0)-(230.0,0.0)", "(460.0,0.0)-(460.0,0.0)", "(660.0,0.0)-(660.0,0.0)"}},
-      {"LT0: a dot at each vertex only",
-       {cmd("LT", {0}), cmd("PD", {100, 0, 100, 100})},
-       {"(0.0,0.0)-(0.0,0.0)", "(100.0,0.0)-(100.0,0.0)", "(100.0,100.0)-(100.0,100.0)"}},
-      {"LT1: a dot at each pattern's start", {cmd("LT", {1}), cmd("PD", {500, 0})},
-       {"(0.0,0.0)-(0.0,0.0)", "(200.0,0.0)-(200.0,0.0)", "(400.0,0.0)-(400.0,0.0)"}},
-      {"LT4: dash and dot", {cmd("LT", {4}), cmd("PD", {400, 0})},
-       {"(0.0,0.0)-(160.0,0.0)", "(180.0,0.0)-(180.0,0.0)", "(200.0,0.0)-(360.0,0.0)", "(380.0,0.0)-(380.0,0.0)"}},
-      {"LT8, beyond the module's types", {cmd("LT", {8}), cmd("PD", {200, 0})},
-       {"(0.0,0.0)-(100.0,0.0)", "(120.0,0.0)-(120.0,0.0)", "(140.0,0.0)-(160.0,0.0)",
-        "(180.0,0.0)-(180.0,0.0)"}},
-      {"UL gives a type its pattern", {cmd("UL", {2, 10, 10, 30, 50}), cmd("LT", {2}), cmd("PD", {400, 0})},
-       {"(0.0,0.0)-(20.0,0.0)", "(40.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(220.0,0.0)", "(240.0,0.0)-(300.0,0.0)"}},
-      {"also to its adaptive twin", {cmd("UL", {-2, 10, 10, 30, 50}), cmd("LT", {-2}), cmd("PD", {200, 0})},
-       {"(0.0,0.0)-(10.0,0.0)", "(30.0,0.0)-(90.0,0.0)", "(190.0,0.0)-(200.0,0.0)"}},
-      {"UL n gives the default back",
-       {cmd("UL", {2, 10, 10, 30, 50}), cmd("UL", {2}), cmd("LT", {2}), cmd("PD", {300, 0})},
-       {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)"}},
-      {"LT99 brings the type back when the pen has not moved since LT;",
-       {cmd("LT", {2}), cmd("LT"), cmd("LT", {99}), cmd("PD", {300, 0})},
-       {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)"}},
-      {"and not when it has", {cmd("LT", {2}), cmd("LT"), cmd("PU", {100, 0}), cmd("LT", {99}), cmd("PD", {400, 0})},
-       {"(100.0,0.0)-(400.0,0.0)"}},
-      {"nor when a label has moved it (a cell is one and a half widths)",
-       {cmd("LT", {2}), cmd("LT"), cmd("SI", {0.25, 0.25}), text_cmd("LB", "A"), cmd("LT", {99}), cmd("PD", {400, 0})},
-       {"(150.0,0.0)-(400.0,0.0)"}},
-      {"a length of 0 leaves the command out", {cmd("LT", {3}), cmd("LT", {2, 0}), cmd("PD", {200, 0})},
-       {"(0.0,0.0)-(140.0,0.0)"}},
-      {"a pattern finer than two pixels is drawn solid", {cmd("LT", {2, 0.03}), cmd("PD", {300, 0})},
-       {"(0.0,0.0)-(300.0,0.0)"}},
-      {"a gap narrower than a pixel does not part the dashes either side",
-       {cmd("UL", {2, 49.8, 0.2, 40, 10}), cmd("LT", {2}), cmd("PD", {400, 0})},
-       {"(0.0,0.0)-(180.0,0.0)", "(200.0,0.0)-(380.0,0.0)"}},
-      {"dots closer than a pixel run into a dash",
-       {cmd("UL", {1, 0, 0.25, 0, 0.25, 0, 99.5}), cmd("LT", {1}), cmd("PD", {300, 0})},
-       {"(0.0,0.0)-(1.0,0.0)", "(200.0,0.0)-(201.0,0.0)"}},
-      {"a gap of a pixel shows", {cmd("UL", {2, 49.5, 0.5, 50}), cmd("LT", {2}), cmd("PD", {200, 0})},
-       {"(0.0,0.0)-(99.0,0.0)", "(100.0,0.0)-(200.0,0.0)"}},
-      {"a pattern of many dashes each finer than a pixel is a solid line",
-       {cmd("UL", {1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}), cmd("LT", {1, 0.06}),
-        cmd("PD", {300, 0})},
-       {"(0.0,0.0)-(300.0,0.0)"}},
-      {"IN makes lines solid", {cmd("LT", {2}), cmd("IN"), cmd("PD", {300, 0})}, {"(0.0,0.0)-(300.0,0.0)"}},
-      {"dashes are cut by the clip window", {cmd("IW", {0, -10, 250, 10}), cmd("LT", {2}), cmd("PD", {500, 0})},
-       {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(250.0,0.0)"}},
-  };
-  for (const Case &k : cases)
-    check(k);
+    const Case cases[] = {
+        {"LT2: half down, half up, 4 % of the diagonal",
+         {cmd("LT", {2}), cmd("PD", {500, 0})},
+         {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)", "(400.0,0.0)-(500.0,0.0)"}},
+        {"a length in percent",
+         {cmd("LT", {2, 2}), cmd("PD", {300, 0})},
+         {"(0.0,0.0)-(50.0,0.0)", "(100.0,0.0)-(150.0,0.0)", "(200.0,0.0)-(250.0,0.0)"}},
+        {"a length in millimetres",
+         {cmd("LT", {2, 5, 1}), cmd("PD", {500, 0})},
+         {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)", "(400.0,0.0)-(500.0,0.0)"}},
+        {"the length and its mode kept by a later LT",
+         {cmd("LT", {2, 5, 1}), cmd("LT", {2}), cmd("PD", {500, 0})},
+         {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)", "(400.0,0.0)-(500.0,0.0)"}},
+        {"a fixed type carries its pattern on round a corner",
+         {cmd("LT", {3}), cmd("PD", {100, 0, 100, 200})},
+         {"(0.0,0.0)-(100.0,0.0)", "(100.0,0.0)-(100.0,40.0)", "(100.0,100.0)-(100.0,200.0)"}},
+        {"and starts it again after a move",
+         {cmd("LT", {3}), cmd("PD", {100, 0}), cmd("PU", {0, 50}), cmd("PD", {200, 50})},
+         {"(0.0,0.0)-(100.0,0.0)", "(0.0,50.0)-(140.0,50.0)"}},
+        {"an adaptive type fits whole patterns into each segment, from half way through the first dash to there",
+         {cmd("LT", {-2}), cmd("PD", {460, 0, 660, 0})},
+         {"(0.0,0.0)-(57.5,0.0)", "(172.5,0.0)-(287.5,0.0)", "(402.5,0.0)-(460.0,0.0)", "(460.0,0.0)-(510.0,0.0)",
+          "(610.0,0.0)-(660.0,0.0)"}},
+        {"so that a corner has a whole dash round it",
+         {cmd("LT", {-3}), cmd("PD", {200, 0, 200, 200})},
+         {"(0.0,0.0)-(70.0,0.0)", "(130.0,0.0)-(200.0,0.0)", "(200.0,0.0)-(200.0,70.0)",
+          "(200.0,130.0)-(200.0,200.0)"}},
+        {"and a pattern that starts with a dot a dot at each end, once where segments meet",
+         {cmd("LT", {-1}), cmd("PD", {460, 0, 660, 0})},
+         {"(0.0,0.0)-(0.0,0.0)", "(230.0,0.0)-(230.0,0.0)", "(460.0,0.0)-(460.0,0.0)", "(660.0,0.0)-(660.0,0.0)"}},
+        {"LT0: a dot at each vertex only",
+         {cmd("LT", {0}), cmd("PD", {100, 0, 100, 100})},
+         {"(0.0,0.0)-(0.0,0.0)", "(100.0,0.0)-(100.0,0.0)", "(100.0,100.0)-(100.0,100.0)"}},
+        {"LT1: a dot at each pattern's start",
+         {cmd("LT", {1}), cmd("PD", {500, 0})},
+         {"(0.0,0.0)-(0.0,0.0)", "(200.0,0.0)-(200.0,0.0)", "(400.0,0.0)-(400.0,0.0)"}},
+        {"LT4: dash and dot",
+         {cmd("LT", {4}), cmd("PD", {400, 0})},
+         {"(0.0,0.0)-(160.0,0.0)", "(180.0,0.0)-(180.0,0.0)", "(200.0,0.0)-(360.0,0.0)", "(380.0,0.0)-(380.0,0.0)"}},
+        {"LT8, beyond the module's types",
+         {cmd("LT", {8}), cmd("PD", {200, 0})},
+         {"(0.0,0.0)-(100.0,0.0)", "(120.0,0.0)-(120.0,0.0)", "(140.0,0.0)-(160.0,0.0)", "(180.0,0.0)-(180.0,0.0)"}},
+        {"UL gives a type its pattern",
+         {cmd("UL", {2, 10, 10, 30, 50}), cmd("LT", {2}), cmd("PD", {400, 0})},
+         {"(0.0,0.0)-(20.0,0.0)", "(40.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(220.0,0.0)", "(240.0,0.0)-(300.0,0.0)"}},
+        {"also to its adaptive twin",
+         {cmd("UL", {-2, 10, 10, 30, 50}), cmd("LT", {-2}), cmd("PD", {200, 0})},
+         {"(0.0,0.0)-(10.0,0.0)", "(30.0,0.0)-(90.0,0.0)", "(190.0,0.0)-(200.0,0.0)"}},
+        {"UL n gives the default back",
+         {cmd("UL", {2, 10, 10, 30, 50}), cmd("UL", {2}), cmd("LT", {2}), cmd("PD", {300, 0})},
+         {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)"}},
+        {"LT99 brings the type back when the pen has not moved since LT;",
+         {cmd("LT", {2}), cmd("LT"), cmd("LT", {99}), cmd("PD", {300, 0})},
+         {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(300.0,0.0)"}},
+        {"and not when it has",
+         {cmd("LT", {2}), cmd("LT"), cmd("PU", {100, 0}), cmd("LT", {99}), cmd("PD", {400, 0})},
+         {"(100.0,0.0)-(400.0,0.0)"}},
+        {"nor when a label has moved it (a cell is one and a half widths)",
+         {cmd("LT", {2}), cmd("LT"), cmd("SI", {0.25, 0.25}), text_cmd("LB", "A"), cmd("LT", {99}),
+          cmd("PD", {400, 0})},
+         {"(150.0,0.0)-(400.0,0.0)"}},
+        {"a length of 0 leaves the command out",
+         {cmd("LT", {3}), cmd("LT", {2, 0}), cmd("PD", {200, 0})},
+         {"(0.0,0.0)-(140.0,0.0)"}},
+        {"a pattern finer than two pixels is drawn solid",
+         {cmd("LT", {2, 0.03}), cmd("PD", {300, 0})},
+         {"(0.0,0.0)-(300.0,0.0)"}},
+        {"a gap narrower than a pixel does not part the dashes either side",
+         {cmd("UL", {2, 49.8, 0.2, 40, 10}), cmd("LT", {2}), cmd("PD", {400, 0})},
+         {"(0.0,0.0)-(180.0,0.0)", "(200.0,0.0)-(380.0,0.0)"}},
+        {"dots closer than a pixel run into a dash",
+         {cmd("UL", {1, 0, 0.25, 0, 0.25, 0, 99.5}), cmd("LT", {1}), cmd("PD", {300, 0})},
+         {"(0.0,0.0)-(1.0,0.0)", "(200.0,0.0)-(201.0,0.0)"}},
+        {"a gap of a pixel shows",
+         {cmd("UL", {2, 49.5, 0.5, 50}), cmd("LT", {2}), cmd("PD", {200, 0})},
+         {"(0.0,0.0)-(99.0,0.0)", "(100.0,0.0)-(200.0,0.0)"}},
+        {"a pattern of many dashes each finer than a pixel is a solid line",
+         {cmd("UL", {1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}), cmd("LT", {1, 0.06}),
+          cmd("PD", {300, 0})},
+         {"(0.0,0.0)-(300.0,0.0)"}},
+        {"IN makes lines solid", {cmd("LT", {2}), cmd("IN"), cmd("PD", {300, 0})}, {"(0.0,0.0)-(300.0,0.0)"}},
+        {"dashes are cut by the clip window",
+         {cmd("IW", {0, -10, 250, 10}), cmd("LT", {2}), cmd("PD", {500, 0})},
+         {"(0.0,0.0)-(100.0,0.0)", "(200.0,0.0)-(250.0,0.0)"}},
+    };
+    for (const Case &k : cases)
+        check(k);
 }
 
 TEST(LineTypes, WrittenAsSegmentsInTheWindow)
 {
-  // A line 5000 long in LT2 with the default pattern of 4 % of 5000: 25
-  // dashes, each a PD of its own after a PU, and the module's own line
-  // types never used.
-  const Prepared p = prepare_plot("IN;SP1;IP0,0,3000,4000;PU0,0;PD0,10;PU0,0;LT2;PD5000,0;");
-  ASSERT_TRUE(p.ok) << p.error;
-  std::istringstream lines(p.out);
-  std::string line;
-  int dashes = 0, types = 0;
-  while (std::getline(lines, line)) {
-    dashes += line.rfind("PD", 0) == 0;
-    types += line.rfind("LT", 0) == 0 && line != "LT;";
-  }
-  EXPECT_EQ(dashes, 1 + 25);
-  EXPECT_EQ(types, 0);
+    // A line 5000 long in LT2 with the default pattern of 4 % of 5000: 25
+    // dashes, each a PD of its own after a PU, and the module's own line
+    // types never used.
+    const Prepared p = prepare_plot("IN;SP1;IP0,0,3000,4000;PU0,0;PD0,10;PU0,0;LT2;PD5000,0;");
+    ASSERT_TRUE(p.ok) << p.error;
+    std::istringstream lines(p.out);
+    std::string line;
+    int dashes = 0, types = 0;
+    while (std::getline(lines, line)) {
+        dashes += line.rfind("PD", 0) == 0;
+        types += line.rfind("LT", 0) == 0 && line != "LT;";
+    }
+    EXPECT_EQ(dashes, 1 + 25);
+    EXPECT_EQ(types, 0);
 }
 
 }  // namespace

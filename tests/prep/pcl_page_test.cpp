@@ -42,12 +42,15 @@ TEST(PclPages, ResetsUelsAndPageCommandsEndPagesWithMarks)
         {"ESC E", ESC "E" ESC "%0BIN;SP1;PD100,0;" ESC "E" ESC "%0BIN;SP1;PD0,100;" ESC "E", 2, second},
         {"UEL", UEL "@PJL ENTER LANGUAGE=HPGL2\nIN;SP1;PD100,0;" UEL "@PJL ENTER LANGUAGE=HPGL2\nIN;SP1;PD0,100;" UEL,
          2, second},
-        {"a reset with nothing drawn makes no page", ESC "E" ESC "E" ESC "%0BIN;SP1;PD0,100;" ESC "E" ESC "E", 1, second},
+        {"a reset with nothing drawn makes no page", ESC "E" ESC "E" ESC "%0BIN;SP1;PD0,100;" ESC "E" ESC "E", 1,
+         second},
         {"page size", ESC "E" ESC "%0BIN;SP1;PD100,0;" ESC "%0A" ESC "&l26A" ESC "%0BIN;SP1;PD0,100;", 2, second},
         {"orientation", ESC "E" ESC "%0BIN;SP1;PD100,0;" ESC "%0A" ESC "&l1O" ESC "%0BIN;SP1;PD0,100;", 2, second},
         {"page length", ESC "E" ESC "%0BIN;SP1;PD100,0;" ESC "%0A" ESC "&l66P" ESC "%0BIN;SP1;PD0,100;", 2, second},
         {"paper source", ESC "E" ESC "%0BIN;SP1;PD100,0;" ESC "%0A" ESC "&l1H" ESC "%0BIN;SP1;PD0,100;", 2, second},
-        {"PG inside a PCL job", ESC "E" ESC "%0BIN;SP1;PD100,0;PG;PU0,0;PD0,100;" ESC "E", 1,
+        {"PG inside a PCL job",
+         ESC "E" ESC "%0BIN;SP1;PD100,0;PG;PU0,0;PD0,100;" ESC "E",
+         1,
          {"(0.0,0.0)-(100.0,0.0)", "(0.0,0.0)-(0.0,100.0)"}},
         {"PG in a plain plot", "IN;SP1;PD100,0;PG;PU0,0;PD0,100;", 2, second},
     };
@@ -147,9 +150,9 @@ TEST(PclPages, FragmentsAsGroffWritesThemLieWhereItsCursorSays)
     // at the cursor. A box at (1816, 1100) and a circle at (3016, 800).
     Plot plot;
     run_bytes(plot, ESC "E" ESC "&u1200D" ESC "&l26A" ESC "&l0O" ESC "&l0E" ESC "*p0x0Y" ESC "*c8640x12240y0T" ESC
-                    "%1BSP1SC0,0.8467,0,-0.8467,2IR0,100,0,100PRTR0;" ESC "%1A" ESC "*p1816x1100Y" ESC
-                    "%1BPD0,-600,-900,0,0,600,900,0;" ESC "%0A" ESC "(s1p10V" ESC "*p1245x836Ybo" ESC "*p-6Xx" ESC
-                    "*p3016x800Y" ESC "%1BCI600;" ESC "%0A");
+                        "%1BSP1SC0,0.8467,0,-0.8467,2IR0,100,0,100PRTR0;" ESC "%1A" ESC "*p1816x1100Y" ESC
+                        "%1BPD0,-600,-900,0,0,600,900,0;" ESC "%0A" ESC "(s1p10V" ESC "*p1245x836Ybo" ESC "*p-6Xx" ESC
+                        "*p3016x800Y" ESC "%1BCI600;" ESC "%0A");
     ASSERT_GE(plot.sink.segments.size(), 5u);
     const double top = 12240 / 720.0 * 1016, unit = 1016 / 1200.0;
     EXPECT_EQ(preptest::point(plot.sink.segments[0].first), preptest::point({1816 * unit, top - 1100 * unit}))

@@ -35,8 +35,10 @@ TEST(PolygonClosure, EdgeDrawnOnlyWithThePenDown)
     } cases[] = {
         {"pen up before PM2: open", "IN;SC0,100,0,100;PA0,0;PM0;PD;PA100,0,100,100;PU;PM2;EP;", 2},
         {"pen down at PM2: closed", "IN;SC0,100,0,100;PA0,0;PM0;PD;PA100,0,100,100;PM2;EP;", 3},
-        {"pen up before PM1, then a second path", "IN;SC0,100,0,100;PA0,0;PM0;PD;PA100,0,100,100;PU;PM1;"
-                                                  "PA0,50;PD;PA50,50;PU;PM2;EP;", 3},
+        {"pen up before PM1, then a second path",
+         "IN;SC0,100,0,100;PA0,0;PM0;PD;PA100,0,100,100;PU;PM1;"
+         "PA0,50;PD;PA50,50;PU;PM2;EP;",
+         3},
         {"already closed: no edge of no length", "IN;SC0,100,0,100;PA0,0;PM0;PD;PA100,0,100,100,0,0;PM2;EP;", 3},
     };
     for (const auto &c : cases) {

@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -15,17 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "prep/module/screen_font.h"
 #include "prep/prepare.h"
+#include "prep/write/writer.h"
 #include "prepared_plot.h"
 #include "scratch_files.h"
-#include "prep/module/screen_font.h"
-#include "prep/write/writer.h"
 
 namespace {
 
 std::string temp_path(const std::string &name)
 {
-  return scratch_dir() + "/" + name;
+    return scratch_dir() + "/" + name;
 }
 
 // The extent 1000 x 500 in the window less a 13 pixel margin: 0.774 pixels
@@ -34,438 +34,450 @@ constexpr const char *kHead = "IN;\nSC-8,12792,-8,8312;\n";
 
 TEST(Writer, FitsAndCentresTheExtent)
 {
-  const Prepared p = prepare_plot("IN;SP2;PU0,0;PD1000,0,1000,500;");
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(p.out, std::string(kHead) + "SP2;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n");
+    const Prepared p = prepare_plot("IN;SP2;PU0,0;PD1000,0,1000,500;");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.out, std::string(kHead) + "SP2;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n");
 }
 
 TEST(Writer, LabelsOnTheirOwnLineAfterAPosition)
 {
-  // (500, 250) is the window's centre (400, 260). "Hi" is 12 pixels wide
-  // in the 12 pixel Helvetica, its cap height 8.6: LO5 centres it there.
-  struct Case {
-    const char *lo;
-    const char *label;
-  } cases[] = {
-      {"", "PU6400,4160;\nLBHi\n"},
-      {"LO5;", "PU6304,4091;\nLBHi\n"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.lo);
-    const Prepared p = prepare_plot(std::string("IN;PU0,0;PD1000,0,1000,500;PU500,250;") + k.lo + "LBHi\x03", text_labels());
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n" + k.label);
-  }
+    // (500, 250) is the window's centre (400, 260). "Hi" is 12 pixels wide
+    // in the 12 pixel Helvetica, its cap height 8.6: LO5 centres it there.
+    struct Case {
+        const char *lo;
+        const char *label;
+    } cases[] = {
+        {"", "PU6400,4160;\nLBHi\n"},
+        {"LO5;", "PU6304,4091;\nLBHi\n"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.lo);
+        const Prepared p =
+            prepare_plot(std::string("IN;PU0,0;PD1000,0,1000,500;PU500,250;") + k.lo + "LBHi\x03", text_labels());
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n" + k.label);
+    }
 }
 
 TEST(Writer, TextUpThePageStackedInItsColumn)
 {
-  // DI0,1 from (500, 100): the cells run up x = 446.2 (half the cap height
-  // left of the point), their middle at y = 193.5. The screen font's 'A'
-  // is 9 pixels wide and its 'B' 8 (the 75 dpi Helvetica the X server
-  // has); the cells are 86.8 pixels apart, and the first letter goes at
-  // the top.
-  const Prepared p = prepare_plot("IN;PU0,0;PD1000,0,1000,500;PU500,100;DI0,1;LBAB\x03", text_labels());
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n"
-                                        "PU5662,4086;\nLBA\nPU5670,2697;\nLBB\n");
-  EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: label directions 1, label sizes 1");
+    // DI0,1 from (500, 100): the cells run up x = 446.2 (half the cap height
+    // left of the point), their middle at y = 193.5. The screen font's 'A'
+    // is 9 pixels wide and its 'B' 8 (the 75 dpi Helvetica the X server
+    // has); the cells are 86.8 pixels apart, and the first letter goes at
+    // the top.
+    const Prepared p = prepare_plot("IN;PU0,0;PD1000,0,1000,500;PU500,100;DI0,1;LBAB\x03", text_labels());
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n"
+                                          "PU5662,4086;\nLBA\nPU5670,2697;\nLBB\n");
+    EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: label directions 1, label sizes 1");
 }
 
 TEST(Writer, DirectionWithAnExponentTurnsTheText)
 {
-  // pstoedit's text at 90 degrees: a run of 4.48966e-09 is 0. The text is
-  // the same as with DI0,100, and the exponent is said as a tolerated form.
-  const std::string drawing = "IN;PU0,0;PD1000,0,1000,500;PU500,100;";
-  const Prepared turned = prepare_plot(drawing + "DI4.48966e-09,100;LBAB\x03", text_labels());
-  const Prepared up = prepare_plot(drawing + "DI0,100;LBAB\x03", text_labels());
-  ASSERT_TRUE(turned.ok) << turned.error;
-  ASSERT_TRUE(up.ok) << up.error;
-  EXPECT_EQ(turned.out, up.out);
-  EXPECT_NE(turned.out.find("LBA\n"), std::string::npos) << "one letter a label, up the page";
-  ASSERT_EQ(turned.report.malformed.size(), 1u);
-  EXPECT_EQ(turned.report.malformed[0].second, "a number with an exponent: read as its value");
-  EXPECT_TRUE(up.report.malformed.empty());
+    // pstoedit's text at 90 degrees: a run of 4.48966e-09 is 0. The text is
+    // the same as with DI0,100, and the exponent is said as a tolerated form.
+    const std::string drawing = "IN;PU0,0;PD1000,0,1000,500;PU500,100;";
+    const Prepared turned = prepare_plot(drawing + "DI4.48966e-09,100;LBAB\x03", text_labels());
+    const Prepared up = prepare_plot(drawing + "DI0,100;LBAB\x03", text_labels());
+    ASSERT_TRUE(turned.ok) << turned.error;
+    ASSERT_TRUE(up.ok) << up.error;
+    EXPECT_EQ(turned.out, up.out);
+    EXPECT_NE(turned.out.find("LBA\n"), std::string::npos) << "one letter a label, up the page";
+    ASSERT_EQ(turned.report.malformed.size(), 1u);
+    EXPECT_EQ(turned.report.malformed[0].second, "a number with an exponent: read as its value");
+    EXPECT_TRUE(up.report.malformed.empty());
 }
 
 TEST(Writer, LongListsSplitWithoutLiftingThePen)
 {
-  std::string plot = "IN;PU0,0;PD";
-  for (int i = 1; i <= 20; ++i)
-    plot += std::to_string(i * 50) + "," + std::to_string(i % 2 * 500) + (i < 20 ? "," : ";");
-  const Prepared p = prepare_plot(plot);
-  ASSERT_TRUE(p.ok) << p.error;
-  std::istringstream lines(p.out);
-  std::string line;
-  int pd = 0, pu = 0, pairs = 0;
-  while (std::getline(lines, line)) {
-    if (line.rfind("PU", 0) == 0)
-      ++pu;
-    if (line.rfind("PD", 0) == 0) {
-      ++pd;
-      const int commas = static_cast<int>(std::count(line.begin(), line.end(), ','));
-      EXPECT_LE((commas + 1) / 2, 16) << line;
-      pairs += (commas + 1) / 2;
-      EXPECT_EQ(line.back(), ';');
+    std::string plot = "IN;PU0,0;PD";
+    for (int i = 1; i <= 20; ++i)
+        plot += std::to_string(i * 50) + "," + std::to_string(i % 2 * 500) + (i < 20 ? "," : ";");
+    const Prepared p = prepare_plot(plot);
+    ASSERT_TRUE(p.ok) << p.error;
+    std::istringstream lines(p.out);
+    std::string line;
+    int pd = 0, pu = 0, pairs = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("PU", 0) == 0)
+            ++pu;
+        if (line.rfind("PD", 0) == 0) {
+            ++pd;
+            const int commas = static_cast<int>(std::count(line.begin(), line.end(), ','));
+            EXPECT_LE((commas + 1) / 2, 16) << line;
+            pairs += (commas + 1) / 2;
+            EXPECT_EQ(line.back(), ';');
+        }
     }
-  }
-  EXPECT_EQ(pu, 1);
-  EXPECT_EQ(pd, 2);
-  EXPECT_EQ(pairs, 20);
+    EXPECT_EQ(pu, 1);
+    EXPECT_EQ(pd, 2);
+    EXPECT_EQ(pairs, 20);
 }
 
 TEST(Writer, ColourFileNamesTheNearestColours)
 {
-  prep::Options o;
-  o.colors_path = temp_path("colours");
-  // Pen 1 set to (255, 140, 0): gold is nearer than orange or yellow. Pen 2
-  // keeps the palette's red; the pens not drawn with follow the palette.
-  const Prepared p = prepare_plot("IN;PC1,255,140,0;SP1;PD1,1;SP2;PD2,2;", o);
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(slurp(o.colors_path), "1 gold\n2 red\n3 green\n4 yellow\n5 blue\n6 magenta\n");
+    prep::Options o;
+    o.colors_path = temp_path("colours");
+    // Pen 1 set to (255, 140, 0): gold is nearer than orange or yellow. Pen 2
+    // keeps the palette's red; the pens not drawn with follow the palette.
+    const Prepared p = prepare_plot("IN;PC1,255,140,0;SP1;PD1,1;SP2;PD2,2;", o);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(slurp(o.colors_path), "1 gold\n2 red\n3 green\n4 yellow\n5 blue\n6 magenta\n");
 }
 
 TEST(Writer, ArcsOfManyTurnsWriteNoMoreThanTwoCircles)
 {
-  // The same arcs with sweeps of one turn and of 2^30 - 1 degrees: the
-  // extra turns retrace the circle, so they add nothing to the output
-  // beyond the last part turn.
-  auto arcs = [](const char *sweep) {
-    std::string plot = "IN;SP1;";
-    for (int i = 0; i < 50; ++i)
-      plot += "PU0," + std::to_string(i * 20) + ";PD;AA0,1000," + sweep + ";";
-    return plot;
-  };
-  const Prepared one = prepare_plot(arcs("360"));
-  const Prepared many = prepare_plot(arcs("1073741823"));
-  ASSERT_TRUE(one.ok) << one.error;
-  ASSERT_TRUE(many.ok) << many.error;
-  EXPECT_GT(one.out.size(), 1000u);
-  EXPECT_LE(many.out.size(), 2 * one.out.size());
+    // The same arcs with sweeps of one turn and of 2^30 - 1 degrees: the
+    // extra turns retrace the circle, so they add nothing to the output
+    // beyond the last part turn.
+    auto arcs = [](const char *sweep) {
+        std::string plot = "IN;SP1;";
+        for (int i = 0; i < 50; ++i)
+            plot += "PU0," + std::to_string(i * 20) + ";PD;AA0,1000," + sweep + ";";
+        return plot;
+    };
+    const Prepared one = prepare_plot(arcs("360"));
+    const Prepared many = prepare_plot(arcs("1073741823"));
+    ASSERT_TRUE(one.ok) << one.error;
+    ASSERT_TRUE(many.ok) << many.error;
+    EXPECT_GT(one.out.size(), 1000u);
+    EXPECT_LE(many.out.size(), 2 * one.out.size());
 }
 
 // The colour a colour file gives a pen: the name on the pen's line.
 std::string colour_of(const std::string &file, int pen)
 {
-  std::istringstream in(file);
-  std::string line;
-  const std::string head = std::to_string(pen) + " ";
-  while (std::getline(in, line))
-    if (line.rfind(head, 0) == 0)
-      return line.substr(head.size());
-  return "";
+    std::istringstream in(file);
+    std::string line;
+    const std::string head = std::to_string(pen) + " ";
+    while (std::getline(in, line))
+        if (line.rfind(head, 0) == 0)
+            return line.substr(head.size());
+    return "";
 }
 
 TEST(Writer, ColourFileFollowsThePalette)
 {
-  struct Case {
-    const char *what;
-    const char *plot;
-    const char *pen1;  // the colour of module pen 1, the one the plot's pen is written as
-  } cases[] = {
-      {"a pen beyond NP's palette is that pen modulo its size", "IN;NP4;PC5,255,0,0;SP1;PD1,1;", "red"},
-      {"NP rounds its size up to a power of two", "IN;NP3;PC5,255,0,0;SP1;PD1,1;", "red"},
-      {"PC with no colour gives the pen its default again", "IN;PC1,0,0,255;PC1;SP1;PD1,1;", "black"},
-      {"PC with no pen gives every pen its default again", "IN;PC1,0,0,255;PC;SP1;PD1,1;", "black"},
-      {"SP beyond NP's palette draws in that pen modulo its size", "IN;NP4;PC1,0,0,255;SP9;PD1,1;", "blue"},
-      {"CR sets the range of PC's values", "IN;CR0,1,0,1,0,1;PC1,1,0,0;SP1;PD1,1;", "red"},
-      {"CR's references may run down", "IN;CR100,0,100,0,100,0;PC1,100,100,0;SP1;PD1,1;", "blue"},
-      {"IN restores CR's range", "IN;CR0,1,0,1,0,1;IN;PC1,1,0,0;SP1;PD1,1;", "black"},
-      {"a malformed CR is left out", "IN;CR0,1,0,1,5,5;PC1,0,255,0;SP1;PD1,1;", "green"},
-      {"pen 8 left at the default palette's white is black", "IN;SP8;PD1,1;", "black"},
-      {"a pen the plot made white stays white", "IN;PC0,255,255,255;SP8;PD1,1;", "white"},
-      // The module draws white unseen on its window: a light colour that
-      // shows on paper is the nearest other name (worked out by hand).
-      {"a light yellow pen is turquoise, not white", "IN;PC1,255,255,180;SP1;PD1,1;", "turquoise"},
-      {"a grey all but white is turquoise, not white", "IN;PC1,250,250,250;SP1;PD1,1;", "turquoise"},
-      {"pen 7 has the default palette's cyan", "IN;SP7;PD1,1;", "cyan"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    prep::Options o;
-    o.colors_path = temp_path("palette-colours");
-    const Prepared p = prepare_plot(k.plot, o);
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(colour_of(slurp(o.colors_path), 1), k.pen1);
-    EXPECT_NE(p.out.find("SP1;"), std::string::npos) << p.out;
-  }
+    struct Case {
+        const char *what;
+        const char *plot;
+        const char *pen1;  // the colour of module pen 1, the one the plot's pen is written as
+    } cases[] = {
+        {"a pen beyond NP's palette is that pen modulo its size", "IN;NP4;PC5,255,0,0;SP1;PD1,1;", "red"},
+        {"NP rounds its size up to a power of two", "IN;NP3;PC5,255,0,0;SP1;PD1,1;", "red"},
+        {"PC with no colour gives the pen its default again", "IN;PC1,0,0,255;PC1;SP1;PD1,1;", "black"},
+        {"PC with no pen gives every pen its default again", "IN;PC1,0,0,255;PC;SP1;PD1,1;", "black"},
+        {"SP beyond NP's palette draws in that pen modulo its size", "IN;NP4;PC1,0,0,255;SP9;PD1,1;", "blue"},
+        {"CR sets the range of PC's values", "IN;CR0,1,0,1,0,1;PC1,1,0,0;SP1;PD1,1;", "red"},
+        {"CR's references may run down", "IN;CR100,0,100,0,100,0;PC1,100,100,0;SP1;PD1,1;", "blue"},
+        {"IN restores CR's range", "IN;CR0,1,0,1,0,1;IN;PC1,1,0,0;SP1;PD1,1;", "black"},
+        {"a malformed CR is left out", "IN;CR0,1,0,1,5,5;PC1,0,255,0;SP1;PD1,1;", "green"},
+        {"pen 8 left at the default palette's white is black", "IN;SP8;PD1,1;", "black"},
+        {"a pen the plot made white stays white", "IN;PC0,255,255,255;SP8;PD1,1;", "white"},
+        // The module draws white unseen on its window: a light colour that
+        // shows on paper is the nearest other name (worked out by hand).
+        {"a light yellow pen is turquoise, not white", "IN;PC1,255,255,180;SP1;PD1,1;", "turquoise"},
+        {"a grey all but white is turquoise, not white", "IN;PC1,250,250,250;SP1;PD1,1;", "turquoise"},
+        {"pen 7 has the default palette's cyan", "IN;SP7;PD1,1;", "cyan"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        prep::Options o;
+        o.colors_path = temp_path("palette-colours");
+        const Prepared p = prepare_plot(k.plot, o);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(colour_of(slurp(o.colors_path), 1), k.pen1);
+        EXPECT_NE(p.out.find("SP1;"), std::string::npos) << p.out;
+    }
 }
 
 TEST(Writer, EveryPenIsWrittenAsOneTheModuleDrawsOnWhite)
 {
-  // Pens 7 and 8 are white in the module: they are written as the first
-  // module pens the plot leaves free, each its own, and the colour file
-  // gives those the plot's colours. Pens 1 to 6 keep their numbers.
-  struct Case {
-    const char *what;
-    const char *plot;
-    const char *pens;     // the SP commands written, in order
-    const char *colours;  // the colour file's lines for them
-  } cases[] = {
-      {"pens 7 and 8 alone", "IN;SP7;PU0,0;PD1000,1000;SP8;PU0,1000;PD1000,0;", "SP1;SP2;", "1 cyan\n2 black\n"},
-      {"beside pens 1 and 3", "IN;SP1;PU0,0;PD1000,0;SP8;PD1000,1000;SP3;PD0,1000;SP7;PD0,0;",
-       "SP1;SP4;SP3;SP2;", "1 black\n2 cyan\n3 green\n4 black\n"},
-      {"a pen the page does not draw with takes no module pen", "IN;SP2;PD1000,1000;SP7;SP8;PD0,1000;",
-       "SP2;SP1;", "1 black\n2 red\n"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    prep::Options o;
-    o.colors_path = temp_path("every-pen-colours");
-    const Prepared p = prepare_plot(k.plot, o);
-    ASSERT_TRUE(p.ok) << p.error;
-    std::string pens;
-    for (std::size_t at = p.out.find("SP"); at != std::string::npos; at = p.out.find("SP", at + 1))
-      pens += p.out.substr(at, p.out.find('\n', at) - at);
-    EXPECT_EQ(pens, k.pens);
-    const std::string file = slurp(o.colors_path);
-    std::istringstream want(k.colours);
-    std::string line;
-    while (std::getline(want, line))
-      EXPECT_EQ(colour_of(file, line[0] - '0'), line.substr(2)) << "pen " << line[0];
-    EXPECT_EQ(p.report.summary(), "page 1 of 1 written; everything kept");
-  }
+    // Pens 7 and 8 are white in the module: they are written as the first
+    // module pens the plot leaves free, each its own, and the colour file
+    // gives those the plot's colours. Pens 1 to 6 keep their numbers.
+    struct Case {
+        const char *what;
+        const char *plot;
+        const char *pens;     // the SP commands written, in order
+        const char *colours;  // the colour file's lines for them
+    } cases[] = {
+        {"pens 7 and 8 alone", "IN;SP7;PU0,0;PD1000,1000;SP8;PU0,1000;PD1000,0;", "SP1;SP2;", "1 cyan\n2 black\n"},
+        {"beside pens 1 and 3", "IN;SP1;PU0,0;PD1000,0;SP8;PD1000,1000;SP3;PD0,1000;SP7;PD0,0;", "SP1;SP4;SP3;SP2;",
+         "1 black\n2 cyan\n3 green\n4 black\n"},
+        {"a pen the page does not draw with takes no module pen", "IN;SP2;PD1000,1000;SP7;SP8;PD0,1000;", "SP2;SP1;",
+         "1 black\n2 red\n"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        prep::Options o;
+        o.colors_path = temp_path("every-pen-colours");
+        const Prepared p = prepare_plot(k.plot, o);
+        ASSERT_TRUE(p.ok) << p.error;
+        std::string pens;
+        for (std::size_t at = p.out.find("SP"); at != std::string::npos; at = p.out.find("SP", at + 1))
+            pens += p.out.substr(at, p.out.find('\n', at) - at);
+        EXPECT_EQ(pens, k.pens);
+        const std::string file = slurp(o.colors_path);
+        std::istringstream want(k.colours);
+        std::string line;
+        while (std::getline(want, line))
+            EXPECT_EQ(colour_of(file, line[0] - '0'), line.substr(2)) << "pen " << line[0];
+        EXPECT_EQ(p.report.summary(), "page 1 of 1 written; everything kept");
+    }
 }
 
 TEST(Report, PensBeyondSixShareAndAreCounted)
 {
-  const Prepared p = prepare_plot("IN;SP1;PD1,1;SP2;PD2,2;SP3;PD3,3;SP4;PD4,4;SP5;PD5,5;SP6;PD6,6;SP7;PD7,7;");
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(p.out.find("SP7;"), std::string::npos);
-  EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: pens beyond six (sharing a pen) 2");
+    const Prepared p = prepare_plot("IN;SP1;PD1,1;SP2;PD2,2;SP3;PD3,3;SP4;PD4,4;SP5;PD5,5;SP6;PD6,6;SP7;PD7,7;");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.out.find("SP7;"), std::string::npos);
+    EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: pens beyond six (sharing a pen) 2");
 }
 
 TEST(Report, PensBeyondTheFirst1024ShareAndAreCounted)
 {
-  // Pens are told apart, each with its own module pen and width, only so
-  // far: a plot of a million pens must not take memory for each. Those
-  // beyond the first 1024 share a module pen and keep no width of their own.
-  auto pens = [](const char *each, int n) {
-    std::string plot = "IN;PA0,0;";
-    for (int pen = 1; pen <= n; ++pen) {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, each, pen, pen);
-      plot += buf;
+    // Pens are told apart, each with its own module pen and width, only so
+    // far: a plot of a million pens must not take memory for each. Those
+    // beyond the first 1024 share a module pen and keep no width of their own.
+    auto pens = [](const char *each, int n) {
+        std::string plot = "IN;PA0,0;";
+        for (int pen = 1; pen <= n; ++pen) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, each, pen, pen);
+            plot += buf;
+        }
+        return plot;
+    };
+    struct Case {
+        const char *what;
+        std::string plot;
+        const char *reported;  // in the summary, or "" for nothing of the kind
+    } cases[] = {
+        {"1024 pens drawn with", pens("SP%d;PD%d,0;", 1024), ""},
+        {"1030 pens drawn with", pens("SP%d;PD%d,0;", 1030),
+         "pens beyond the first 1024 (sharing a pen), times taken up 6"},
+        {"a pen beyond them taken up twice counts twice", pens("SP%d;PD%d,0;", 1025) + "SP1;PD0,5;SP1025;PD5,5;",
+         "pens beyond the first 1024 (sharing a pen), times taken up 2"},
+        {"widths for 1024 pens", pens("PW0.1,%d;SP%d;PD1,1;", 1024), ""},
+        {"widths for 1030 pens", pens("PW0.1,%d;SP%d;PD1,1;", 1030), "pen widths beyond the first 1024 pens 6"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const Prepared p = prepare_plot(k.plot);
+        ASSERT_TRUE(p.ok) << p.error;
+        const std::string summary = p.report.summary();
+        if (*k.reported)
+            EXPECT_NE(summary.find(k.reported), std::string::npos) << summary;
+        else
+            EXPECT_EQ(summary.find("first 1024"), std::string::npos) << summary;
     }
-    return plot;
-  };
-  struct Case {
-    const char *what;
-    std::string plot;
-    const char *reported;  // in the summary, or "" for nothing of the kind
-  } cases[] = {
-      {"1024 pens drawn with", pens("SP%d;PD%d,0;", 1024), ""},
-      {"1030 pens drawn with", pens("SP%d;PD%d,0;", 1030), "pens beyond the first 1024 (sharing a pen), times taken up 6"},
-      {"a pen beyond them taken up twice counts twice", pens("SP%d;PD%d,0;", 1025) + "SP1;PD0,5;SP1025;PD5,5;",
-       "pens beyond the first 1024 (sharing a pen), times taken up 2"},
-      {"widths for 1024 pens", pens("PW0.1,%d;SP%d;PD1,1;", 1024), ""},
-      {"widths for 1030 pens", pens("PW0.1,%d;SP%d;PD1,1;", 1030), "pen widths beyond the first 1024 pens 6"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    const Prepared p = prepare_plot(k.plot);
-    ASSERT_TRUE(p.ok) << p.error;
-    const std::string summary = p.report.summary();
-    if (*k.reported)
-      EXPECT_NE(summary.find(k.reported), std::string::npos) << summary;
-    else
-      EXPECT_EQ(summary.find("first 1024"), std::string::npos) << summary;
-  }
-  // The widths of the pens told apart are kept: pen 1000's line is wide
-  // after 1030 pens' widths, pen 1030's is drawn as the pens without one.
-  std::string plot = "IN;";
-  for (int pen = 1; pen <= 1030; ++pen)
-    plot += "PW5," + std::to_string(pen) + ";";
-  const Prepared wide = prepare_plot(plot + "SP1000;PU0,0;PD1000,0;");
-  const Prepared beyond = prepare_plot(plot + "SP1030;PU0,0;PD1000,0;");
-  const Prepared thin = prepare_plot("IN;SP1030;PU0,0;PD1000,0;");
-  ASSERT_TRUE(wide.ok && beyond.ok && thin.ok);
-  EXPECT_GT(module_strokes(wide.out).size(), 10u) << "a 5 mm line is many strokes";
-  EXPECT_EQ(module_strokes(beyond.out).size(), module_strokes(thin.out).size());
+    // The widths of the pens told apart are kept: pen 1000's line is wide
+    // after 1030 pens' widths, pen 1030's is drawn as the pens without one.
+    std::string plot = "IN;";
+    for (int pen = 1; pen <= 1030; ++pen)
+        plot += "PW5," + std::to_string(pen) + ";";
+    const Prepared wide = prepare_plot(plot + "SP1000;PU0,0;PD1000,0;");
+    const Prepared beyond = prepare_plot(plot + "SP1030;PU0,0;PD1000,0;");
+    const Prepared thin = prepare_plot("IN;SP1030;PU0,0;PD1000,0;");
+    ASSERT_TRUE(wide.ok && beyond.ok && thin.ok);
+    EXPECT_GT(module_strokes(wide.out).size(), 10u) << "a 5 mm line is many strokes";
+    EXPECT_EQ(module_strokes(beyond.out).size(), module_strokes(thin.out).size());
 }
 
 // The window the SC line of a prepared plot gives, its moves and draws,
 // and where its labels end, in output units.
 struct Written {
-  long x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  std::vector<std::pair<long, long>> points;
-  std::vector<double> label_ends;
+    long x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    std::vector<std::pair<long, long>> points;
+    std::vector<double> label_ends;
 };
 
 Written written(const std::string &out)
 {
-  Written w;
-  std::istringstream in(out);
-  std::string line;
-  const prep::ScreenFont font = prep::screen_font(800, 520);
-  while (std::getline(in, line)) {
-    if (std::sscanf(line.c_str(), "SC%ld,%ld,%ld,%ld;", &w.x0, &w.x1, &w.y0, &w.y1) == 4)
-      continue;
-    // A label starts at the move before it and is as long as the
-    // module's font sets it.
-    if (line.rfind("LB", 0) == 0 && !w.points.empty())
-      w.label_ends.push_back(w.points.back().first + font.width(line.substr(2)) * prep::kUnitsPerPixel);
-    if (line.rfind("PU", 0) != 0 && line.rfind("PD", 0) != 0)
-      continue;
-    const char *at = line.c_str() + 2;
-    long x = 0, y = 0;
-    int used = 0;
-    while (std::sscanf(at, "%ld,%ld%n", &x, &y, &used) == 2) {
-      w.points.emplace_back(x, y);
-      at += used;
-      if (*at == ',')
-        ++at;
+    Written w;
+    std::istringstream in(out);
+    std::string line;
+    const prep::ScreenFont font = prep::screen_font(800, 520);
+    while (std::getline(in, line)) {
+        if (std::sscanf(line.c_str(), "SC%ld,%ld,%ld,%ld;", &w.x0, &w.x1, &w.y0, &w.y1) == 4)
+            continue;
+        // A label starts at the move before it and is as long as the
+        // module's font sets it.
+        if (line.rfind("LB", 0) == 0 && !w.points.empty())
+            w.label_ends.push_back(w.points.back().first + font.width(line.substr(2)) * prep::kUnitsPerPixel);
+        if (line.rfind("PU", 0) != 0 && line.rfind("PD", 0) != 0)
+            continue;
+        const char *at = line.c_str() + 2;
+        long x = 0, y = 0;
+        int used = 0;
+        while (std::sscanf(at, "%ld,%ld%n", &x, &y, &used) == 2) {
+            w.points.emplace_back(x, y);
+            at += used;
+            if (*at == ',')
+                ++at;
+        }
     }
-  }
-  return w;
+    return w;
 }
 
 TEST(Writer, PlotsAsTheirPlotterDrewThem)
 {
-  struct Case {
-    const char *what;
-    std::string plot;
-    prep::TextMode text;
-    const char *expect;  // "level", "upright" or "inside"
-  } cases[] = {
-      {"ESC E resets the page turn as IN does: the line stays level",
-       "IN;RO90;\x1b" "E\x1b%0BPU0,0;PD1000,0;", prep::TextMode::Labels, "level"},
-      {"a line turned by RO 90 runs up the page", "IN;RO90;PU0,0;PD1000,0;", prep::TextMode::Labels, "upright"},
-      {"the fit counts a long label's whole length at the drawing's right edge",
-       "IN;SP1;PU0,0;PD1000,0,1000,500;PU1000,250;LBa long label at the right edge\x03", prep::TextMode::Labels,
-       "inside"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    prep::Options o;
-    o.text = k.text;
-    const Prepared p = prepare_plot(k.plot, o);
-    ASSERT_TRUE(p.ok) << p.error;
-    const Written w = written(p.out);
-    ASSERT_GE(w.points.size(), 2u) << p.out;
-    const std::string expect = k.expect;
-    if (expect == "inside") {
-      for (const auto &[x, y] : w.points) {
-        EXPECT_TRUE(x >= w.x0 && x <= w.x1 && y >= w.y0 && y <= w.y1) << x << "," << y << " outside";
-      }
-      ASSERT_EQ(w.label_ends.size(), 1u) << p.out;
-      EXPECT_LE(w.label_ends[0], w.x1) << "the label ends inside the window";
-    } else {
-      ASSERT_EQ(w.points.size(), 2u) << p.out;
-      const auto [ax, ay] = w.points[0];
-      const auto [bx, by] = w.points[1];
-      if (expect == "level") {
-        EXPECT_EQ(ay, by);
-        EXPECT_GT(std::labs(bx - ax), 1000);
-      } else {
-        EXPECT_EQ(ax, bx);
-        EXPECT_GT(std::labs(by - ay), 1000);
-      }
+    struct Case {
+        const char *what;
+        std::string plot;
+        prep::TextMode text;
+        const char *expect;  // "level", "upright" or "inside"
+    } cases[] = {
+        {"ESC E resets the page turn as IN does: the line stays level",
+         "IN;RO90;\x1b"
+         "E\x1b%0BPU0,0;PD1000,0;",
+         prep::TextMode::Labels, "level"},
+        {"a line turned by RO 90 runs up the page", "IN;RO90;PU0,0;PD1000,0;", prep::TextMode::Labels, "upright"},
+        {"the fit counts a long label's whole length at the drawing's right edge",
+         "IN;SP1;PU0,0;PD1000,0,1000,500;PU1000,250;LBa long label at the right edge\x03", prep::TextMode::Labels,
+         "inside"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        prep::Options o;
+        o.text = k.text;
+        const Prepared p = prepare_plot(k.plot, o);
+        ASSERT_TRUE(p.ok) << p.error;
+        const Written w = written(p.out);
+        ASSERT_GE(w.points.size(), 2u) << p.out;
+        const std::string expect = k.expect;
+        if (expect == "inside") {
+            for (const auto &[x, y] : w.points) {
+                EXPECT_TRUE(x >= w.x0 && x <= w.x1 && y >= w.y0 && y <= w.y1) << x << "," << y << " outside";
+            }
+            ASSERT_EQ(w.label_ends.size(), 1u) << p.out;
+            EXPECT_LE(w.label_ends[0], w.x1) << "the label ends inside the window";
+        } else {
+            ASSERT_EQ(w.points.size(), 2u) << p.out;
+            const auto [ax, ay] = w.points[0];
+            const auto [bx, by] = w.points[1];
+            if (expect == "level") {
+                EXPECT_EQ(ay, by);
+                EXPECT_GT(std::labs(bx - ax), 1000);
+            } else {
+                EXPECT_EQ(ax, bx);
+                EXPECT_GT(std::labs(by - ay), 1000);
+            }
+        }
     }
-  }
 }
 
 TEST(Report, SummaryAndFullList)
 {
-  const Prepared p = prepare_plot("IN;PU0,0;FT22;RA10,10;ZZ1;PD5,5,7;PG;PD5,5;");
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(p.report.pages, 2);
-  EXPECT_EQ(p.report.summary(),
-            "page 1 of 2 written; --page N writes page N; not kept: fill types (filled solid) 1; 2 malformed places");
-  EXPECT_EQ(p.report.full(),
-            "page 1 of 2 written; --page N writes page N\nnot kept: fill types (filled solid): 1\n"
-            "malformed at byte 22: ZZ: no HP-GL instruction, ignored as a plotter ignores it\n"
-            "malformed at byte 26: PD: an odd number of coordinates\n");
-  EXPECT_EQ(prepare_plot("IN;PD5,5;").report.summary(), "page 1 of 1 written; everything kept");
+    const Prepared p = prepare_plot("IN;PU0,0;FT22;RA10,10;ZZ1;PD5,5,7;PG;PD5,5;");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.report.pages, 2);
+    EXPECT_EQ(p.report.summary(),
+              "page 1 of 2 written; --page N writes page N; not kept: fill types (filled solid) 1; 2 malformed places");
+    EXPECT_EQ(p.report.full(), "page 1 of 2 written; --page N writes page N\nnot kept: fill types (filled solid): 1\n"
+                               "malformed at byte 22: ZZ: no HP-GL instruction, ignored as a plotter ignores it\n"
+                               "malformed at byte 26: PD: an odd number of coordinates\n");
+    EXPECT_EQ(prepare_plot("IN;PD5,5;").report.summary(), "page 1 of 1 written; everything kept");
 }
 
 TEST(Report, NamesWhatHasNoDrawingAndWhatIsNoHpgl)
 {
-  // Also: a fill type drawn solid is counted at each fill, not at FT;
-  // points beyond the polygon buffer only on the page written.
-  std::string overfull = "PM0;PD";
-  for (int i = 0; i < (1 << 18) + 10; ++i)
-    overfull += std::to_string(i % 1000) + "," + std::to_string(i % 7) + ",";
-  overfull += "0,0;PM2;EP;";  // 262,155 points after the start; the buffer holds 262,143
-  struct Case {
-    const char *name;
-    std::string plot;
-    int page;
-    const char *full;
-  };
-  const Case cases[] = {
-      {"PCL text moves the cursor and is counted", "\x1b" "EHello, page\x1b%0BIN;SP1;PD100,100;", 1,
-       "page 1 of 1 written\nnot kept: characters of PCL text: 10\n"},
-      {"each raster image counted once for its rows",
-       "\x1b" "E\x1b*r1A\x1b*b2Wab\x1b*b2Wcd\x1b*rB\x1b*r1A\x1b*b1We\x1b*rC\x1b%0BIN;SP1;PD100,100;", 1,
-       "page 1 of 1 written\nnot kept: PCL raster images: 2\n"},
-      {"PCL text of another page", "\x1b" "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b" "Etext\x1b%0BIN;SP1;PD5,5;", 1,
-       "page 1 of 2 written; --page N writes page N\n"},
-      {"PCL text of the page written", "\x1b" "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b" "Etext\x1b%0BIN;SP1;PD5,5;", 2,
-       "page 2 of 2 written; --page N writes page N\nnot kept: characters of PCL text: 4\n"},
-      {"mnemonics that are no HP-GL, as junk text makes", "IN;SP1;PD100,100;ZZ5;QQ;", 1,
-       "page 1 of 1 written\nmalformed at byte 17: ZZ: no HP-GL instruction, ignored as a plotter ignores it\n"
-       "malformed at byte 21: QQ: no HP-GL instruction, ignored as a plotter ignores it\n"},
-      {"a fill type set, nothing filled", "IN;SP1;PD100,100;FT5;", 1, "page 1 of 1 written\n"},
-      {"three fills in it", "IN;SP1;FT5;PA0,0;RA10,10;RA20,20;PU;PA30,30;WG10,0,90;", 1,
-       "page 1 of 1 written\nnot kept: fill types (filled solid): 3\n"},
-      {"a fill in it on the page not written", "IN;SP1;PD100,100;PG;FT5;PA0,0;RA10,10;", 1,
-       "page 1 of 2 written; --page N writes page N\n"},
-      {"a buffer too full on the page not written", "IN;SP1;PD100,100;PG;" + overfull, 1,
-       "page 1 of 2 written; --page N writes page N\n"},
-      {"a buffer too full on the page written", "IN;SP1;PD100,100;PG;" + overfull, 2,
-       "page 2 of 2 written; --page N writes page N\nnot kept: polygon points beyond the buffer: 12\n"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.name);
-    prep::Options o;
-    o.page = k.page;
-    const Prepared p = prepare_plot(k.plot, o);
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.report.full(), k.full);
-  }
+    // Also: a fill type drawn solid is counted at each fill, not at FT;
+    // points beyond the polygon buffer only on the page written.
+    std::string overfull = "PM0;PD";
+    for (int i = 0; i < (1 << 18) + 10; ++i)
+        overfull += std::to_string(i % 1000) + "," + std::to_string(i % 7) + ",";
+    overfull += "0,0;PM2;EP;";  // 262,155 points after the start; the buffer holds 262,143
+    struct Case {
+        const char *name;
+        std::string plot;
+        int page;
+        const char *full;
+    };
+    const Case cases[] = {
+        {"PCL text moves the cursor and is counted",
+         "\x1b"
+         "EHello, page\x1b%0BIN;SP1;PD100,100;",
+         1, "page 1 of 1 written\nnot kept: characters of PCL text: 10\n"},
+        {"each raster image counted once for its rows",
+         "\x1b"
+         "E\x1b*r1A\x1b*b2Wab\x1b*b2Wcd\x1b*rB\x1b*r1A\x1b*b1We\x1b*rC\x1b%0BIN;SP1;PD100,100;",
+         1, "page 1 of 1 written\nnot kept: PCL raster images: 2\n"},
+        {"PCL text of another page",
+         "\x1b"
+         "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b"
+         "Etext\x1b%0BIN;SP1;PD5,5;",
+         1, "page 1 of 2 written; --page N writes page N\n"},
+        {"PCL text of the page written",
+         "\x1b"
+         "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b"
+         "Etext\x1b%0BIN;SP1;PD5,5;",
+         2, "page 2 of 2 written; --page N writes page N\nnot kept: characters of PCL text: 4\n"},
+        {"mnemonics that are no HP-GL, as junk text makes", "IN;SP1;PD100,100;ZZ5;QQ;", 1,
+         "page 1 of 1 written\nmalformed at byte 17: ZZ: no HP-GL instruction, ignored as a plotter ignores it\n"
+         "malformed at byte 21: QQ: no HP-GL instruction, ignored as a plotter ignores it\n"},
+        {"a fill type set, nothing filled", "IN;SP1;PD100,100;FT5;", 1, "page 1 of 1 written\n"},
+        {"three fills in it", "IN;SP1;FT5;PA0,0;RA10,10;RA20,20;PU;PA30,30;WG10,0,90;", 1,
+         "page 1 of 1 written\nnot kept: fill types (filled solid): 3\n"},
+        {"a fill in it on the page not written", "IN;SP1;PD100,100;PG;FT5;PA0,0;RA10,10;", 1,
+         "page 1 of 2 written; --page N writes page N\n"},
+        {"a buffer too full on the page not written", "IN;SP1;PD100,100;PG;" + overfull, 1,
+         "page 1 of 2 written; --page N writes page N\n"},
+        {"a buffer too full on the page written", "IN;SP1;PD100,100;PG;" + overfull, 2,
+         "page 2 of 2 written; --page N writes page N\nnot kept: polygon points beyond the buffer: 12\n"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        prep::Options o;
+        o.page = k.page;
+        const Prepared p = prepare_plot(k.plot, o);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.report.full(), k.full);
+    }
 }
 
 TEST(Writer, PageChosen)
 {
-  prep::Options o;
-  o.page = 2;
-  const Prepared p = prepare_plot("IN;PU0,0;PD100,0;PG;PU0,0;PD0,100;", o);
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_NE(p.out.find("PD"), std::string::npos);
-  EXPECT_EQ(p.out.find("PU208,"), std::string::npos) << "the first page's horizontal line is not written";
+    prep::Options o;
+    o.page = 2;
+    const Prepared p = prepare_plot("IN;PU0,0;PD100,0;PG;PU0,0;PD0,100;", o);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_NE(p.out.find("PD"), std::string::npos);
+    EXPECT_EQ(p.out.find("PU208,"), std::string::npos) << "the first page's horizontal line is not written";
 }
 
 TEST(Refusals, NothingDrawableMissingPageUnreadable)
 {
-  struct Case {
-    const char *what;
-    std::string plot;
-    int page;
-    const char *error_end;
-  } cases[] = {
-      {"no drawing", "IN;SP1;PU10,10;", 1, " holds nothing drawable"},
-      {"only pen 0", "IN;SP0;PD10,10;", 1, " holds nothing drawable"},
-      {"empty", "", 1, " holds nothing drawable"},
-      {"no such page", "IN;PD1,1;PG;PD2,2;", 3, " has 2 pages, not 3"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    prep::Options o;
-    o.page = k.page;
-    const Prepared p = prepare_plot(k.plot, o);
-    EXPECT_FALSE(p.ok);
-    EXPECT_TRUE(p.error.size() > std::strlen(k.error_end) &&
-                p.error.compare(p.error.size() - std::strlen(k.error_end), std::string::npos, k.error_end) == 0)
-        << p.error;
-    EXPECT_FALSE(p.report.drawable);
-  }
-  prep::Report r;
-  std::string error;
-  std::FILE *out = std::tmpfile();
-  EXPECT_FALSE(prep::prepare(temp_path("does-not-exist"), out, {}, r, error));
-  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
-  std::fclose(out);
+    struct Case {
+        const char *what;
+        std::string plot;
+        int page;
+        const char *error_end;
+    } cases[] = {
+        {"no drawing", "IN;SP1;PU10,10;", 1, " holds nothing drawable"},
+        {"only pen 0", "IN;SP0;PD10,10;", 1, " holds nothing drawable"},
+        {"empty", "", 1, " holds nothing drawable"},
+        {"no such page", "IN;PD1,1;PG;PD2,2;", 3, " has 2 pages, not 3"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        prep::Options o;
+        o.page = k.page;
+        const Prepared p = prepare_plot(k.plot, o);
+        EXPECT_FALSE(p.ok);
+        EXPECT_TRUE(p.error.size() > std::strlen(k.error_end) &&
+                    p.error.compare(p.error.size() - std::strlen(k.error_end), std::string::npos, k.error_end) == 0)
+            << p.error;
+        EXPECT_FALSE(p.report.drawable);
+    }
+    prep::Report r;
+    std::string error;
+    std::FILE *out = std::tmpfile();
+    EXPECT_FALSE(prep::prepare(temp_path("does-not-exist"), out, {}, r, error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    std::fclose(out);
 }
 
 }  // namespace

@@ -18,444 +18,442 @@ constexpr double kPi = 3.14159265358979323846;
 
 std::vector<Stroke> prepared_strokes(const std::string &plot, const prep::Options &o = {})
 {
-  const Prepared p = prepare_plot(plot, o);
-  EXPECT_TRUE(p.ok) << p.error;
-  return module_strokes(p.out);
+    const Prepared p = prepare_plot(plot, o);
+    EXPECT_TRUE(p.ok) << p.error;
+    return module_strokes(p.out);
 }
 
 struct Bounds {
-  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
 };
 
 Bounds bounds(const std::vector<Stroke> &s)
 {
-  Bounds b;
-  for (const Stroke &t : s) {
-    b.x0 = std::min({b.x0, t.x0, t.x1});
-    b.x1 = std::max({b.x1, t.x0, t.x1});
-    b.y0 = std::min({b.y0, t.y0, t.y1});
-    b.y1 = std::max({b.y1, t.y0, t.y1});
-  }
-  return b;
+    Bounds b;
+    for (const Stroke &t : s) {
+        b.x0 = std::min({b.x0, t.x0, t.x1});
+        b.x1 = std::max({b.x1, t.x0, t.x1});
+        b.y0 = std::min({b.y0, t.y0, t.y1});
+        b.y1 = std::max({b.y1, t.y0, t.y1});
+    }
+    return b;
 }
 
 // The horizontal lines by row: each row's stretches, left to right.
 std::map<double, std::vector<std::pair<double, double>>> rows(const std::vector<Stroke> &s)
 {
-  std::map<double, std::vector<std::pair<double, double>>> r;
-  for (const Stroke &t : s) {
-    EXPECT_EQ(t.y0, t.y1) << "a line of a solid fill or a shading runs along a row";
-    r[t.y0].emplace_back(std::min(t.x0, t.x1), std::max(t.x0, t.x1));
-  }
-  for (auto &[y, v] : r)
-    std::sort(v.begin(), v.end());
-  return r;
+    std::map<double, std::vector<std::pair<double, double>>> r;
+    for (const Stroke &t : s) {
+        EXPECT_EQ(t.y0, t.y1) << "a line of a solid fill or a shading runs along a row";
+        r[t.y0].emplace_back(std::min(t.x0, t.x1), std::max(t.x0, t.x1));
+    }
+    for (auto &[y, v] : r)
+        std::sort(v.begin(), v.end());
+    return r;
 }
 
 TEST(Fills, WholeWindowSolidIsEveryRowAndSmall)
 {
-  // Nothing but the fill: the window is fitted to it.
-  const Prepared p = prepare_plot("IN;SP1;PU0,0;RA10000,7200;");
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_LT(p.out.size(), 1000000u);
-  const auto s = module_strokes(p.out);
-  const Bounds b = bounds(s);
-  const auto r = rows(s);
-  ASSERT_GT(b.y1 - b.y0, 480) << "the fill spans the window's height but for its margin";
-  EXPECT_EQ(r.size(), static_cast<std::size_t>(b.y1 - b.y0) + 1) << "every row, none twice";
-  double previous = b.y0 - 1;
-  for (const auto &[y, v] : r) {
-    EXPECT_EQ(y, previous + 1) << "no row is missed";
-    previous = y;
-    ASSERT_EQ(v.size(), 1u);
-    EXPECT_EQ(v[0].first, b.x0);
-    EXPECT_EQ(v[0].second, b.x1);
-  }
+    // Nothing but the fill: the window is fitted to it.
+    const Prepared p = prepare_plot("IN;SP1;PU0,0;RA10000,7200;");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_LT(p.out.size(), 1000000u);
+    const auto s = module_strokes(p.out);
+    const Bounds b = bounds(s);
+    const auto r = rows(s);
+    ASSERT_GT(b.y1 - b.y0, 480) << "the fill spans the window's height but for its margin";
+    EXPECT_EQ(r.size(), static_cast<std::size_t>(b.y1 - b.y0) + 1) << "every row, none twice";
+    double previous = b.y0 - 1;
+    for (const auto &[y, v] : r) {
+        EXPECT_EQ(y, previous + 1) << "no row is missed";
+        previous = y;
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(v[0].first, b.x0);
+        EXPECT_EQ(v[0].second, b.x1);
+    }
 }
 
 TEST(Fills, EdgesCloserThanAPixelWriteOneLineARow)
 {
-  // A comb of 2000 teeth across 10000 units, about three to a pixel of the
-  // window: each row is one line however many edges it crosses, and a comb
-  // with gaps of about four pixels keeps every one.
-  struct Case {
-    int teeth;
-    std::size_t most_a_row;
-  } cases[] = {{2000, 1}, {100, 100}};
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.teeth);
-    const double tooth = 10000.0 / k.teeth;
-    std::string plot = "IN;SP1;PU0,0;PM0;PD";
-    for (int i = 0; i < k.teeth; ++i) {
-      const double x = i * tooth;
-      plot += std::to_string(x) + ",7200," + std::to_string(x + tooth / 2) + ",7200," +
-              std::to_string(x + tooth / 2) + ",0," + std::to_string(x + tooth) + ",0,";
+    // A comb of 2000 teeth across 10000 units, about three to a pixel of the
+    // window: each row is one line however many edges it crosses, and a comb
+    // with gaps of about four pixels keeps every one.
+    struct Case {
+        int teeth;
+        std::size_t most_a_row;
+    } cases[] = {{2000, 1}, {100, 100}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.teeth);
+        const double tooth = 10000.0 / k.teeth;
+        std::string plot = "IN;SP1;PU0,0;PM0;PD";
+        for (int i = 0; i < k.teeth; ++i) {
+            const double x = i * tooth;
+            plot += std::to_string(x) + ",7200," + std::to_string(x + tooth / 2) + ",7200," +
+                    std::to_string(x + tooth / 2) + ",0," + std::to_string(x + tooth) + ",0,";
+        }
+        plot += "10000,0;PM2;FP;";
+        const auto r = rows(prepared_strokes(plot));
+        ASSERT_GT(r.size(), 400u);
+        std::size_t most = 0;
+        for (const auto &[y, v] : r)
+            most = std::max(most, v.size());
+        EXPECT_EQ(most, k.most_a_row);
     }
-    plot += "10000,0;PM2;FP;";
-    const auto r = rows(prepared_strokes(plot));
-    ASSERT_GT(r.size(), 400u);
-    std::size_t most = 0;
-    for (const auto &[y, v] : r)
-      most = std::max(most, v.size());
-    EXPECT_EQ(most, k.most_a_row);
-  }
 }
 
 TEST(Fills, CutAtTheEdgesInTheFillsPen)
 {
-  // A right triangle: every row runs from the upright edge to the slanted
-  // one, whose x + y is the same all along it.
-  const Prepared p = prepare_plot("IN;SP1;PU0,0;SP3;PM0;PD7000,0,0,7000;PM2;FP;");
-  ASSERT_TRUE(p.ok) << p.error;
-  const auto s = module_strokes(p.out);
-  ASSERT_GT(s.size(), 400u);
-  const Bounds b = bounds(s);
-  for (const Stroke &t : s) {
-    EXPECT_EQ(t.pen, 3);
-    EXPECT_EQ(std::min(t.x0, t.x1), b.x0);
-    EXPECT_NEAR(std::max(t.x0, t.x1) + t.y0, b.x1 + b.y0, 1.0 / 16 + 1e-9);
-  }
+    // A right triangle: every row runs from the upright edge to the slanted
+    // one, whose x + y is the same all along it.
+    const Prepared p = prepare_plot("IN;SP1;PU0,0;SP3;PM0;PD7000,0,0,7000;PM2;FP;");
+    ASSERT_TRUE(p.ok) << p.error;
+    const auto s = module_strokes(p.out);
+    ASSERT_GT(s.size(), 400u);
+    const Bounds b = bounds(s);
+    for (const Stroke &t : s) {
+        EXPECT_EQ(t.pen, 3);
+        EXPECT_EQ(std::min(t.x0, t.x1), b.x0);
+        EXPECT_NEAR(std::max(t.x0, t.x1) + t.y0, b.x1 + b.y0, 1.0 / 16 + 1e-9);
+    }
 }
 
 TEST(Fills, EvenOddOrNonZero)
 {
-  // The square with a circle in it: even-odd (FP, FP0) leaves the disc
-  // empty, non-zero (FP1) fills it, both turning the same way.
-  const std::string plot = "IN;SP1;PU0,0;PM0;PD2000,0,2000,2000,0,2000;PM1;PU1000,1000;CI500;PM2;";
-  for (const char *fp : {"FP;", "FP0;", "FP1;"}) {
-    SCOPED_TRACE(fp);
-    const auto s = prepared_strokes(plot + fp);
-    const Bounds b = bounds(s);
-    const auto r = rows(s);
-    const auto middle = r.find(std::round((b.y0 + b.y1) / 2));
-    ASSERT_NE(middle, r.end());
-    const double side = b.x1 - b.x0;
-    if (std::string(fp) == "FP1;") {
-      ASSERT_EQ(middle->second.size(), 1u);
-    } else {
-      ASSERT_EQ(middle->second.size(), 2u);
-      EXPECT_NEAR(middle->second[0].second - b.x0, side / 4, 1);
-      EXPECT_NEAR(b.x1 - middle->second[1].first, side / 4, 1);
+    // The square with a circle in it: even-odd (FP, FP0) leaves the disc
+    // empty, non-zero (FP1) fills it, both turning the same way.
+    const std::string plot = "IN;SP1;PU0,0;PM0;PD2000,0,2000,2000,0,2000;PM1;PU1000,1000;CI500;PM2;";
+    for (const char *fp : {"FP;", "FP0;", "FP1;"}) {
+        SCOPED_TRACE(fp);
+        const auto s = prepared_strokes(plot + fp);
+        const Bounds b = bounds(s);
+        const auto r = rows(s);
+        const auto middle = r.find(std::round((b.y0 + b.y1) / 2));
+        ASSERT_NE(middle, r.end());
+        const double side = b.x1 - b.x0;
+        if (std::string(fp) == "FP1;") {
+            ASSERT_EQ(middle->second.size(), 1u);
+        } else {
+            ASSERT_EQ(middle->second.size(), 2u);
+            EXPECT_NEAR(middle->second[0].second - b.x0, side / 4, 1);
+            EXPECT_NEAR(b.x1 - middle->second[1].first, side / 4, 1);
+        }
+        EXPECT_EQ(r.begin()->second.size(), 1u) << "below the circle, one stretch";
     }
-    EXPECT_EQ(r.begin()->second.size(), 1u) << "below the circle, one stretch";
-  }
 }
 
 // The lines' directions in degrees (0 to 180) and their places across the
 // direction, in pixels.
 struct Hatch {
-  std::map<long, std::vector<double>> offsets;  // by direction, rounded to a degree
+    std::map<long, std::vector<double>> offsets;  // by direction, rounded to a degree
 };
 
 Hatch hatch(const std::vector<Stroke> &s, const Bounds &b, double ox, double oy)
 {
-  Hatch h;
-  for (const Stroke &t : s) {
-    if (t.length() < 30)
-      continue;  // too short for its direction to be read
-    if ((t.x0 == t.x1 && (t.x0 == b.x0 || t.x0 == b.x1)) || (t.y0 == t.y1 && (t.y0 == b.y0 || t.y0 == b.y1)))
-      continue;  // the frame
-    double a = std::atan2(t.y1 - t.y0, t.x1 - t.x0) * 180 / kPi;
-    if (a < 0)
-      a += 180;
-    if (a >= 179.5)
-      a -= 180;
-    const double r = static_cast<double>(std::lround(a)) * kPi / 180;
-    h.offsets[std::lround(a)].push_back((t.y0 - oy) * std::cos(r) - (t.x0 - ox) * std::sin(r));
-  }
-  return h;
+    Hatch h;
+    for (const Stroke &t : s) {
+        if (t.length() < 30)
+            continue;  // too short for its direction to be read
+        if ((t.x0 == t.x1 && (t.x0 == b.x0 || t.x0 == b.x1)) || (t.y0 == t.y1 && (t.y0 == b.y0 || t.y0 == b.y1)))
+            continue;  // the frame
+        double a = std::atan2(t.y1 - t.y0, t.x1 - t.x0) * 180 / kPi;
+        if (a < 0)
+            a += 180;
+        if (a >= 179.5)
+            a -= 180;
+        const double r = static_cast<double>(std::lround(a)) * kPi / 180;
+        h.offsets[std::lround(a)].push_back((t.y0 - oy) * std::cos(r) - (t.x0 - ox) * std::sin(r));
+    }
+    return h;
 }
 
 TEST(Fills, HatchingWithItsSpacingAngleAndAnchor)
 {
-  // The rectangle fills the window, edged to show where it lies: 10000
-  // plotter units are `scale` pixels.
-  struct Case {
-    const char *what;
-    std::string setup;
-    std::vector<long> angles;
-    double spacing;  // plotter units
-    double ax, ay;   // a line passes through this point, plotter units
-  } cases[] = {
-      {"FT3 at 30 degrees, through the anchor", "FT3,500,30;AC250,0;", {30}, 500, 250, 0},
-      {"FT4: the lines again at a right angle", "FT4,700,10;AC0,100;", {10, 100}, 700, 0, 100},
-      {"spacing in user units along X, when FT is given", "SC0,1000,0,1000;FT3,50,90;SC;", {90}, 500, 0, 0},
-      {"the default spacing: 1 % of the P1-P2 diagonal", "FT3;", {0}, std::hypot(10000, 7200) / 100, 0, 0},
-      {"the diagonal of another P1, P2", "IP0,0,3000,4000;FT3,0,45;", {45}, 50, 0, 0},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    const auto s = prepared_strokes("IN;SP1;" + k.setup + "PU0,0;RA10000,7200;EA10000,7200;");
-    const Bounds b = bounds(s);
-    const double scale = (b.x1 - b.x0) / 10000;
-    const Hatch h = hatch(s, b, b.x0 + k.ax * scale, b.y0 + k.ay * scale);
-    std::vector<long> angles;
-    for (const auto &[a, v] : h.offsets)
-      angles.push_back(a);
-    ASSERT_EQ(angles, k.angles);
-    for (const auto &[a, v] : h.offsets) {
-      SCOPED_TRACE(a);
-      const double step = k.spacing * scale;
-      ASSERT_GT(v.size(), 5u);
-      for (const double o : v)
-        EXPECT_NEAR(o / step, std::round(o / step), 0.03) << o;
+    // The rectangle fills the window, edged to show where it lies: 10000
+    // plotter units are `scale` pixels.
+    struct Case {
+        const char *what;
+        std::string setup;
+        std::vector<long> angles;
+        double spacing;  // plotter units
+        double ax, ay;   // a line passes through this point, plotter units
+    } cases[] = {
+        {"FT3 at 30 degrees, through the anchor", "FT3,500,30;AC250,0;", {30}, 500, 250, 0},
+        {"FT4: the lines again at a right angle", "FT4,700,10;AC0,100;", {10, 100}, 700, 0, 100},
+        {"spacing in user units along X, when FT is given", "SC0,1000,0,1000;FT3,50,90;SC;", {90}, 500, 0, 0},
+        {"the default spacing: 1 % of the P1-P2 diagonal", "FT3;", {0}, std::hypot(10000, 7200) / 100, 0, 0},
+        {"the diagonal of another P1, P2", "IP0,0,3000,4000;FT3,0,45;", {45}, 50, 0, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto s = prepared_strokes("IN;SP1;" + k.setup + "PU0,0;RA10000,7200;EA10000,7200;");
+        const Bounds b = bounds(s);
+        const double scale = (b.x1 - b.x0) / 10000;
+        const Hatch h = hatch(s, b, b.x0 + k.ax * scale, b.y0 + k.ay * scale);
+        std::vector<long> angles;
+        for (const auto &[a, v] : h.offsets)
+            angles.push_back(a);
+        ASSERT_EQ(angles, k.angles);
+        for (const auto &[a, v] : h.offsets) {
+            SCOPED_TRACE(a);
+            const double step = k.spacing * scale;
+            ASSERT_GT(v.size(), 5u);
+            for (const double o : v)
+                EXPECT_NEAR(o / step, std::round(o / step), 0.03) << o;
+        }
     }
-  }
 }
 
 TEST(Fills, WideHatchLinesAreBandsOfLinesAPixelApart)
 {
-  // PT2: each line 80 plotter units wide, some 5.5 pixels here; the lines
-  // of its band at most a pixel apart. The default thickness is one line.
-  for (const bool wide : {true, false}) {
-    SCOPED_TRACE(wide ? "PT2" : "PT as it is");
-    const auto s = prepared_strokes(std::string("IN;SP1;") + (wide ? "PT2;" : "") + "FT3,1000,0;PU0,0;RA10000,7200;");
-    const Bounds b = bounds(s);
-    const double scale = (b.x1 - b.x0) / 10000;
-    const auto r = rows(s);
-    std::vector<std::vector<double>> bands;
-    double previous = -1e9;
-    for (const auto &[y, v] : r) {
-      if (y - previous > 2)
-        bands.emplace_back();
-      bands.back().push_back(y);
-      previous = y;
+    // PT2: each line 80 plotter units wide, some 5.5 pixels here; the lines
+    // of its band at most a pixel apart. The default thickness is one line.
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "PT2" : "PT as it is");
+        const auto s =
+            prepared_strokes(std::string("IN;SP1;") + (wide ? "PT2;" : "") + "FT3,1000,0;PU0,0;RA10000,7200;");
+        const Bounds b = bounds(s);
+        const double scale = (b.x1 - b.x0) / 10000;
+        const auto r = rows(s);
+        std::vector<std::vector<double>> bands;
+        double previous = -1e9;
+        for (const auto &[y, v] : r) {
+            if (y - previous > 2)
+                bands.emplace_back();
+            bands.back().push_back(y);
+            previous = y;
+        }
+        ASSERT_GE(bands.size(), 7u);
+        for (const auto &band : bands) {
+            if (!wide) {
+                EXPECT_EQ(band.size(), 1u);
+                continue;
+            }
+            if (band.front() == b.y0 || band.back() == b.y1)
+                continue;  // cut by the rectangle's edge
+            EXPECT_NEAR(band.back() - band.front(), 80 * scale, 1.0);
+            for (std::size_t i = 1; i < band.size(); ++i)
+                EXPECT_LE(band[i] - band[i - 1], 1.0);
+        }
     }
-    ASSERT_GE(bands.size(), 7u);
-    for (const auto &band : bands) {
-      if (!wide) {
-        EXPECT_EQ(band.size(), 1u);
-        continue;
-      }
-      if (band.front() == b.y0 || band.back() == b.y1)
-        continue;  // cut by the rectangle's edge
-      EXPECT_NEAR(band.back() - band.front(), 80 * scale, 1.0);
-      for (std::size_t i = 1; i < band.size(); ++i)
-        EXPECT_LE(band[i] - band[i - 1], 1.0);
-    }
-  }
 }
 
 TEST(Fills, AHatchLineWiderThanTheWindowInksItAll)
 {
-  // The rectangle is the whole drawing, 1e-5 plotter units across, so PT5
-  // is some 1e10 pixels wide and the window lies inside the band of the
-  // hatch line through the anchor: every row is inked across.
-  const auto s = prepared_strokes("IN;SP1;SC0,1e9,0,1e9;PA0,0;PT5;FT3,1e9;RA1,1;");
-  const Bounds b = bounds(s);
-  const auto r = rows(s);
-  ASSERT_GT(b.y1 - b.y0, 480);
-  EXPECT_EQ(r.size(), static_cast<std::size_t>(b.y1 - b.y0) + 1);
-  for (const auto &[y, v] : r) {
-    ASSERT_EQ(v.size(), 1u) << y;
-    EXPECT_EQ(v[0].first, b.x0);
-    EXPECT_EQ(v[0].second, b.x1);
-  }
+    // The rectangle is the whole drawing, 1e-5 plotter units across, so PT5
+    // is some 1e10 pixels wide and the window lies inside the band of the
+    // hatch line through the anchor: every row is inked across.
+    const auto s = prepared_strokes("IN;SP1;SC0,1e9,0,1e9;PA0,0;PT5;FT3,1e9;RA1,1;");
+    const Bounds b = bounds(s);
+    const auto r = rows(s);
+    ASSERT_GT(b.y1 - b.y0, 480);
+    EXPECT_EQ(r.size(), static_cast<std::size_t>(b.y1 - b.y0) + 1);
+    for (const auto &[y, v] : r) {
+        ASSERT_EQ(v.size(), 1u) << y;
+        EXPECT_EQ(v[0].first, b.x0);
+        EXPECT_EQ(v[0].second, b.x1);
+    }
 }
 
 // An RF pattern w x h whose last `inked` cells are inked, filled with.
 std::string raster_fill(int w, int h, int inked)
 {
-  std::string rf = "RF1," + std::to_string(w) + "," + std::to_string(h);
-  for (int i = 0; i < w * h; ++i)
-    rf += i < w * h - inked ? ",0" : ",1";
-  return rf + ";FT11,1;";
+    std::string rf = "RF1," + std::to_string(w) + "," + std::to_string(h);
+    for (int i = 0; i < w * h; ++i)
+        rf += i < w * h - inked ? ",0" : ",1";
+    return rf + ";FT11,1;";
 }
 
 TEST(Fills, ShadingInksItsShare)
 {
-  struct Case {
-    std::string setup;
-    double share;
-  } cases[] = {
-      {"FT10,25;", 0.25},
-      {"FT10,50;", 0.50},
-      {"FT10,80;", 0.80},
-      {"FT10,0;", 0},
-      {"RF2,2,2,0,1,0,0;FT11,2;", 0.25},
-      {"RF1,4,1,3,3,0,3;FT11,1;", 0.75},
-      {"RF1,4,1,3,3,0,3;RF1;FT11,1;", 1},
-      // Patterns of more numbers than any other instruction keeps, their
-      // ink in their last cells.
-      {raster_fill(100, 100, 2500), 0.25},
-      {raster_fill(255, 255, 255 * 255 / 2), 0.5},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.setup);
-    // A frame around the fill, so that the window is the same without ink.
-    const auto s = prepared_strokes("IN;SP1;PU0,0;PD10000,0;PU0,7200;PD10000,7200;" + k.setup +
-                                    "PU0,0;RA10000,7200;");
-    const auto r = rows(s);
-    const double top = r.rbegin()->first, bottom = r.begin()->first;
-    const double inked = static_cast<double>(r.size() - 2);  // but the frame's two lines
-    EXPECT_NEAR(inked / (top - bottom - 1), k.share, 0.02);
-  }
+    struct Case {
+        std::string setup;
+        double share;
+    } cases[] = {
+        {"FT10,25;", 0.25},
+        {"FT10,50;", 0.50},
+        {"FT10,80;", 0.80},
+        {"FT10,0;", 0},
+        {"RF2,2,2,0,1,0,0;FT11,2;", 0.25},
+        {"RF1,4,1,3,3,0,3;FT11,1;", 0.75},
+        {"RF1,4,1,3,3,0,3;RF1;FT11,1;", 1},
+        // Patterns of more numbers than any other instruction keeps, their
+        // ink in their last cells.
+        {raster_fill(100, 100, 2500), 0.25},
+        {raster_fill(255, 255, 255 * 255 / 2), 0.5},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.setup);
+        // A frame around the fill, so that the window is the same without ink.
+        const auto s =
+            prepared_strokes("IN;SP1;PU0,0;PD10000,0;PU0,7200;PD10000,7200;" + k.setup + "PU0,0;RA10000,7200;");
+        const auto r = rows(s);
+        const double top = r.rbegin()->first, bottom = r.begin()->first;
+        const double inked = static_cast<double>(r.size() - 2);  // but the frame's two lines
+        EXPECT_NEAR(inked / (top - bottom - 1), k.share, 0.02);
+    }
 }
 
 TEST(Fills, EdgesOnlyWhereThePlotAsks)
 {
-  // RA fills without an edge; EA and EP edge. 10000 x 7200 fitted, the
-  // fill's rows are all one length, and the edges' verticals stand out.
-  struct Case {
-    const char *plot;
-    bool edged, filled;
-  } cases[] = {
-      {"RA10000,7200;", false, true},
-      {"EA10000,7200;", true, false},
-      {"RA10000,7200;EP;", true, true},
-      {"PM0;PD10000,0,10000,7200,0,7200;PM2;FP;", false, true},
-      {"PM0;PD10000,0,10000,7200,0,7200;PM2;EP;", true, false},
-      {"WG1000,0,360;", false, true},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.plot);
-    const auto s = prepared_strokes(std::string("IN;SP1;PU0,0;") + k.plot);
-    long across = 0, upright = 0;
-    for (const Stroke &t : s)
-      (t.y0 == t.y1 ? across : upright) += 1;
-    EXPECT_EQ(upright > 0, k.edged);
-    EXPECT_EQ(across > 10, k.filled);
-  }
+    // RA fills without an edge; EA and EP edge. 10000 x 7200 fitted, the
+    // fill's rows are all one length, and the edges' verticals stand out.
+    struct Case {
+        const char *plot;
+        bool edged, filled;
+    } cases[] = {
+        {"RA10000,7200;", false, true},
+        {"EA10000,7200;", true, false},
+        {"RA10000,7200;EP;", true, true},
+        {"PM0;PD10000,0,10000,7200,0,7200;PM2;FP;", false, true},
+        {"PM0;PD10000,0,10000,7200,0,7200;PM2;EP;", true, false},
+        {"WG1000,0,360;", false, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.plot);
+        const auto s = prepared_strokes(std::string("IN;SP1;PU0,0;") + k.plot);
+        long across = 0, upright = 0;
+        for (const Stroke &t : s)
+            (t.y0 == t.y1 ? across : upright) += 1;
+        EXPECT_EQ(upright > 0, k.edged);
+        EXPECT_EQ(across > 10, k.filled);
+    }
 }
 
 TEST(Fills, BufferDrawnAgainStaysInProportion)
 {
-  // A polygon of 400 points, then 100 EP or FP: drawn again unchanged with
-  // nothing between, it adds nothing; in other pens, a few times at most.
-  std::string polygon = "IN;SP1;PU0,0;PM0;PD";
-  for (int i = 1; i <= 400; ++i)
-    polygon += std::to_string(i * 10) + "," + std::to_string((i % 2) * 5000 + i) + (i < 400 ? "," : ";");
-  polygon += "PM2;";
-  for (const std::string draw : {"EP;", "FP;"}) {
-    SCOPED_TRACE(draw);
-    const std::size_t once = prepare_plot(polygon + draw).out.size();
-    std::string again, pens;
-    for (int i = 0; i < 100; ++i) {
-      again += draw;
-      pens += "SP" + std::to_string(1 + i % 2) + ";" + draw;
+    // A polygon of 400 points, then 100 EP or FP: drawn again unchanged with
+    // nothing between, it adds nothing; in other pens, a few times at most.
+    std::string polygon = "IN;SP1;PU0,0;PM0;PD";
+    for (int i = 1; i <= 400; ++i)
+        polygon += std::to_string(i * 10) + "," + std::to_string((i % 2) * 5000 + i) + (i < 400 ? "," : ";");
+    polygon += "PM2;";
+    for (const std::string draw : {"EP;", "FP;"}) {
+        SCOPED_TRACE(draw);
+        const std::size_t once = prepare_plot(polygon + draw).out.size();
+        std::string again, pens;
+        for (int i = 0; i < 100; ++i) {
+            again += draw;
+            pens += "SP" + std::to_string(1 + i % 2) + ";" + draw;
+        }
+        EXPECT_EQ(prepare_plot(polygon + again).out.size(), once);
+        EXPECT_LT(prepare_plot(polygon + pens).out.size(), 10 * once);
+        EXPECT_GT(prepare_plot(polygon + draw + "SP2;" + draw).out.size(), once + once / 2)
+            << "drawn again in another pen, it is written again";
     }
-    EXPECT_EQ(prepare_plot(polygon + again).out.size(), once);
-    EXPECT_LT(prepare_plot(polygon + pens).out.size(), 10 * once);
-    EXPECT_GT(prepare_plot(polygon + draw + "SP2;" + draw).out.size(), once + once / 2)
-        << "drawn again in another pen, it is written again";
-  }
 }
 
 TEST(Fills, BufferDrawnAgainWhenItsSettingsChanged)
 {
-  // The buffer drawn, a change, and the buffer drawn again: written again
-  // when the change alters what it draws (the window, the pen's width, the
-  // line ends of a wide pen), not otherwise.
-  const std::string square = "IN;SP1;PU0,0;PM0;PD4000,0,4000,4000,0,4000;PM2;";
-  struct Case {
-    const char *before, *draw, *change;
-    bool again;
-  } cases[] = {
-      {"", "EP;", "", false},
-      {"IW0,0,2000,2000;", "EP;", "IW;", true},
-      {"", "EP;", "PW2;", true},
-      {"PW2;", "EP;", "LA1,4;", true},
-      {"", "EP;", "LA1,4;", false},  // a thin pen has no ends to change
-      {"", "FP;", "", false},
-      {"IW0,0,2000,2000;", "FP;", "IW;", true},
-      {"", "FP;", "PW2;", false},
-  };
-  for (const Case &k : cases) {
-    const std::string first = square + k.before + k.draw + k.change;
-    SCOPED_TRACE(first + k.draw);
-    const Prepared once = prepare_plot(first), twice = prepare_plot(first + k.draw);
-    ASSERT_TRUE(once.ok && twice.ok) << once.error << twice.error;
-    if (k.again)
-      EXPECT_GT(twice.out.size(), once.out.size());
-    else
-      EXPECT_EQ(twice.out, once.out);
-  }
+    // The buffer drawn, a change, and the buffer drawn again: written again
+    // when the change alters what it draws (the window, the pen's width, the
+    // line ends of a wide pen), not otherwise.
+    const std::string square = "IN;SP1;PU0,0;PM0;PD4000,0,4000,4000,0,4000;PM2;";
+    struct Case {
+        const char *before, *draw, *change;
+        bool again;
+    } cases[] = {
+        {"", "EP;", "", false},       {"IW0,0,2000,2000;", "EP;", "IW;", true},
+        {"", "EP;", "PW2;", true},    {"PW2;", "EP;", "LA1,4;", true},
+        {"", "EP;", "LA1,4;", false},  // a thin pen has no ends to change
+        {"", "FP;", "", false},       {"IW0,0,2000,2000;", "FP;", "IW;", true},
+        {"", "FP;", "PW2;", false},
+    };
+    for (const Case &k : cases) {
+        const std::string first = square + k.before + k.draw + k.change;
+        SCOPED_TRACE(first + k.draw);
+        const Prepared once = prepare_plot(first), twice = prepare_plot(first + k.draw);
+        ASSERT_TRUE(once.ok && twice.ok) << once.error << twice.error;
+        if (k.again)
+            EXPECT_GT(twice.out.size(), once.out.size());
+        else
+            EXPECT_EQ(twice.out, once.out);
+    }
 }
 
 TEST(Fills, ShapesGivenAgainAreTheBufferDrawnAgain)
 {
-  // A rectangle or wedge outside polygon mode becomes the polygon buffer:
-  // given again, the same, it is that buffer drawn again. So 100 of them
-  // with nothing between write what one does, and with a line drawn between
-  // each they write what the first 8 and the lines do; another shape, or
-  // the same one edged after it was filled, is drawn.
-  struct Case {
-    const char *shape, *other;
-  } cases[] = {
-      {"PA0,0;RA4000,4000;", "PA0,0;RA4000,3000;"},
-      {"PA0,0;EA4000,4000;", "PA0,0;EA4000,3000;"},
-      {"PA0,0;RR4000,4000;", "PA0,0;RR3000,4000;"},
-      {"PA0,0;ER4000,4000;", "PA0,0;ER3000,4000;"},
-      {"PA2000,2000;WG1500,0,270;", "PA2000,2000;WG1500,0,180;"},
-      {"PA2000,2000;EW1500,0,270;", "PA2000,2000;EW1500,90,270;"},
-  };
-  const std::string start = "IN;SP1;FT3,50,45;PU0,6000;PD8000,6000;PU;";  // the same fit for all
-  const std::string line = "SP2;PU0,5000;PD5000,5000;PU;SP1;";
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.shape);
-    std::string again, between, first_eight;
-    for (int i = 0; i < 100; ++i) {
-      again += k.shape;
-      between += k.shape + line;
-      first_eight += (i < 8 ? k.shape : "") + line;
+    // A rectangle or wedge outside polygon mode becomes the polygon buffer:
+    // given again, the same, it is that buffer drawn again. So 100 of them
+    // with nothing between write what one does, and with a line drawn between
+    // each they write what the first 8 and the lines do; another shape, or
+    // the same one edged after it was filled, is drawn.
+    struct Case {
+        const char *shape, *other;
+    } cases[] = {
+        {"PA0,0;RA4000,4000;", "PA0,0;RA4000,3000;"},
+        {"PA0,0;EA4000,4000;", "PA0,0;EA4000,3000;"},
+        {"PA0,0;RR4000,4000;", "PA0,0;RR3000,4000;"},
+        {"PA0,0;ER4000,4000;", "PA0,0;ER3000,4000;"},
+        {"PA2000,2000;WG1500,0,270;", "PA2000,2000;WG1500,0,180;"},
+        {"PA2000,2000;EW1500,0,270;", "PA2000,2000;EW1500,90,270;"},
+    };
+    const std::string start = "IN;SP1;FT3,50,45;PU0,6000;PD8000,6000;PU;";  // the same fit for all
+    const std::string line = "SP2;PU0,5000;PD5000,5000;PU;SP1;";
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.shape);
+        std::string again, between, first_eight;
+        for (int i = 0; i < 100; ++i) {
+            again += k.shape;
+            between += k.shape + line;
+            first_eight += (i < 8 ? k.shape : "") + line;
+        }
+        const Prepared once = prepare_plot(start + k.shape), many = prepare_plot(start + again);
+        ASSERT_TRUE(once.ok && many.ok) << once.error << many.error;
+        EXPECT_EQ(many.out, once.out);
+        EXPECT_TRUE(many.report.dropped.empty()) << many.report.full();
+        const Prepared drawn = prepare_plot(start + between), eight = prepare_plot(start + first_eight);
+        ASSERT_TRUE(drawn.ok && eight.ok) << drawn.error << eight.error;
+        EXPECT_EQ(drawn.out, eight.out);
+        EXPECT_NE(drawn.report.full().find("polygons drawn more than 8 times"), std::string::npos)
+            << drawn.report.full();
+        const Prepared both = prepare_plot(start + k.shape + k.other), other = prepare_plot(start + k.other);
+        EXPECT_GT(both.out.size(), once.out.size()) << "another shape is drawn";
+        EXPECT_GT(both.out.size(), other.out.size()) << "the first is still drawn";
     }
-    const Prepared once = prepare_plot(start + k.shape), many = prepare_plot(start + again);
-    ASSERT_TRUE(once.ok && many.ok) << once.error << many.error;
-    EXPECT_EQ(many.out, once.out);
-    EXPECT_TRUE(many.report.dropped.empty()) << many.report.full();
-    const Prepared drawn = prepare_plot(start + between), eight = prepare_plot(start + first_eight);
-    ASSERT_TRUE(drawn.ok && eight.ok) << drawn.error << eight.error;
-    EXPECT_EQ(drawn.out, eight.out);
-    EXPECT_NE(drawn.report.full().find("polygons drawn more than 8 times"), std::string::npos)
-        << drawn.report.full();
-    const Prepared both = prepare_plot(start + k.shape + k.other), other = prepare_plot(start + k.other);
-    EXPECT_GT(both.out.size(), once.out.size()) << "another shape is drawn";
-    EXPECT_GT(both.out.size(), other.out.size()) << "the first is still drawn";
-  }
-  const Prepared filled = prepare_plot(start + "PA0,0;RA4000,4000;"),
-                 edged = prepare_plot(start + "PA0,0;RA4000,4000;EA4000,4000;");
-  EXPECT_GT(edged.out.size(), filled.out.size()) << "a filled rectangle edged after";
+    const Prepared filled = prepare_plot(start + "PA0,0;RA4000,4000;"),
+                   edged = prepare_plot(start + "PA0,0;RA4000,4000;EA4000,4000;");
+    EXPECT_GT(edged.out.size(), filled.out.size()) << "a filled rectangle edged after";
 }
 
 }  // namespace
 
 TEST(Fills, EachNewBufferIsDrawn)
 {
-  // Twelve buffers of the same size, one after the other with nothing drawn
-  // between (as plotutils draws its ticks and markers): each a new buffer
-  // that EP or FP draws, however many there are.
-  struct Case {
-    const char *draw;
-    const char *shape;  // a path from the pen's place, drawn in polygon mode
-  };
-  const Case cases[] = {
-      {"EP;", "PM0;PD;PR0,1000;PU;PM2;"},
-      {"FP;", "PM0;PD;PR500,0,0,1000,-500,0;PM2;"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.draw);
-    std::string plot = "IN;SP1;";
-    for (int i = 0; i < 12; ++i)
-      plot += "PA" + std::to_string(i * 1000) + ",0;" + k.shape + k.draw;
-    const Prepared p = prepare_plot(plot);
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_TRUE(p.report.dropped.empty()) << p.report.full();
-    // The places across the window that the shapes cover, at mid height.
-    const std::vector<Stroke> s = module_strokes(p.out);
-    const Bounds b = bounds(s);
-    const double mid = std::round((b.y0 + b.y1) / 2);
-    std::vector<std::pair<double, double>> across;
-    for (const Stroke &t : s)
-      if (std::min(t.y0, t.y1) <= mid && std::max(t.y0, t.y1) >= mid)
-        across.emplace_back(std::min(t.x0, t.x1), std::max(t.x0, t.x1));
-    std::sort(across.begin(), across.end());
-    int shapes = 0;
-    double reach = -1e18;
-    for (const auto &[x0, x1] : across) {
-      if (x0 > reach + 1)
-        ++shapes;
-      reach = std::max(reach, x1);
+    // Twelve buffers of the same size, one after the other with nothing drawn
+    // between (as plotutils draws its ticks and markers): each a new buffer
+    // that EP or FP draws, however many there are.
+    struct Case {
+        const char *draw;
+        const char *shape;  // a path from the pen's place, drawn in polygon mode
+    };
+    const Case cases[] = {
+        {"EP;", "PM0;PD;PR0,1000;PU;PM2;"},
+        {"FP;", "PM0;PD;PR500,0,0,1000,-500,0;PM2;"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.draw);
+        std::string plot = "IN;SP1;";
+        for (int i = 0; i < 12; ++i)
+            plot += "PA" + std::to_string(i * 1000) + ",0;" + k.shape + k.draw;
+        const Prepared p = prepare_plot(plot);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_TRUE(p.report.dropped.empty()) << p.report.full();
+        // The places across the window that the shapes cover, at mid height.
+        const std::vector<Stroke> s = module_strokes(p.out);
+        const Bounds b = bounds(s);
+        const double mid = std::round((b.y0 + b.y1) / 2);
+        std::vector<std::pair<double, double>> across;
+        for (const Stroke &t : s)
+            if (std::min(t.y0, t.y1) <= mid && std::max(t.y0, t.y1) >= mid)
+                across.emplace_back(std::min(t.x0, t.x1), std::max(t.x0, t.x1));
+        std::sort(across.begin(), across.end());
+        int shapes = 0;
+        double reach = -1e18;
+        for (const auto &[x0, x1] : across) {
+            if (x0 > reach + 1)
+                ++shapes;
+            reach = std::max(reach, x1);
+        }
+        EXPECT_EQ(shapes, 12);
     }
-    EXPECT_EQ(shapes, 12);
-  }
 }

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,7 +77,12 @@ TEST(ReaderText, LabelsAndTerminators)
         {"label text holds anything but the terminator", "LBa;b PD1,1 \x03PU", "LB\"a;b PD1,1 \";PU;", 0},
         {"line breaks stay in the text", "LBone\r\ntwo\x03", "LB\"one\r\ntwo\";", 0},
         {"CR before ETX", "LBLEFT OF POINT\r\x03;", "LB\"LEFT OF POINT\r\";", 0},
-        {"backspace and 8-bit bytes stay", "LB0\b/\xf6" "1\x03", "LB\"0\b/\xf6" "1\";", 0},
+        {"backspace and 8-bit bytes stay",
+         "LB0\b/\xf6"
+         "1\x03",
+         "LB\"0\b/\xf6"
+         "1\";",
+         0},
         {"empty label", "LB\x03LB\x03", "LB\"\";LB\"\";", 0},
         {"DT mode 1: terminator not part of the label", "DT#,1;LBx#PU;", "DT1\"#\";LB\"x\";PU;", 0},
         {"DT mode 0: a printing terminator is part of it", "DT#,0;LBx#PU;", "DT0\"#\";LB\"x#\";PU;", 0},
@@ -91,8 +96,8 @@ TEST(ReaderText, LabelsAndTerminators)
         {"mode 0 with a control terminator: it acts", "DT\r,0;LBa\r", "DT0\"\r\";LB\"a\r\";", 0},
         {"BL and WD end at the terminator too", "BLab\x03PB;WDhi\x03", "BL\"ab\";PB;WD\"hi\";", 0},
         {"label not terminated", "PA1,1;LBabc", "PA1,1;LB\"abc\";", 1},
-        {"labels ended by line ends, no ETX in the file",
-         "LBone\nPA1,1;LBtwo\r\nLBthree\n", "LB\"one\";PA1,1;LB\"two\";LB\"three\";", 1},
+        {"labels ended by line ends, no ETX in the file", "LBone\nPA1,1;LBtwo\r\nLBthree\n",
+         "LB\"one\";PA1,1;LB\"two\";LB\"three\";", 1},
         {"symbol", "SM+;PA1,1;SM%PR1,1;SM;", "SM\"+\";PA1,1;SM\"%\";PR1,1;SM;", 0},
         {"symbol off by a byte that does not print", "SM\nPA1,1;", "SM;PA1,1;", 0},
         {"quoted comment", "CO\"a;b PD\";PA1,1;", "CO\"a;b PD\";PA1,1;", 0},
@@ -109,8 +114,8 @@ TEST(ReaderEncoded, PolylineEncoding)
 {
     const Case cases[] = {
         // `<` `=` 1000,1000 then 500,0 (HP's worked example).
-        {"pen-up absolute, then a drawn relative pair", "PE<=\x4f\xde\x4f\xde\x67\xce\xbf;",
-         "PE < =1000,1000 500,0;", 0},
+        {"pen-up absolute, then a drawn relative pair", "PE<=\x4f\xde\x4f\xde\x67\xce\xbf;", "PE < =1000,1000 500,0;",
+         0},
         {"negative and multi-digit base 64", "PEyG\xc4zG\xc4;", "PE 10525,-10525;", 0},
         {"7-bit base 32", "PE7YPsZPs_a;", "PE 10525,-10525 0,1;", 0},
         {"7-bit strips the 8th bit", "PE7\xd9\xd0\xf3\xda\xd0\xf3;", "PE 10525,-10525;", 0},
@@ -133,23 +138,40 @@ TEST(ReaderEncoded, PolylineEncoding)
 TEST(ReaderWrapping, PclPjlAndDeviceControl)
 {
     const Case cases[] = {
-        {"PCL reset and HP-GL/2 mode switches", "\x1b" "E\x1b%0BIN;PA1,1;\x1b%0A\x1b" "E",
+        {"PCL reset and HP-GL/2 mode switches",
+         "\x1b"
+         "E\x1b%0BIN;PA1,1;\x1b%0A\x1b"
+         "E",
          "<reset><B0>IN;PA1,1;<A0><reset>", 0},
         {"stand-alone plotter mode", "\x1b%-1BBPIN;", "<B-1>BP;IN;", 0},
         {"PCL values clamped to their range", "\x1b%99999999999A\x1b%-99999B", "<A65535><B-32767>", 0},
         {"ESC%B is ESC%0B", "\x1b%BSP1;", "<B0>SP1;", 0},
         {"PCL text and the page's setup before HP-GL/2 are handed on, other setup dropped",
-         "\x1b" "E\x1b&l1X\x1b&l1OHello PA1,1;\x1b%1BSP1;", "<reset><&l1O><\"Hello PA1,1;\"><B1>SP1;", 0},
+         "\x1b"
+         "E\x1b&l1X\x1b&l1OHello PA1,1;\x1b%1BSP1;",
+         "<reset><&l1O><\"Hello PA1,1;\"><B1>SP1;", 0},
         {"cursor moves in one combined sequence, signed ones relative",
-         "\x1b" "E\x1b*p100x-20Y\x1b&a+720h0V\x1b*c0T\x1b%1BPD;", "<reset><*p100X><*p-20Y><&a+720H><&a0V><*c0T><B1>PD;",
-         0},
+         "\x1b"
+         "E\x1b*p100x-20Y\x1b&a+720h0V\x1b*c0T\x1b%1BPD;",
+         "<reset><*p100X><*p-20Y><&a+720H><&a0V><*c0T><B1>PD;", 0},
         {"cursor settings inside HP-GL/2 are not PCL's", "\x1b%1BPD;\x1b*p100X\x1b%0A\x1b*p5X", "<B1>PD;<A0><*p5X>", 0},
         {"raster data skipped by its count, the image's start, rows and end handed on",
-         "\x1b" "E\x1b*r1A\x1b*b5WPA1,1\x1b*rC\x1b%1BSP1;", "<reset><*r1A><*b5W><*r0C><B1>SP1;", 0},
-        {"count in a combined sequence", "\x1b" "E\x1b*b2m3WIN;\x1b%0BSP1;", "<reset><*b3W><B0>SP1;", 0},
-        {"binary data holding ESC", "\x1b" "E\x1b(s4W\x1b%0B\x1b%0BSP1;", "<reset><B0>SP1;", 0},
+         "\x1b"
+         "E\x1b*r1A\x1b*b5WPA1,1\x1b*rC\x1b%1BSP1;",
+         "<reset><*r1A><*b5W><*r0C><B1>SP1;", 0},
+        {"count in a combined sequence",
+         "\x1b"
+         "E\x1b*b2m3WIN;\x1b%0BSP1;",
+         "<reset><*b3W><B0>SP1;", 0},
+        {"binary data holding ESC",
+         "\x1b"
+         "E\x1b(s4W\x1b%0B\x1b%0BSP1;",
+         "<reset><B0>SP1;", 0},
         {"form feed in PCL ejects the page", "\x1b%0BSP1;\x1b%0A\f", "<B0>SP1;<A0><FF>", 0},
-        {"the paper source handed on", "\x1b%1A\x1b&l0H\x1b%0A\x1b" "E", "<A1><&l0H><A0><reset>", 0},
+        {"the paper source handed on",
+         "\x1b%1A\x1b&l0H\x1b%0A\x1b"
+         "E",
+         "<A1><&l0H><A0><reset>", 0},
         {"form feed in HP-GL is a separator", "SP1;\fPA1,1;", "SP1;PA1,1;", 0},
         {"UEL and PJL header, HP-GL entered",
          "\x1b%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = HPGL2\r\nIN;SP1;\x1b%-12345X@PJL EOJ\n\x1b%-12345X",
@@ -157,8 +179,7 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
         {"blank lines in the PJL header", "\x1b%-12345X\r\n@PJL JOB\r\n\r\n  @PJL ENTER LANGUAGE=HPGL2\nIN;",
          "<reset>IN;", 0},
         {"PJL entering PCL", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\nText\x1b%1BIN;", "<reset><\"Text\"><B1>IN;", 0},
-        {"PJL without ENTER: the data after it", "\x1b%-12345X@PJL\n@PJL SET RESOLUTION=600\nIN;",
-         "<reset>IN;", 0},
+        {"PJL without ENTER: the data after it", "\x1b%-12345X@PJL\n@PJL SET RESOLUTION=600\nIN;", "<reset>IN;", 0},
         {"a job in another language skipped to the UEL",
          "\x1b%-12345X@PJL ENTER LANGUAGE=POSTSCRIPT\n%!PS\n(IN;) show\x1b%-12345XIN;", "<reset><reset>IN;", 1},
         {"device control at the start", "\x1b.(;\x1b.I81;;17:\x1b.N;19:IN;", "IN;", 0},
@@ -166,19 +187,43 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
         {"device control between the letters of a mnemonic", "P\x1b.YA1,1;", "PA1,1;", 0},
         {"device control inside a number list", "PA1,\x1b.@;0:2;", "PA1,2;", 0},
         {"device control without ':'", "\x1b.MIN;", "IN;", 0},
-        {"ESC E ends a label", "LBab\x1b" "E\x1b%0BSP1;", "LB\"ab\";<reset><B0>SP1;", 1},
-        {"ESC E restores ETX", "DT#;\x1b" "E\x1b%0BLBa#\x03", "DT\"#\";<reset><B0>LB\"a#\";", 0},
-        {"plain HP-GL right after a PCL reset", "\x1b" "EIN;SP1;", "<reset>IN;SP1;", 1},
-        {"plain HP-GL after a reset, a digit after its first mnemonic", "\x1b" "ESP1;PA0,0;PD100,100;",
+        {"ESC E ends a label",
+         "LBab\x1b"
+         "E\x1b%0BSP1;",
+         "LB\"ab\";<reset><B0>SP1;", 1},
+        {"ESC E restores ETX",
+         "DT#;\x1b"
+         "E\x1b%0BLBa#\x03",
+         "DT\"#\";<reset><B0>LB\"a#\";", 0},
+        {"plain HP-GL right after a PCL reset",
+         "\x1b"
+         "EIN;SP1;",
+         "<reset>IN;SP1;", 1},
+        {"plain HP-GL after a reset, a digit after its first mnemonic",
+         "\x1b"
+         "ESP1;PA0,0;PD100,100;",
          "<reset>SP1;PA0,0;PD100,100;", 1},
-        {"plain HP-GL after a reset, a sign after its first mnemonic", "\x1b" "EPR-5,5;", "<reset>PR-5,5;", 1},
-        {"after a reset and PCL setup", "\x1b" "E\r\n\x1b&l1Oinpu;", "<reset><\"\r\n\"><&l1O>IN;PU;", 1},
-        {"PCL text after a reset stays text", "\x1b" "EIn the text;\x1b" "E", "<reset><\"In the text;\"><reset>", 0},
+        {"plain HP-GL after a reset, a sign after its first mnemonic",
+         "\x1b"
+         "EPR-5,5;",
+         "<reset>PR-5,5;", 1},
+        {"after a reset and PCL setup",
+         "\x1b"
+         "E\r\n\x1b&l1Oinpu;",
+         "<reset><\"\r\n\"><&l1O>IN;PU;", 1},
+        {"PCL text after a reset stays text",
+         "\x1b"
+         "EIn the text;\x1b"
+         "E",
+         "<reset><\"In the text;\"><reset>", 0},
         {"text after leaving HP-GL/2 stays PCL text", "\x1b%0BIN;\x1b%0APA1,1;", "<B0>IN;<A0><\"PA1,1;\">", 0},
         {"ESC%A ends a command", "PA1,1\x1b%0APA2,2;", "PA1,1;<A0><\"PA2,2;\">", 0},
         {"escape at the end", "IN;\x1b", "IN;", 1},
         {"escape cut short", "\x1b*b5", "", 1},
-        {"binary count past the end", "\x1b" "E\x1b*b500W12", "<reset><*b500W>", 1},
+        {"binary count past the end",
+         "\x1b"
+         "E\x1b*b500W12",
+         "<reset><*b500W>", 1},
     };
     for (const Case &k : cases)
         check(k);
@@ -188,7 +233,11 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
 TEST(ReaderWrapping, PclTextInPieces)
 {
     const std::string text(2 * prep::PclFilter::kTextPiece + 7, 'x');
-    const Reading r = read_bytes("\x1b" "E" + text + "\x1b" "E");
+    const Reading r = read_bytes("\x1b"
+                                 "E" +
+                                 text +
+                                 "\x1b"
+                                 "E");
     ASSERT_EQ(r.list.size(), 5u);
     std::string joined;
     for (std::size_t i = 1; i < 4; ++i) {
@@ -202,7 +251,8 @@ TEST(ReaderWrapping, PclTextInPieces)
 
 TEST(ReaderOffsets, CommandsAndPlacesByByteOffset)
 {
-    const Reading r = read_bytes("\x1b.Y" "IN;\n  PA1,1;LBab\x1b%0A");
+    const Reading r = read_bytes("\x1b.Y"
+                                 "IN;\n  PA1,1;LBab\x1b%0A");
     ASSERT_EQ(r.list.size(), 4u);
     EXPECT_EQ(r.list[0].offset, 3u);   // IN after the 3-byte device control
     EXPECT_EQ(r.list[1].offset, 9u);   // PA
@@ -320,7 +370,8 @@ int count_of(const Reading &r, const char *name)
 // of input ends inside them.
 TEST(ReaderInput, SequencesAcrossTheEndOfABlock)
 {
-    const std::string tail = "\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\n\x1b.I81;;17:DT#,0;LBab#\x1b" "E\x1b*b3WPA;\x1b%1BSP2;";
+    const std::string tail = "\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\n\x1b.I81;;17:DT#,0;LBab#\x1b"
+                             "E\x1b*b3WPA;\x1b%1BSP2;";
     for (std::size_t shift = 0; shift <= tail.size() + 2; ++shift) {
         SCOPED_TRACE(shift);
         const std::size_t head = kBlock - tail.size() + shift;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "prepared_plot.h"
 #include "prep/interpret/roman8.h"
+#include "prepared_plot.h"
 
 namespace {
 
@@ -16,10 +16,12 @@ TEST(Roman8, UpperHalfBecomesLatin1)
         const char *roman8, *latin1;
     } cases[] = {
         {"plain ASCII 0-9", "plain ASCII 0-9"},
-        {"\xf6" "1.0", "-1.0"},          // the long dash drivers write for a minus sign
+        {"\xf6"
+         "1.0",
+         "-1.0"},                                  // the long dash drivers write for a minus sign
         {"\xc0\xc5\xce\xde", "\xe2\xe9\xf6\xdf"},  // a-circumflex, e-acute, o-umlaut, sharp s
         {"\xd2\xd3\xd8", "\xd8\xc6\xc4"},          // O-slash, AE, A-umlaut
-        {"\xfc", "?"},                   // the solid square: none in ISO 8859-1
+        {"\xfc", "?"},                             // the solid square: none in ISO 8859-1
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.latin1);
@@ -36,11 +38,20 @@ std::string prepared(const std::string &plot)
 
 TEST(Roman8, SelectedBySdForTheLabelsAfterIt)
 {
-    const std::string out = prepared("IN;PA0,0;LB\xf6" "a\x03SD1,277;PA0,500;LB\xf6" "b\x03"
-                                     "SD1,14;PA0,1000;LB\xf6" "c\x03");
-    EXPECT_NE(out.find("LB\xf6" "a\n"), std::string::npos) << "no SD: the bytes as they are";
+    const std::string out = prepared("IN;PA0,0;LB\xf6"
+                                     "a\x03SD1,277;PA0,500;LB\xf6"
+                                     "b\x03"
+                                     "SD1,14;PA0,1000;LB\xf6"
+                                     "c\x03");
+    EXPECT_NE(out.find("LB\xf6"
+                       "a\n"),
+              std::string::npos)
+        << "no SD: the bytes as they are";
     EXPECT_NE(out.find("LB-b\n"), std::string::npos) << "Roman-8";
-    EXPECT_NE(out.find("LB\xf6" "c\n"), std::string::npos) << "another symbol set";
+    EXPECT_NE(out.find("LB\xf6"
+                       "c\n"),
+              std::string::npos)
+        << "another symbol set";
 }
 
 }  // namespace

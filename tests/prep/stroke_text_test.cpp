@@ -85,10 +85,10 @@ TEST(StrokeText, CharactersAdvanceOneCellEach)
         {"HH", 1},
         {"H H", 2},
         {"H  H", 3},
-        {"H\xA4H", 2},                // the currency sign has no glyph
-        {"H\x03\x01\x1b\x7fH", 1},    // C0 and DEL
-        {"H\x85\x9fH", 1},            // C1
-        {"H\xA0H", 2},                // no-break space
+        {"H\xA4H", 2},              // the currency sign has no glyph
+        {"H\x03\x01\x1b\x7fH", 1},  // C0 and DEL
+        {"H\x85\x9fH", 1},          // C1
+        {"H\xA0H", 2},              // no-break space
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -173,9 +173,11 @@ TEST(StrokeText, DirectionSlantAndMirrorFollowTheFrame)
         CharFrame frame;
     } cases[] = {
         {"turned 90 degrees", {{10, 20}, {0, 45}, {0, 30}, {-42, 0}}},
-        {"turned 30 degrees", {{-5, 7}, {45 * std::cos(0.5236), 45 * std::sin(0.5236)},
-                               {30 * std::cos(0.5236), 30 * std::sin(0.5236)},
-                               {-42 * std::sin(0.5236), 42 * std::cos(0.5236)}}},
+        {"turned 30 degrees",
+         {{-5, 7},
+          {45 * std::cos(0.5236), 45 * std::sin(0.5236)},
+          {30 * std::cos(0.5236), 30 * std::sin(0.5236)},
+          {-42 * std::sin(0.5236), 42 * std::cos(0.5236)}}},
         {"slanted right by 0.5", {{0, 0}, {45, 0}, {30, 0}, {21, 42}}},
         {"mirrored", {{0, 0}, {-45, 0}, {-30, 0}, {0, 42}}},
         {"upside down", {{0, 0}, {45, 0}, {30, 0}, {0, -42}}},

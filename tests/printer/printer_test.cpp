@@ -77,8 +77,8 @@ Image rasterise_ps(const std::string &path, bool eps)
 {
     static int serial = 0;
     const std::string png = scratch_path("gs" + std::to_string(++serial) + ".png");
-    std::vector<std::string> argv{"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96",
-                                  "-dFirstPage=1", "-dLastPage=1"};
+    std::vector<std::string> argv{
+        "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96", "-dFirstPage=1", "-dLastPage=1"};
     if (eps)
         argv.push_back("-dEPSCrop");
     argv.push_back("-sOutputFile=" + png);
@@ -136,7 +136,7 @@ Image cut(const Image &page, int x, int y, int w, int h)
         for (int u = 0; u < w; ++u) {
             const int px = x + u, py = y + v;
             out.pixels.push_back(px >= 0 && py >= 0 && px < page.width && py < page.height ? page.at(px, py)
-                                                                                          : Rgb{255, 255, 255});
+                                                                                           : Rgb{255, 255, 255});
         }
     return out;
 }
@@ -149,8 +149,8 @@ int differences(const Image &a, const Image &b, std::string *where)
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
             if (ink_class(a.at(x, y)) != ink_class(b.at(x, y)) && ++n <= 12)
-                *where += " (" + std::to_string(x) + "," + std::to_string(y) + "): " +
-                          std::to_string(ink_class(a.at(x, y))) + " " + std::to_string(ink_class(b.at(x, y)));
+                *where += " (" + std::to_string(x) + "," + std::to_string(y) +
+                          "): " + std::to_string(ink_class(a.at(x, y))) + " " + std::to_string(ink_class(b.at(x, y)));
     return n;
 }
 
@@ -178,12 +178,11 @@ Image printed_window(const std::string &plot, const std::string &name)
 // device coordinates: SC makes a plot unit 260 pixels on both axes. What
 // reaches the window is drawn across it, in every format, and nothing runs
 // into the margins.
-const char kFarLines[] =
-    "IN;SP1;SC0,1,0,1;\n"
-    "PU-3000000,0.5;PD3000000,0.5;\n"    // row 130, from x = -7.8e8 to 7.8e8
-    "PU-9000000,0.25;PD9000000,0.25;\n"  // row 195, ends clamped to the int limits
-    "PU-3000000,0;PD3000000,0;\n"        // row 260: just below the window
-    "SP3;PU0.5,-3000000;PD0.5,3000000;\n";  // column 130, top to bottom
+const char kFarLines[] = "IN;SP1;SC0,1,0,1;\n"
+                         "PU-3000000,0.5;PD3000000,0.5;\n"       // row 130, from x = -7.8e8 to 7.8e8
+                         "PU-9000000,0.25;PD9000000,0.25;\n"     // row 195, ends clamped to the int limits
+                         "PU-3000000,0;PD3000000,0;\n"           // row 260: just below the window
+                         "SP3;PU0.5,-3000000;PD0.5,3000000;\n";  // column 130, top to bottom
 
 class EveryFormat : public ::testing::TestWithParam<std::string> {};
 
@@ -232,12 +231,11 @@ Image printed_page(const std::string &format, const std::string &path, int n)
         return page_image(format, path);
     if (format == "pdf" || format == "ps") {
         const std::string png = scratch_path(format + "-page2.png");
-        const Outcome r =
-            format == "pdf"
-                ? run_program({"pdftoppm", "-r", "96", "-png", "-f", "2", "-l", "2", "-singlefile", path,
-                               png.substr(0, png.size() - 4)})
-                : run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96",
-                               "-dFirstPage=2", "-dLastPage=2", "-sOutputFile=" + png, path});
+        const Outcome r = format == "pdf"
+                              ? run_program({"pdftoppm", "-r", "96", "-png", "-f", "2", "-l", "2", "-singlefile", path,
+                                             png.substr(0, png.size() - 4)})
+                              : run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96",
+                                             "-dFirstPage=2", "-dLastPage=2", "-sOutputFile=" + png, path});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         return read_png(png);
@@ -338,32 +336,32 @@ TEST_P(PageAndScreen, ShowTheSamePixels)
 
 INSTANTIATE_TEST_SUITE_P(
     Plots, PageAndScreen,
-    ::testing::Values(
-        Same{"leaving", "IN;SP1;PU16500,10000;PD60000,10000;PU16500,10000;PD16500,-9000;"
-                        "SP3;PU20000,12000;PD-20000,12000;PU20000,12000;PD20000,40000;\n"},
-        // x = width and y = height are just outside the window; x = 0 and
-        // the top row inside.
-        Same{"edges", "IN;SP1;PU33000,0;PD33000,21450;PU0,0;PD33000,0;SP3;PU0,21450;PD33000,21450;"
-                      "PU0,0;PD0,21450;\n"},
-        // One plotter unit a pixel: the dashes start 20005 and 20003
-        // pixels outside the window.
-        Same{"dashed", "IN;SP1;SC0,400,0,260;LT2;PU-20005,100;PD20000,100;LT4;PU150,20263;PD150,-20000;"
-                       "LT6;PU20000,50;PD-20000,50;LT;\n"},
-        // Bytes the label font has no glyph for: its default character.
-        Same{"controls", "IN;SP1;PU3300,10000;LB\x01\x02\x1f\x7f\x81\x9f\n"},
-        // Lines of every slope, drawn either way, solid and dashed, some
-        // from far outside the window: the server's thin lines, pixel for
-        // pixel, their dashes counted from where each line starts.
-        Same{"slopes", "IN;SP1;PU1000,1000;PD20000,7000;PU30000,2000;PD3000,19000;PU5000,20000;PD9000,1000;"
-                       "SP3;PU16500,10000;PD17500,20000;PU2000,15000;PD31000,15500;PU31000,21000;PD900,300;"
-                       "SP1;LT2;PU1000,3000;PD32000,20000;LT4;PU30000,1000;PD2000,20000;"
-                       "LT6;PU-400000,-150000;PD30000,14000;LT1;PU33000,-90000;PD1000,21000;LT;\n"}),
+    ::testing::Values(Same{"leaving", "IN;SP1;PU16500,10000;PD60000,10000;PU16500,10000;PD16500,-9000;"
+                                      "SP3;PU20000,12000;PD-20000,12000;PU20000,12000;PD20000,40000;\n"},
+                      // x = width and y = height are just outside the window; x = 0 and
+                      // the top row inside.
+                      Same{"edges", "IN;SP1;PU33000,0;PD33000,21450;PU0,0;PD33000,0;SP3;PU0,21450;PD33000,21450;"
+                                    "PU0,0;PD0,21450;\n"},
+                      // One plotter unit a pixel: the dashes start 20005 and 20003
+                      // pixels outside the window.
+                      Same{"dashed", "IN;SP1;SC0,400,0,260;LT2;PU-20005,100;PD20000,100;LT4;PU150,20263;PD150,-20000;"
+                                     "LT6;PU20000,50;PD-20000,50;LT;\n"},
+                      // Bytes the label font has no glyph for: its default character.
+                      Same{"controls", "IN;SP1;PU3300,10000;LB\x01\x02\x1f\x7f\x81\x9f\n"},
+                      // Lines of every slope, drawn either way, solid and dashed, some
+                      // from far outside the window: the server's thin lines, pixel for
+                      // pixel, their dashes counted from where each line starts.
+                      Same{"slopes",
+                           "IN;SP1;PU1000,1000;PD20000,7000;PU30000,2000;PD3000,19000;PU5000,20000;PD9000,1000;"
+                           "SP3;PU16500,10000;PD17500,20000;PU2000,15000;PD31000,15500;PU31000,21000;PD900,300;"
+                           "SP1;LT2;PU1000,3000;PD32000,20000;LT4;PU30000,1000;PD2000,20000;"
+                           "LT6;PU-400000,-150000;PD30000,14000;LT1;PU33000,-90000;PD1000,21000;LT;\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PrintedPage, LongLabelEndsAtTheWindowsEdge)
 {
-    const std::string plot = xenv::write_file(
-        "long.hpgl", "IN;SP1;PA30000,10000;\nLBMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\n");
+    const std::string plot =
+        xenv::write_file("long.hpgl", "IN;SP1;PA30000,10000;\nLBMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\n");
     const Image page = printed_window(plot, "long");
     const Box red = ink_box(page, kRed);
     ASSERT_FALSE(red.empty());
@@ -375,10 +373,10 @@ TEST(PrintedPage, LongLabelEndsAtTheWindowsEdge)
 // measured from it, and nothing of them reaches the page.
 TEST(PrintedPage, LabelsAtTheIntLimitsAreLeftOffTheWindow)
 {
-    const std::string plot = xenv::write_file(
-        "int-limit.hpgl", "IN;SC0,1,0,1;SP1;PA100000000,0.5;\nLBMMMMMMMMMMMMMMMMMMMM\n"
-                          "SP3;PA-100000000,0.5;\nLBMMMMMMMMMMMMMMMMMMMM\n"
-                          "PA0.5,100000000;\nLBM\n");
+    const std::string plot =
+        xenv::write_file("int-limit.hpgl", "IN;SC0,1,0,1;SP1;PA100000000,0.5;\nLBMMMMMMMMMMMMMMMMMMMM\n"
+                                           "SP3;PA-100000000,0.5;\nLBMMMMMMMMMMMMMMMMMMMM\n"
+                                           "PA0.5,100000000;\nLBM\n");
     const Image page = printed_window(plot, "int-limit");
     EXPECT_TRUE(any_ink_box(page).empty());
 }
@@ -439,10 +437,10 @@ TEST(Eps, OnePagePerFileWithItsBoundingBox)
 // a folder's name, and a name without an extension gets it at its end.
 struct PageNames {
     const char *name;
-    const char *format;   // given with --format
-    const char *folder;   // made inside the test's folder, "" for none
-    const char *output;   // the name printed to, inside the folder
-    const char *second;   // the file of the second page
+    const char *format;  // given with --format
+    const char *folder;  // made inside the test's folder, "" for none
+    const char *output;  // the name printed to, inside the folder
+    const char *second;  // the file of the second page
 };
 constexpr PageNames kPageNames[] = {
     {"EpsNoExtension", "eps", "", "out", "out-2"},
@@ -595,7 +593,9 @@ TEST_P(Unwritable, FailureHalfwayLeavesTheOldFileAndNoOther)
 {
     const std::string dir = fresh_dir("limit-" + GetParam());
     const std::string out = dir + "/plot." + GetParam();
-    { std::ofstream(out) << "the old print"; }
+    {
+        std::ofstream(out) << "the old print";
+    }
     Job job;
     job.start({"--size", "400x260", "--print", out, busy_plot()}, 6000);
     const Outcome &r = job.finish();
@@ -648,11 +648,8 @@ struct ModeCase {
     mode_t expected;
 };
 constexpr ModeCase kModes[] = {
-    {"NewUnderUmask022", 022, 0, 0644},
-    {"NewUnderUmask077", 077, 0, 0600},
-    {"NewUnderUmask0", 0, 0, 0666},
-    {"Over0600Kept", 022, 0600, 0600},
-    {"Over0660Kept", 077, 0660, 0660},
+    {"NewUnderUmask022", 022, 0, 0644}, {"NewUnderUmask077", 077, 0, 0600}, {"NewUnderUmask0", 0, 0, 0666},
+    {"Over0600Kept", 022, 0600, 0600},  {"Over0660Kept", 077, 0660, 0660},
 };
 
 class PrintFileMode : public ::testing::TestWithParam<ModeCase> {};
@@ -687,7 +684,9 @@ TEST(Output, LinkedFileIsReplacedAndTheLinkKept)
 {
     const std::string dir = fresh_dir("linked");
     const std::string real = dir + "/real.pdf", link = dir + "/link.pdf";
-    { std::ofstream(real) << "old"; }
+    {
+        std::ofstream(real) << "old";
+    }
     ASSERT_EQ(symlink("real.pdf", link.c_str()), 0);
     const Outcome r = hpglview({"--size", "400x260", "--print", link, xenv::write_file("l.hpgl", kCross)});
     ASSERT_EQ(r.status, 0) << r.err;

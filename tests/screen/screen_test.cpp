@@ -37,7 +37,10 @@ constexpr unsigned long kRed = 0xff0000;    // pen 1 on the 24-bit TrueColor ser
 constexpr unsigned long kWhite = 0xffffff;  // the canvas background
 
 // Fonts the server holds for the client of this connection.
-int server_fonts(Display *dpy) { return resources::server_count(dpy, "FONT"); }
+int server_fonts(Display *dpy)
+{
+    return resources::server_count(dpy, "FONT");
+}
 
 // A horizontal line across the middle and a vertical one down the middle
 // of a 400 x 260 canvas, in pen 1.
@@ -133,11 +136,14 @@ TEST(Screen, PlotWithoutPenDrawsInWhatTheSharedGcHolds)
 // turn from the start of the segment, the list over again every period.
 struct DashCase {
     int type;
-    std::vector<int> dashes;   // drawn, skipped, drawn, ...
-    int drawn;                 // pixels drawn of x 0 to 399
+    std::vector<int> dashes;  // drawn, skipped, drawn, ...
+    int drawn;                // pixels drawn of x 0 to 399
 };
 
-void PrintTo(const DashCase &c, std::ostream *os) { *os << "LT" << c.type; }
+void PrintTo(const DashCase &c, std::ostream *os)
+{
+    *os << "LT" << c.type;
+}
 
 class DashedLineType : public ::testing::TestWithParam<DashCase> {};
 
@@ -160,8 +166,7 @@ TEST_P(DashedLineType, DrawsItsDashList)
     // A segment across the middle of the canvas; the plot ends by going
     // back to solid lines in the shared GC.
     const DashCase &c = GetParam();
-    EmbeddedPlot w(xenv::write_file("SP1;LT" + std::to_string(c.type) + ";PA 0,10725;PD 33000,10725;LT;"), 400,
-                   260);
+    EmbeddedPlot w(xenv::write_file("SP1;LT" + std::to_string(c.type) + ";PA 0,10725;PD 33000,10725;LT;"), 400, 260);
     EXPECT_EQ(w.show(), "");
     Image image = grab(w.canvas());
     ASSERT_TRUE(image);
@@ -172,21 +177,20 @@ TEST_P(DashedLineType, DrawsItsDashList)
 
 INSTANTIATE_TEST_SUITE_P(Types, DashedLineType,
                          ::testing::Values(DashCase{2, {8, 8}, 200}, DashCase{4, {13, 1, 1, 1}, 350},
-                                           DashCase{5, {12, 1, 2, 1}, 350},
-                                           DashCase{6, {9, 1, 2, 1, 2, 1}, 325}),
+                                           DashCase{5, {12, 1, 2, 1}, 350}, DashCase{6, {9, 1, 2, 1, 2, 1}, 325}),
                          [](const auto &info) { return "LT" + std::to_string(info.param.type); });
 
 TEST(Screen, EveryCommandOnTheScreen)
 {
     // One plot unit per pixel on a 400 x 260 canvas: device (x, 260 - y).
     EmbeddedPlot w(xenv::write_file("IN;SC 0,400,0,260;SP1;PA 10,250;PD 110,250;PU;"
-                           "SP3;PA 150,200;EA 250,100;"
-                           "SP2;PA 300,100;PR;RA 50,50;PA;"
-                           "SP4;LT2;PA 10,20;PD 210,20;PU;LT;"
-                           "UC 1,2,3;"
-                           "SP6;PA 20,150;LBHi\nPD 60,150;PU;"
-                           "SP5;DF;PD 5,255;"),
-                 400, 260);
+                                    "SP3;PA 150,200;EA 250,100;"
+                                    "SP2;PA 300,100;PR;RA 50,50;PA;"
+                                    "SP4;LT2;PA 10,20;PD 210,20;PU;LT;"
+                                    "UC 1,2,3;"
+                                    "SP6;PA 20,150;LBHi\nPD 60,150;PU;"
+                                    "SP5;DF;PD 5,255;"),
+                   400, 260);
     EXPECT_EQ(w.show(), "");
     EXPECT_EQ(xenv::take_x_errors(), 0);
     Image image = grab(w.canvas());
@@ -282,7 +286,8 @@ TEST(Screen, MissingLabelFontDrawsNothing)
 
 TEST(Screen, ManyPassesKeepHeapAndServerFontsFlat)
 {
-    EmbeddedPlot w(xenv::write_file("SP1;PA 1000,1000;PD 20000,15000;LBA label on the plot\nSP3;LBand more\n"), 400, 260);
+    EmbeddedPlot w(xenv::write_file("SP1;PA 1000,1000;PD 20000,15000;LBA label on the plot\nSP3;LBand more\n"), 400,
+                   260);
     const std::string err = w.show();
     EXPECT_EQ(err, "");
     Display *dpy = XtDisplay(w.window.form);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/hpglview/private_server.h"
 #include "run.h"
+#include "viewer/hpglview/private_server.h"
 #include "xenv.h"
 
 namespace {

@@ -55,11 +55,10 @@ int free_colour_cells(Display *dpy)
 // caches take; a leak per pass or per cycle is far beyond it.
 constexpr size_t kHeapSlack = 64 * 1024;
 
-const char kPlot[] =
-    "IN;SP1;PA1000,1000;PD30000,1000,30000,20000,1000,20000,1000,1000;"
-    "PU;PA2000,18000;SP2;LBSoak label one\n"
-    "SP3;LT2;PA2000,15000;PD;PR5000,0,0,-3000,-5000,0;LBsecond label\n"
-    "LT;SC0,100,0,100;PA50,50;LBthird\nSP4;EA60,60;RA70,70;";
+const char kPlot[] = "IN;SP1;PA1000,1000;PD30000,1000,30000,20000,1000,20000,1000,1000;"
+                     "PU;PA2000,18000;SP2;LBSoak label one\n"
+                     "SP3;LT2;PA2000,15000;PD;PR5000,0,0,-3000,-5000,0;LBsecond label\n"
+                     "LT;SC0,100,0,100;PA50,50;LBthird\nSP4;EA60,60;RA70,70;";
 
 TEST(Soak, ScreenPassesOfALabelledPlotStayFlat)
 {
@@ -84,8 +83,8 @@ TEST(Soak, ScreenPassesOfALabelledPlotStayFlat)
     xenv::drain();
     const size_t heap_after = resources::heap_in_use();
     const auto server_after = resources::server(dpy, ours);
-    std::printf("%ld screen passes: heap in use %zu -> %zu bytes; server: %s-> %s\n", passes,
-                heap_before, heap_after, describe(server_before).c_str(), describe(server_after).c_str());
+    std::printf("%ld screen passes: heap in use %zu -> %zu bytes; server: %s-> %s\n", passes, heap_before, heap_after,
+                describe(server_before).c_str(), describe(server_after).c_str());
 
     ASSERT_FALSE(server_before.empty()) << "no resource counts from the X-Resource extension";
     EXPECT_GT(server_before.count("FONT"), 0u);
@@ -107,8 +106,8 @@ TEST(Soak, CreateDestroyCyclesStayFlat)
     // and destroyed again and again: what a cycle costs is the module's.
     // Its pens are colours the server has no cell for yet, so that a cell
     // kept after MSG_DESTROY shows in the count.
-    const std::string colours = xenv::write_file(
-        "cycle.hpcolors", "1 gold\n2 firebrick\n3 maroon\n4 orange\n5 pink\n6 turquoise\n7 violet\n");
+    const std::string colours =
+        xenv::write_file("cycle.hpcolors", "1 gold\n2 firebrick\n3 maroon\n4 orange\n5 pink\n6 turquoise\n7 violet\n");
     EmbeddedPlot w(deferred, plot + ";" + colours, 400, 300, dpy);
     XtRealizeWidget(w.window.shell);
     auto cycle = [&] {
@@ -146,8 +145,8 @@ TEST(Soak, CreateDestroyCyclesStayFlat)
     XSync(dpy, False);
     std::printf("%ld create/destroy cycles: heap in use %zu -> %zu bytes; free colour cells %d -> %d; "
                 "server: %s-> %s\n",
-                cycles, heap_before, heap_after, cells_before, cells_after,
-                describe(server_before).c_str(), describe(server_after).c_str());
+                cycles, heap_before, heap_after, cells_before, cells_after, describe(server_before).c_str(),
+                describe(server_after).c_str());
 
     ASSERT_FALSE(server_before.empty()) << "no resource counts from the X-Resource extension";
     EXPECT_GT(cells_before, 0);

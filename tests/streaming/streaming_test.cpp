@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "baggage.h"
-#include "viewer/services/helpfile.h"
 #include "module.h"
 #include "plot_source.h"
 #include "recording_drawlib.h"
+#include "viewer/services/helpfile.h"
 #include "xenv.h"
 
 namespace {
@@ -72,30 +72,26 @@ std::vector<std::string> tokens_of(PlotInstance *pi, std::size_t n)
 
 const std::string kCommand = "PD-1234567,89.5,2147483648,-2147483649,123456789;";
 const std::vector<std::string> kTokens = {
-    "27 PD",
-    "38 -1234567 = -1234567",
-    "36 ,",
-    "39 89.5 = 89.500000",
-    "36 ,",
-    "38 2147483648 = " + std::to_string(INT_MAX),
-    "36 ,",
-    "38 -2147483649 = " + std::to_string(INT_MIN),
-    "36 ,",
-    "38 123456789 = 123456789",
+    "27 PD",    "38 -1234567 = -1234567",
+    "36 ,",     "39 89.5 = 89.500000",
+    "36 ,",     "38 2147483648 = " + std::to_string(INT_MAX),
+    "36 ,",     "38 -2147483649 = " + std::to_string(INT_MIN),
+    "36 ,",     "38 123456789 = 123456789",
     "37 ;",
     "-1 ;\xff",  // the end marker goes on the text of the last token
 };
 
 // The byte 0xFF after a number reads as the end of input and is not given
 // back: the number ends and the byte is gone.
-const std::string kCommandFF = "PD12\xff" "34,5;";
+const std::string kCommandFF = "PD12\xff"
+                               "34,5;";
 const std::vector<std::string> kTokensFF = {
     "27 PD", "38 12 = 12", "38 34 = 34", "36 ,", "38 5 = 5", "37 ;", "-1 ;\xff",
 };
 
 std::size_t block_size_of(FILE *fp)
 {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fileno(fp), &st) != 0 || st.st_blksize <= 0)
         return BUFSIZ;
     return static_cast<std::size_t>(st.st_blksize);
@@ -110,8 +106,8 @@ void check_straddling(bool baggage)
         Source probe("x", false);
         boundary = block_size_of(probe.pi->fp);
     }
-    const std::pair<const std::string &, const std::vector<std::string> &> rows[] = {
-        {kCommand, kTokens}, {kCommandFF, kTokensFF}};
+    const std::pair<const std::string &, const std::vector<std::string> &> rows[] = {{kCommand, kTokens},
+                                                                                     {kCommandFF, kTokensFF}};
     for (const auto &[command, tokens] : rows) {
         for (std::size_t cut = 0; cut <= command.size(); ++cut) {
             SCOPED_TRACE("buffer ends after byte " + std::to_string(cut) + " of " + command +
@@ -124,8 +120,14 @@ void check_straddling(bool baggage)
     }
 }
 
-TEST(Straddling, NumbersAcrossTheStreamBuffer) { check_straddling(false); }
-TEST(Straddling, NumbersAcrossTheHelpFileChunk) { check_straddling(true); }
+TEST(Straddling, NumbersAcrossTheStreamBuffer)
+{
+    check_straddling(false);
+}
+TEST(Straddling, NumbersAcrossTheHelpFileChunk)
+{
+    check_straddling(true);
+}
 
 // The character after a number is given back to the stream: the stream
 // stands right after each token's last character.
@@ -135,8 +137,8 @@ TEST(StreamPosition, StandsAfterEachToken)
     Source src(content, false);
     begin_pass(src.pi);
     const std::vector<std::pair<std::string, long>> expect = {
-        {"38 123 = 123", 3}, {"37 ;", 4}, {"38 45 = 45", 6}, {"36 ,", 7},
-        {"24 PA", 9}, {"38 -6 = -6", 11}, {"39 7.5 = 7.500000", 15},
+        {"38 123 = 123", 3}, {"37 ;", 4},        {"38 45 = 45", 6},         {"36 ,", 7},
+        {"24 PA", 9},        {"38 -6 = -6", 11}, {"39 7.5 = 7.500000", 15},
     };
     for (const auto &[token, offset] : expect) {
         EXPECT_EQ(token_of(src.pi), token);
@@ -151,10 +153,13 @@ TEST(StreamPosition, StandsAfterEachToken)
 // as the end of input and is not stepped back over.
 TEST(StreamPosition, BaggageStandsAfterEachToken)
 {
-    const std::string content = "123;45,SP;PA-6 7.5\xff" "9;";
+    const std::string content = "123;45,SP;PA-6 7.5\xff"
+                                "9;";
     const std::vector<std::pair<std::string, std::size_t>> expect = {
-        {"38 123 = 123", 3}, {"37 ;", 4}, {"38 45 = 45", 6}, {"36 ,", 7}, {"2 SP", 9}, {"37 ;", 10},
-        {"24 PA", 12}, {"38 -6 = -6", 14}, {"39 7.5 = 7.500000", 19}, {"38 9 = 9", 20}, {"37 ;", 21},
+        {"38 123 = 123", 3}, {"37 ;", 4},        {"38 45 = 45", 6},
+        {"36 ,", 7},         {"2 SP", 9},        {"37 ;", 10},
+        {"24 PA", 12},       {"38 -6 = -6", 14}, {"39 7.5 = 7.500000", 19},
+        {"38 9 = 9", 20},    {"37 ;", 21},
     };
     for (std::size_t k = 0; k < expect.size(); ++k) {
         SCOPED_TRACE("after token " + std::to_string(k));

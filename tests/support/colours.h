@@ -11,7 +11,7 @@
 namespace colours {
 
 struct Rgb {
-    unsigned short r, g, b;   // 65535 = full
+    unsigned short r, g, b;  // 65535 = full
     bool operator==(const Rgb &) const = default;
 };
 
@@ -26,7 +26,10 @@ struct Named {
 };
 
 // How a test framework prints a name of the table.
-inline void PrintTo(const Named &c, std::ostream *os) { *os << c.name; }
+inline void PrintTo(const Named &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // The fifteen names a colour file may use.
 inline constexpr Named kNames[] = {
@@ -59,7 +62,7 @@ inline const Rgb &named(std::string_view name)
 // Pens 0 to 9 of a new record: black, red, green, blue, cyan, magenta,
 // yellow, white, white, white.
 inline constexpr Rgb kDefaultPens[10] = {
-    {0, 0, 0},       {65535, 0, 0},         {0, 65535, 0},         {0, 0, 65535},         {0, 65535, 65535},
+    {0, 0, 0},         {65535, 0, 0},     {0, 65535, 0},         {0, 0, 65535},         {0, 65535, 65535},
     {65535, 0, 65535}, {65535, 65535, 0}, {65535, 65535, 65535}, {65535, 65535, 65535}, {65535, 65535, 65535},
 };
 

@@ -29,8 +29,7 @@ EmbeddedPlot::EmbeddedPlot(std::optional<std::string> author_data, int width, in
     create();
 }
 
-EmbeddedPlot::EmbeddedPlot(Deferred, std::optional<std::string> author_data, int width, int height,
-                           Display *dpy)
+EmbeddedPlot::EmbeddedPlot(Deferred, std::optional<std::string> author_data, int width, int height, Display *dpy)
     : window(xenv::make_window(std::max(width, 1), std::max(height, 1), dpy)), author(std::move(author_data))
 {
     data.author_data = author ? author->data() : nullptr;
@@ -96,4 +95,7 @@ PlotInstance *EmbeddedPlot::record() const
     return static_cast<PlotInstance *>(p);
 }
 
-Widget EmbeddedPlot::canvas() const { return XtNameToWidget(window.form, "HPGL_Canvas"); }
+Widget EmbeddedPlot::canvas() const
+{
+    return XtNameToWidget(window.form, "HPGL_Canvas");
+}

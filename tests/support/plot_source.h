@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "viewer/services/helpfile.h"
 #include "hpgl.h"
+#include "viewer/services/helpfile.h"
 
 enum class SourceKind { File, Baggage };
 

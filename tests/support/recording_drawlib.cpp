@@ -47,7 +47,10 @@ bool on_screen(Display *dpy)
 
 namespace recording {
 
-const std::vector<PdCall> &calls() { return state().calls; }
+const std::vector<PdCall> &calls()
+{
+    return state().calls;
+}
 
 std::vector<PdCall> calls_of(PdCall::Kind kind)
 {
@@ -73,9 +76,18 @@ void set_printer(Display *dpy, bool printer)
         state().printers.erase(dpy);
 }
 
-void set_forward_to_x(bool forward) { state().forward = forward; }
-void fail_load_font(bool fail) { state().fail_load = fail; }
-void fail_query_font(bool fail) { state().fail_query = fail; }
+void set_forward_to_x(bool forward)
+{
+    state().forward = forward;
+}
+void fail_load_font(bool fail)
+{
+    state().fail_load = fail;
+}
+void fail_query_font(bool fail)
+{
+    state().fail_query = fail;
+}
 
 std::string line_text(const PdCall &c)
 {

@@ -17,11 +17,11 @@ struct PdCall {
     Display *dpy = nullptr;
     GC gc = nullptr;
     Drawable drawable = 0;
-    unsigned long value = 0;       // pixel, GC mask, font, or DrawText's item count
-    int line_style = 0;            // ChangeGC
-    std::vector<int> ints;         // DrawLine: x1 y1 x2 y2; DrawText: x y nchars delta; SetDashes: offset then the list
-    std::string text;              // LoadFont: name; DrawText: characters
-    Font font = 0;                 // DrawText: the item's font
+    unsigned long value = 0;  // pixel, GC mask, font, or DrawText's item count
+    int line_style = 0;       // ChangeGC
+    std::vector<int> ints;    // DrawLine: x1 y1 x2 y2; DrawText: x y nchars delta; SetDashes: offset then the list
+    std::string text;         // LoadFont: name; DrawText: characters
+    Font font = 0;            // DrawText: the item's font
 };
 
 namespace recording {

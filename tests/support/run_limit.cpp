@@ -1,8 +1,8 @@
 #include "run_limit.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -31,7 +31,8 @@ bool ends_within(pid_t pid, int limit_seconds)
     bool ended = false;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
         const int n = poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
         if (n > 0) {

@@ -1,8 +1,8 @@
 #include "xenv.h"
 
+#include <X11/Shell.h>
 #include <Xm/Form.h>
 #include <Xm/Xm.h>
-#include <X11/Shell.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -52,8 +52,14 @@ Toolkit &toolkit()
 
 }  // namespace
 
-Display *display() { return toolkit().dpy; }
-XtAppContext app() { return toolkit().app; }
+Display *display()
+{
+    return toolkit().dpy;
+}
+XtAppContext app()
+{
+    return toolkit().app;
+}
 
 Display *open_display(const char *variable)
 {
@@ -93,10 +99,10 @@ Window make_window(int width, int height, Display *dpy)
     if (!dpy)
         dpy = display();
     Window w;
-    w.shell = XtVaAppCreateShell("hpgltest", "HpglTest", topLevelShellWidgetClass, dpy,
-                                 XmNwidth, width, XmNheight, height, nullptr);
-    w.form = XtVaCreateManagedWidget("embedded", xmFormWidgetClass, w.shell,
-                                     XmNwidth, width, XmNheight, height, nullptr);
+    w.shell = XtVaAppCreateShell("hpgltest", "HpglTest", topLevelShellWidgetClass, dpy, XmNwidth, width, XmNheight,
+                                 height, nullptr);
+    w.form =
+        XtVaCreateManagedWidget("embedded", xmFormWidgetClass, w.shell, XmNwidth, width, XmNheight, height, nullptr);
     return w;
 }
 
@@ -130,8 +136,7 @@ void show(Window &w)
     }
 }
 
-std::string write_zip(const std::string &name,
-                      const std::vector<std::pair<std::string, std::string>> &members)
+std::string write_zip(const std::string &name, const std::vector<std::pair<std::string, std::string>> &members)
 {
     const std::string path = temp_dir() + "/" + name;
     std::filesystem::remove(path);

@@ -44,12 +44,14 @@ void show(Window &w);
 void drain(Display *dpy = nullptr);
 
 // The test program's scratch directory, removed at exit, and its files.
-inline std::string temp_dir() { return scratch_dir(); }
+inline std::string temp_dir()
+{
+    return scratch_dir();
+}
 using ::write_file;
 
 // A zip help file holding the given members (name, content).
-std::string write_zip(const std::string &name,
-                      const std::vector<std::pair<std::string, std::string>> &members);
+std::string write_zip(const std::string &name, const std::vector<std::pair<std::string, std::string>> &members);
 
 // Everything written to standard error while fn runs.
 template <class Fn>

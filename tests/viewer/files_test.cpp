@@ -27,7 +27,10 @@ namespace {
 
 const char kCross[] = "IN;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
 
-std::string q(const std::string &path) { return "'" + path + "'"; }
+std::string q(const std::string &path)
+{
+    return "'" + path + "'";
+}
 
 // Runs a shell line in which $V is hpglview, within the run limit, so
 // that a program that waits for ever fails the case; standard input is
@@ -37,9 +40,9 @@ Outcome shell(const std::string &line)
     static int n = 0;
     const std::string out = xenv::temp_dir() + "/files-out" + std::to_string(++n);
     const std::string err = xenv::temp_dir() + "/files-err" + std::to_string(n);
-    const std::string script = xenv::write_file("files-line" + std::to_string(n),
-                                                "export V='" + std::string(HPGLVIEW_PATH) + "' HOME=" + q(xenv::temp_dir()) +
-                                                    "\n{ " + line + "\n} </dev/null >" + q(out) + " 2>" + q(err) + "\n");
+    const std::string script = xenv::write_file(
+        "files-line" + std::to_string(n), "export V='" + std::string(HPGLVIEW_PATH) + "' HOME=" + q(xenv::temp_dir()) +
+                                              "\n{ " + line + "\n} </dev/null >" + q(out) + " 2>" + q(err) + "\n");
     Outcome r;
     const pid_t pid = fork();
     if (pid == 0) {
@@ -147,7 +150,8 @@ TEST(PlotPaths, HelpFileMembersThatCantBeOpenedSayWhy)
 {
     const std::string d = fresh_dir("members");
     std::ofstream(d + "/a.hpgl") << kCross;
-    const std::string make = "cd " + q(d) + " && mkdir -p plots && cp a.hpgl plots/ && zip -q -r help.zip plots && "
+    const std::string make = "cd " + q(d) +
+                             " && mkdir -p plots && cp a.hpgl plots/ && zip -q -r help.zip plots && "
                              "zip -q -P secret locked.zip a.hpgl";
     ASSERT_EQ(std::system(make.c_str()), 0);
     struct Row {
@@ -159,9 +163,11 @@ TEST(PlotPaths, HelpFileMembersThatCantBeOpenedSayWhy)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.plot);
         const std::string pdf = d + "/member.pdf";
-        const Outcome r = shell("\"$V\" --help-file " + q(d + "/" + row.help) + " --print " + q(pdf) + " " + q(row.plot));
+        const Outcome r =
+            shell("\"$V\" --help-file " + q(d + "/" + row.help) + " --print " + q(pdf) + " " + q(row.plot));
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("hpglview: cannot open plot " + row.plot + ": " + row.says + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("hpglview: cannot open plot " + row.plot + ": " + row.says + "\n"), std::string::npos)
+            << r.err;
         EXPECT_FALSE(exists(pdf));
     }
 }
@@ -260,7 +266,8 @@ TEST(OutputPaths, LongestNameIsWritten)
     const std::string folder = fresh_dir("long");
     const std::string name = std::string(250, 'n') + ".png";
     ASSERT_EQ(name.size(), 254u);
-    const Outcome r = shell("\"$V\" --snapshot " + q(folder + "/" + name) + " " + q(xenv::write_file("long.hpgl", kCross)));
+    const Outcome r =
+        shell("\"$V\" --snapshot " + q(folder + "/" + name) + " " + q(xenv::write_file("long.hpgl", kCross)));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(any_ink_box(read_png(folder + "/" + name)).empty());
     EXPECT_EQ(names_in(folder), std::vector<std::string>{name});
@@ -343,7 +350,9 @@ TEST_P(Signal, RemovesAPrintWrittenAside)
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, Signal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int> &info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace
 
@@ -357,8 +366,8 @@ bool on_small_file_system(const std::string &folder, const std::string &lines, O
     if (std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") != 0)
         return false;
     mkdir(folder.c_str(), 0700);
-    const std::string script = xenv::write_file("small-fs.sh", "mount -t tmpfs -o size=4m none " + q(folder) +
-                                                                   " || exit 99\n" + lines + "\n");
+    const std::string script =
+        xenv::write_file("small-fs.sh", "mount -t tmpfs -o size=4m none " + q(folder) + " || exit 99\n" + lines + "\n");
     r = shell("unshare --user --map-root-user --mount bash " + q(script));
     return true;
 }
@@ -373,9 +382,9 @@ TEST(Spool, StopsBeforeTheFileSystemIsFull)
     const std::string pdf = xenv::temp_dir() + "/spool.pdf";
     Outcome r;
     if (!on_small_file_system(tmp,
-                              "yes 'PD1,1,' | TMPDIR=" + q(tmp) + " \"$V\" --print " + q(pdf) + " -; echo \"status $?\"\n" +
-                                  "TMPDIR=" + q(tmp) + " \"$V\" --prepare --help-file " + q(zip) + " --print " + q(pdf) +
-                                  " '!big.hpgl'; echo \"status $?\"; ls -A " + q(tmp),
+                              "yes 'PD1,1,' | TMPDIR=" + q(tmp) + " \"$V\" --print " + q(pdf) +
+                                  " -; echo \"status $?\"\n" + "TMPDIR=" + q(tmp) + " \"$V\" --prepare --help-file " +
+                                  q(zip) + " --print " + q(pdf) + " '!big.hpgl'; echo \"status $?\"; ls -A " + q(tmp),
                               r))
         GTEST_SKIP() << "no file system of its own can be made here (unshare)";
     ASSERT_NE(r.status, 99) << r.err;
@@ -384,7 +393,8 @@ TEST(Spool, StopsBeforeTheFileSystemIsFull)
     const std::size_t first = r.err.find("hpglview: cannot keep standard input in " + tmp + "/hpglview-stdin-");
     EXPECT_EQ(first, 0u) << r.err;
     EXPECT_NE(r.err.find(full), std::string::npos) << r.err;
-    const std::size_t second = r.err.find("hpglview: cannot copy the member big.hpgl into " + tmp + "/hpglview-member.");
+    const std::size_t second =
+        r.err.find("hpglview: cannot copy the member big.hpgl into " + tmp + "/hpglview-member.");
     EXPECT_NE(second, std::string::npos) << r.err;
     EXPECT_NE(r.err.find(full, second), std::string::npos) << r.err;
     EXPECT_FALSE(exists(pdf));

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "running_viewer.h"
 #include "viewer/hpglview/hpglview_events.h"
 #include "viewer/hpglview/hpglview_window.h"
-#include "running_viewer.h"
 #include "xenv.h"
 
 namespace {
@@ -130,8 +130,8 @@ TEST(FollowWindow, ABurstOfResizesCreatesTheWindowsOnceAtTheNewSize)
 TEST(FollowWindow, AGivenSizeIsKept)
 {
     const std::string plot = xenv::write_file("follow-fixed.hpgl", kCross);
-    for (const std::vector<std::string> &given : {std::vector<std::string>{"--size", "320x208"},
-                                                  std::vector<std::string>{"-xrm", "*plotSize: 320x208"}}) {
+    for (const std::vector<std::string> &given :
+         {std::vector<std::string>{"--size", "320x208"}, std::vector<std::string>{"-xrm", "*plotSize: 320x208"}}) {
         std::vector<std::string> args = given;
         args.push_back(plot);
         RunningViewer r(args);

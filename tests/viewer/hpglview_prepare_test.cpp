@@ -24,136 +24,139 @@ namespace {
 const std::string kPlot = std::string("\x03") + "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;";
 
 struct Ran {
-  int status = -1;
-  std::string err;
+    int status = -1;
+    std::string err;
 };
 
 // hpglview with the arguments, its temporary files in `tmp`.
 Ran hpglview(const std::string &args, const std::string &tmp)
 {
-  const std::string err = xenv::temp_dir() + "/hpglview.err";
-  const std::string line = "TMPDIR='" + tmp + "' '" HPGLVIEW "' " + args + " 2>'" + err + "' >/dev/null";
-  return {run_shell(line), slurp(err)};
+    const std::string err = xenv::temp_dir() + "/hpglview.err";
+    const std::string line = "TMPDIR='" + tmp + "' '" HPGLVIEW "' " + args + " 2>'" + err + "' >/dev/null";
+    return {run_shell(line), slurp(err)};
 }
 
 // The pixels of a picture on each side of its diagonal from the lower left
 // to the upper right corner, by colour: near black, cyan, or another
 // colour (white paper not counted).
 struct Inks {
-  long black = 0, cyan = 0, other = 0;
+    long black = 0, cyan = 0, other = 0;
 };
 struct Halves {
-  Inks rising, falling;  // nearer the rising and the falling diagonal
+    Inks rising, falling;  // nearer the rising and the falling diagonal
 };
 
 Halves inks(const std::string &png)
 {
-  Halves h;
-  cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(s);
-    const int w = cairo_image_surface_get_width(s), ht = cairo_image_surface_get_height(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char *data = cairo_image_surface_get_data(s);
-    for (int y = 0; y < ht; ++y)
-      for (int x = 0; x < w; ++x) {
-        const unsigned px = *reinterpret_cast<const unsigned *>(data + y * stride + x * 4) & 0xffffff;
-        if (px == 0xffffff)
-          continue;
-        const int r = px >> 16, g = (px >> 8) & 255, b = px & 255;
-        // The rising diagonal runs from (0, ht) to (w, 0) in image rows.
-        const double rising = std::fabs(static_cast<double>(x) / w - (1 - static_cast<double>(y) / ht));
-        const double falling = std::fabs(static_cast<double>(x) / w - static_cast<double>(y) / ht);
-        Inks &i = rising < falling ? h.rising : h.falling;
-        if (r < 80 && g < 80 && b < 80)
-          ++i.black;
-        else if (r < 80 && g > 175 && b > 175)
-          ++i.cyan;
-        else
-          ++i.other;
-      }
-  }
-  cairo_surface_destroy(s);
-  return h;
+    Halves h;
+    cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        const int w = cairo_image_surface_get_width(s), ht = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char *data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < ht; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned px = *reinterpret_cast<const unsigned *>(data + y * stride + x * 4) & 0xffffff;
+                if (px == 0xffffff)
+                    continue;
+                const int r = px >> 16, g = (px >> 8) & 255, b = px & 255;
+                // The rising diagonal runs from (0, ht) to (w, 0) in image rows.
+                const double rising = std::fabs(static_cast<double>(x) / w - (1 - static_cast<double>(y) / ht));
+                const double falling = std::fabs(static_cast<double>(x) / w - static_cast<double>(y) / ht);
+                Inks &i = rising < falling ? h.rising : h.falling;
+                if (r < 80 && g < 80 && b < 80)
+                    ++i.black;
+                else if (r < 80 && g > 175 && b > 175)
+                    ++i.cyan;
+                else
+                    ++i.other;
+            }
+    }
+    cairo_surface_destroy(s);
+    return h;
 }
 
 // Pixels of the picture that are not white.
 long ink(const std::string &png)
 {
-  cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return -1;
-  }
-  cairo_surface_flush(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const unsigned char *data = cairo_image_surface_get_data(s);
-  long n = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const unsigned px = *reinterpret_cast<const unsigned *>(data + y * stride + x * 4);
-      if ((px & 0xffffff) != 0xffffff)
-        ++n;
+    cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return -1;
     }
-  cairo_surface_destroy(s);
-  return n;
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char *data = cairo_image_surface_get_data(s);
+    long n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned px = *reinterpret_cast<const unsigned *>(data + y * stride + x * 4);
+            if ((px & 0xffffff) != 0xffffff)
+                ++n;
+        }
+    cairo_surface_destroy(s);
+    return n;
 }
 
-bool empty_dir(const std::string &d) { return fs::is_empty(d); }
+bool empty_dir(const std::string &d)
+{
+    return fs::is_empty(d);
+}
 
 TEST(HpglviewPrepare, BlankPlotNamedWithTheHint)
 {
-  // On the screen the first pass is the first expose; printing alone, the
-  // printer pass.
-  const std::string plot = xenv::write_file("blank.plt", kPlot);
-  const std::string tmp = fresh_dir("tmp-hint");
-  for (const char *job : {"--snapshot", "--print"}) {
-    SCOPED_TRACE(job);
-    const std::string out = xenv::temp_dir() + "/hint" + job + ".png";
-    const Ran r = hpglview(std::string(job) + " '" + out + "' '" + plot + "'", tmp);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "hpglview: blank.plt: nothing drawn; hpglview --prepare shows plots written for plotters\n");
-    EXPECT_EQ(ink(out), 0);
-  }
-  // A plot that draws is not named.
-  const std::string drawn = xenv::write_file("drawn.plt", kPlot.substr(1));
-  const Ran r = hpglview("--snapshot '" + xenv::temp_dir() + "/drawn.png' '" + drawn + "'", tmp);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+    // On the screen the first pass is the first expose; printing alone, the
+    // printer pass.
+    const std::string plot = xenv::write_file("blank.plt", kPlot);
+    const std::string tmp = fresh_dir("tmp-hint");
+    for (const char *job : {"--snapshot", "--print"}) {
+        SCOPED_TRACE(job);
+        const std::string out = xenv::temp_dir() + "/hint" + job + ".png";
+        const Ran r = hpglview(std::string(job) + " '" + out + "' '" + plot + "'", tmp);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "hpglview: blank.plt: nothing drawn; hpglview --prepare shows plots written for plotters\n");
+        EXPECT_EQ(ink(out), 0);
+    }
+    // A plot that draws is not named.
+    const std::string drawn = xenv::write_file("drawn.plt", kPlot.substr(1));
+    const Ran r = hpglview("--snapshot '" + xenv::temp_dir() + "/drawn.png' '" + drawn + "'", tmp);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(HpglviewPrepare, PreparedFileAndMemberDrawn)
 {
-  const std::string plot = xenv::write_file("file.plt", kPlot);
-  const std::string help = xenv::write_zip("help.zip", {{"member.plt", kPlot}});
-  struct Case {
-    const char *what;
-    std::string args;
-  } cases[] = {
-      {"a plain file", "'" + plot + "'"},
-      {"a help-file member", "--help-file '" + help + "' '!member.plt'"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.what);
-    const std::string tmp = fresh_dir(std::string("tmp-") + (k.args[0] == '\'' ? "file" : "member"));
-    const std::string shot = tmp + "-shot.png";
-    const Ran r = hpglview("--prepare --snapshot '" + shot + "' " + k.args, tmp);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_GT(ink(shot), 1000) << "the square, fitted to the window, is drawn";
-    EXPECT_TRUE(empty_dir(tmp)) << "the temporary files are removed at exit";
-  }
+    const std::string plot = xenv::write_file("file.plt", kPlot);
+    const std::string help = xenv::write_zip("help.zip", {{"member.plt", kPlot}});
+    struct Case {
+        const char *what;
+        std::string args;
+    } cases[] = {
+        {"a plain file", "'" + plot + "'"},
+        {"a help-file member", "--help-file '" + help + "' '!member.plt'"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string tmp = fresh_dir(std::string("tmp-") + (k.args[0] == '\'' ? "file" : "member"));
+        const std::string shot = tmp + "-shot.png";
+        const Ran r = hpglview("--prepare --snapshot '" + shot + "' " + k.args, tmp);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_GT(ink(shot), 1000) << "the square, fitted to the window, is drawn";
+        EXPECT_TRUE(empty_dir(tmp)) << "the temporary files are removed at exit";
+    }
 }
 
 TEST(HpglviewPrepare, PrintedPrepared)
 {
-  const std::string plot = xenv::write_file("print.plt", kPlot);
-  const std::string tmp = fresh_dir("tmp-print"), out = xenv::temp_dir() + "/printed.png";
-  const Ran r = hpglview("--prepare --print '" + out + "' '" + plot + "'", tmp);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_GT(ink(out), 1000);
-  EXPECT_TRUE(empty_dir(tmp));
+    const std::string plot = xenv::write_file("print.plt", kPlot);
+    const std::string tmp = fresh_dir("tmp-print"), out = xenv::temp_dir() + "/printed.png";
+    const Ran r = hpglview("--prepare --print '" + out + "' '" + plot + "'", tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(ink(out), 1000);
+    EXPECT_TRUE(empty_dir(tmp));
 }
 
 // Pens 7 and 8 are white in the module. Prepared, a plot's lines in those
@@ -161,38 +164,38 @@ TEST(HpglviewPrepare, PrintedPrepared)
 // pen 7 cyan, pen 8 (the default palette's white) black.
 TEST(HpglviewPrepare, EveryPenShows)
 {
-  const std::string plot = xenv::write_file("pens78.plt", "IN;SP7;PU0,0;PD1000,1000;SP8;PU0,1000;PD1000,0;");
-  const std::string tmp = fresh_dir("tmp-pens");
-  const std::string shot = xenv::temp_dir() + "/pens78.png";
-  Ran r = hpglview("--prepare --snapshot '" + shot + "' '" + plot + "'", tmp);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const Halves shown = inks(shot);
-  EXPECT_GT(shown.rising.black + shown.rising.cyan + shown.rising.other, 300) << "pen 7's line is drawn";
-  EXPECT_GT(shown.falling.black + shown.falling.cyan + shown.falling.other, 300) << "pen 8's line is drawn";
+    const std::string plot = xenv::write_file("pens78.plt", "IN;SP7;PU0,0;PD1000,1000;SP8;PU0,1000;PD1000,0;");
+    const std::string tmp = fresh_dir("tmp-pens");
+    const std::string shot = xenv::temp_dir() + "/pens78.png";
+    Ran r = hpglview("--prepare --snapshot '" + shot + "' '" + plot + "'", tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Halves shown = inks(shot);
+    EXPECT_GT(shown.rising.black + shown.rising.cyan + shown.rising.other, 300) << "pen 7's line is drawn";
+    EXPECT_GT(shown.falling.black + shown.falling.cyan + shown.falling.other, 300) << "pen 8's line is drawn";
 
-  const std::string prepared = xenv::temp_dir() + "/pens78.hpgl", colours = xenv::temp_dir() + "/pens78.colours";
-  const std::string prep_err = xenv::temp_dir() + "/hpglprep.err";
-  const std::string line = "'" HPGLPREP "' --colors '" + colours + "' -o '" + prepared + "' '" + plot + "' 2>'" +
-                           prep_err + "'";
-  ASSERT_EQ(run_shell(line), 0) << slurp(prep_err);
-  const std::string coloured = xenv::temp_dir() + "/pens78-coloured.png";
-  r = hpglview("--snapshot '" + coloured + "' '" + prepared + ";" + colours + "'", tmp);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const Halves in_colour = inks(coloured);
-  EXPECT_GT(in_colour.rising.cyan, 300) << "pen 7 in its cyan";
-  EXPECT_LT(in_colour.rising.black + in_colour.rising.other, in_colour.rising.cyan / 10);
-  EXPECT_GT(in_colour.falling.black, 300) << "pen 8 black";
-  EXPECT_LT(in_colour.falling.cyan + in_colour.falling.other, in_colour.falling.black / 10);
+    const std::string prepared = xenv::temp_dir() + "/pens78.hpgl", colours = xenv::temp_dir() + "/pens78.colours";
+    const std::string prep_err = xenv::temp_dir() + "/hpglprep.err";
+    const std::string line =
+        "'" HPGLPREP "' --colors '" + colours + "' -o '" + prepared + "' '" + plot + "' 2>'" + prep_err + "'";
+    ASSERT_EQ(run_shell(line), 0) << slurp(prep_err);
+    const std::string coloured = xenv::temp_dir() + "/pens78-coloured.png";
+    r = hpglview("--snapshot '" + coloured + "' '" + prepared + ";" + colours + "'", tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Halves in_colour = inks(coloured);
+    EXPECT_GT(in_colour.rising.cyan, 300) << "pen 7 in its cyan";
+    EXPECT_LT(in_colour.rising.black + in_colour.rising.other, in_colour.rising.cyan / 10);
+    EXPECT_GT(in_colour.falling.black, 300) << "pen 8 black";
+    EXPECT_LT(in_colour.falling.cyan + in_colour.falling.other, in_colour.falling.black / 10);
 }
 
 TEST(HpglviewPrepare, NothingToPrepareIsReported)
 {
-  const std::string plot = xenv::write_file("nothing.plt", "IN;SP1;");
-  const std::string tmp = fresh_dir("tmp-nothing"), shot = xenv::temp_dir() + "/nothing.png";
-  const Ran r = hpglview("--prepare --snapshot '" + shot + "' '" + plot + "'", tmp);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "hpglview: " + plot + " holds nothing drawable\n");
-  EXPECT_TRUE(empty_dir(tmp));
+    const std::string plot = xenv::write_file("nothing.plt", "IN;SP1;");
+    const std::string tmp = fresh_dir("tmp-nothing"), shot = xenv::temp_dir() + "/nothing.png";
+    const Ran r = hpglview("--prepare --snapshot '" + shot + "' '" + plot + "'", tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: " + plot + " holds nothing drawable\n");
+    EXPECT_TRUE(empty_dir(tmp));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::set<std::string> options_in(const std::string &text, std::size_t indent)
             continue;
         // The entry's parts between ", ": each that begins with a dash
         // begins with an option.
-        for (std::size_t at = indent; at != std::string::npos; ) {
+        for (std::size_t at = indent; at != std::string::npos;) {
             if (line[at] == '-' && at + 1 < line.size() && line[at + 1] != ' ')
                 found.insert(line.substr(at, line.find_first_of(" ,", at) - at));
             const std::size_t next = line.find(", ", at);
@@ -75,8 +75,8 @@ TEST(Installed, HelpAndManPageListTheSameOptions)
     Outcome man = run_program({"env", "MANWIDTH=100", "man", "-l", prefix() + "/share/man/man1/hpglview.1"});
     ASSERT_EQ(man.status, 0);
     // The man page's entries of OPTIONS and X TOOLKIT OPTIONS: "       --size WxH".
-    const std::string sections = man.out.substr(man.out.find("\nOPTIONS\n"),
-                                                man.out.find("\nTHE WINDOW\n") - man.out.find("\nOPTIONS\n"));
+    const std::string sections =
+        man.out.substr(man.out.find("\nOPTIONS\n"), man.out.find("\nTHE WINDOW\n") - man.out.find("\nOPTIONS\n"));
     const std::set<std::string> in_man = options_in(sections, 7);
     EXPECT_GE(in_help.size(), 20u);
     for (const std::string &o : in_help)
@@ -124,8 +124,7 @@ std::vector<std::string> launched(const std::string &file)
 
 TEST(Installed, TheDesktopEntryShowsAFileOfAnyNameAndStartsWithoutOne)
 {
-    const std::string plot = xenv::write_file("a plot; from the file manager.plt",
-                                              "IN;SP1;PA0,0;PD33000,21450;\n");
+    const std::string plot = xenv::write_file("a plot; from the file manager.plt", "IN;SP1;PA0,0;PD33000,21450;\n");
     std::vector<std::string> args = launched(plot);
     const std::string png = xenv::temp_dir() + "/launched.png";
     args.insert(args.end(), {"--snapshot", png});
@@ -211,8 +210,8 @@ TEST(Installed, PlotsAreTypedAsHpglByTheirNames)
     const std::string home = xenv::temp_dir() + "/no-user-data";
     for (const char *name : {"a.hpgl", "b.hpg", "c.plt", "d.hp", "E.PLT"}) {
         const std::string file = xenv::write_file(name, "IN;SP1;PA0,0;PD100,100;\n");
-        const Outcome r = run_program({"env", "XDG_DATA_DIRS=" + share + ":/usr/share", "XDG_DATA_HOME=" + home,
-                                       "gio", "info", "-a", "standard::content-type", file});
+        const Outcome r = run_program({"env", "XDG_DATA_DIRS=" + share + ":/usr/share", "XDG_DATA_HOME=" + home, "gio",
+                                       "info", "-a", "standard::content-type", file});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("standard::content-type: application/vnd.hp-hpgl\n"), std::string::npos)
             << name << ": " << r.out;
@@ -230,7 +229,8 @@ TEST(Installed, TheProgramReadsItsInstalledAppDefaults)
     std::ofstream(file, std::ios::trunc) << changed;
     const std::string plot = xenv::write_file("installed-ad.hpgl", "IN;\nSP1;\nPA0,0;\nPD33000,21450;\n");
     const std::string png = xenv::temp_dir() + "/installed-ad.png";
-    const Outcome r = run_program({"env", "-u", "XFILESEARCHPATH", prefix() + "/bin/hpglview", "--snapshot", png, plot});
+    const Outcome r =
+        run_program({"env", "-u", "XFILESEARCHPATH", prefix() + "/bin/hpglview", "--snapshot", png, plot});
     std::ofstream(file, std::ios::trunc) << defaults;
     ASSERT_EQ(r.status, 0) << r.err;
     const Image img = read_png(png);

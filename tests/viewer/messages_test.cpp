@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <set>
 
-#include "viewer/hpglview/hpglview_messages.h"
-#include "viewer/hpglview/hpglview_window.h"
 #include "run.h"
 #include "running_viewer.h"
+#include "viewer/hpglview/hpglview_messages.h"
+#include "viewer/hpglview/hpglview_window.h"
 #include "xenv.h"
 
 namespace {
@@ -123,8 +123,8 @@ TEST(MessageLine, EachPlotsMessagesCarryItsName)
     const std::string b = xenv::write_file("msg-b.hpgl", kTwoUnknown);
     std::unique_ptr<RunningViewer> r;
     const std::string err = xenv::capture_stderr([&] {
-        r = std::make_unique<RunningViewer>(std::vector<std::string>{
-            "--size", "300x195", a + ";" + colours, a + ";;-nobody-nofont-medium-r-*", b});
+        r = std::make_unique<RunningViewer>(
+            std::vector<std::string>{"--size", "300x195", a + ";" + colours, a + ";;-nobody-nofont-medium-r-*", b});
         r->show();
         ASSERT_TRUE(r->wait_drawn());
     });

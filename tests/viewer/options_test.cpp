@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ResourceCase{"xrm", {"-xrm", "*plotSize: 320x240"}, 320, 240},
                       ResourceCase{"size over xrm", {"-xrm", "*plotSize: 320x240", "--size", "100x50"}, 100, 50},
                       ResourceCase{"name", {"-name", "other", "-xrm", "other.plotSize: 240x160"}, 240, 160},
-                      ResourceCase{"another name's", {"-name", "other", "-xrm", "hpglview.plotSize: 240x160"}, 800, 520},
+                      ResourceCase{
+                          "another name's", {"-name", "other", "-xrm", "hpglview.plotSize: 240x160"}, 800, 520},
                       ResourceCase{"the class", {"-name", "other", "-xrm", "Hpglview.plotSize: 250x150"}, 250, 150}),
     [](const ::testing::TestParamInfo<ResourceCase> &info) {
         std::string n = info.param.what;
@@ -309,7 +310,8 @@ TEST(Program, GeometryAndTitleGiveOneWindowThere)
     const std::string plot = xenv::write_file("chart.hpgl", kCross);
     Shown s({"-geometry", "640x480+200+100", "-title", "My Plot (program)", plot});
     std::vector<Window> found;
-    ASSERT_TRUE(eventually([&] { return !(found = windows_titled(d, "My Plot (program)")).empty(); }, kWindowSeconds)) << slurp(s.err);
+    ASSERT_TRUE(eventually([&] { return !(found = windows_titled(d, "My Plot (program)")).empty(); }, kWindowSeconds))
+        << slurp(s.err);
     EXPECT_EQ(found.size(), 1u);
     const Geometry g = geometry_of(d, found[0]);
     EXPECT_EQ(g.x, 200);
@@ -333,7 +335,8 @@ TEST(Program, APlotThatCantBeOpenedIsSaidAtStartOnce)
     Shown s({"--size", "300x500", good, good, good, missing});
     std::vector<Window> found;
     const std::string title = "hpglview: start-good.hpgl, start-good.hpgl, start-good.hpgl, start-missing.hpgl";
-    ASSERT_TRUE(eventually([&] { return !(found = windows_titled(d, title)).empty(); }, kWindowSeconds)) << slurp(s.err);
+    ASSERT_TRUE(eventually([&] { return !(found = windows_titled(d, title)).empty(); }, kWindowSeconds))
+        << slurp(s.err);
     const std::string said = "hpglview: cannot open plot " + missing + ": No such file or directory\n";
     EXPECT_EQ(slurp(s.err), said) << "said before the window shows, while the plot is out of view";
     ASSERT_TRUE(s.close(d, found[0]));
@@ -385,7 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadUse{"help with a value", {"--help=yes", "@plot"}, "unknown option --help"},
                       BadUse{"toolkit option without value", {"@plot", "-geometry"}, "-geometry needs a value"},
                       BadUse{"standard output without format", {"--print", "-", "@plot"}, "--format"},
-                      BadUse{"unknown format", {"--format", "jpg", "--print", "x.pdf", "@plot"},
+                      BadUse{"unknown format",
+                             {"--format", "jpg", "--print", "x.pdf", "@plot"},
                              "--format is pdf, ps, eps, svg or png"},
                       BadUse{"pages of png on standard output",
                              {"--print", "-", "--format", "png", "@plot", "@plot"},
@@ -410,8 +414,7 @@ TEST(Program, DoubleDashEndsTheOptions)
     const std::string out = xenv::temp_dir() + "/dd.pdf";
     const Outcome r = hpglview({"--print", out, "--", "-title"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "hpglview: cannot open plot -title: No such file or directory\n")
-        << "-title after -- is a plot";
+    EXPECT_EQ(r.err, "hpglview: cannot open plot -title: No such file or directory\n") << "-title after -- is a plot";
     EXPECT_FALSE(exists(out));
 }
 
@@ -572,7 +575,8 @@ TEST_P(Failures, AreSaidOnceBeforeAnythingIsDrawnWithStatusOne)
     const Failure &c = GetParam();
     const std::string tmp = xenv::temp_dir();
     for (const char *job : {"--print", "--snapshot"}) {
-        const std::string out = tmp + "/failure-" + std::string(job + 2) + (std::string(job) == "--print" ? ".pdf" : ".png");
+        const std::string out =
+            tmp + "/failure-" + std::string(job + 2) + (std::string(job) == "--print" ? ".pdf" : ".png");
         std::vector<std::string> args{"--size", "200x130"};
         const bool output_given = std::find(c.args.begin(), c.args.end(), "--print") != c.args.end();
         if (output_given && std::string(job) == "--snapshot")
@@ -609,17 +613,21 @@ TEST_P(Failures, AreSaidOnceBeforeAnythingIsDrawnWithStatusOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Plots, Failures,
-    ::testing::Values(
-        Failure{"missing file", {"@plot", "@tmp/gone.hpgl"}, "hpglview: cannot open plot @tmp/gone.hpgl: No such file or directory\n"},
-        Failure{"folder", {"@dir"}, "hpglview: cannot open plot @tmp: Is a directory\n"},
-        Failure{"missing member", {"--help-file", "@zip", "!gone.hpgl", "!tour.hpgl"},
-                "hpglview: cannot open plot !gone.hpgl: the help file has no member gone.hpgl\n"},
-        Failure{"no help file", {"@plot", "!tour.hpgl"}, "hpglview: no help file given for !tour.hpgl\n"},
-        Failure{"two of them", {"@tmp/gone1.hpgl", "@plot", "@tmp/gone2.hpgl"},
-                "hpglview: cannot open plot @tmp/gone1.hpgl: No such file or directory\n"
-                "hpglview: cannot open plot @tmp/gone2.hpgl: No such file or directory\n"},
-        Failure{"output folder missing", {"--print", "@tmp/nowhere/out.pdf", "@plot"},
-                "hpglview: cannot write @tmp/nowhere/out.pdf: No such file or directory\n"}),
+    ::testing::Values(Failure{"missing file",
+                              {"@plot", "@tmp/gone.hpgl"},
+                              "hpglview: cannot open plot @tmp/gone.hpgl: No such file or directory\n"},
+                      Failure{"folder", {"@dir"}, "hpglview: cannot open plot @tmp: Is a directory\n"},
+                      Failure{"missing member",
+                              {"--help-file", "@zip", "!gone.hpgl", "!tour.hpgl"},
+                              "hpglview: cannot open plot !gone.hpgl: the help file has no member gone.hpgl\n"},
+                      Failure{"no help file", {"@plot", "!tour.hpgl"}, "hpglview: no help file given for !tour.hpgl\n"},
+                      Failure{"two of them",
+                              {"@tmp/gone1.hpgl", "@plot", "@tmp/gone2.hpgl"},
+                              "hpglview: cannot open plot @tmp/gone1.hpgl: No such file or directory\n"
+                              "hpglview: cannot open plot @tmp/gone2.hpgl: No such file or directory\n"},
+                      Failure{"output folder missing",
+                              {"--print", "@tmp/nowhere/out.pdf", "@plot"},
+                              "hpglview: cannot write @tmp/nowhere/out.pdf: No such file or directory\n"}),
     [](const ::testing::TestParamInfo<Failure> &info) {
         std::string n = info.param.what;
         std::replace(n.begin(), n.end(), ' ', '_');

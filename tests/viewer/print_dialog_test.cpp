@@ -19,10 +19,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "viewer/hpglview/hpglview_print_dialog.h"
+#include "files/temporaries.h"
 #include "run.h"
 #include "running_viewer.h"
-#include "files/temporaries.h"
+#include "viewer/hpglview/hpglview_print_dialog.h"
 #include "xenv.h"
 
 namespace {
@@ -371,8 +371,8 @@ TEST(PrintDialog, SendsThePrintToADestinationLpstatListsThroughLp)
         ASSERT_NE(b, nullptr) << name;
         XmString s = nullptr;
         XtVaGetValues(b, XmNlabelString, &s, nullptr);
-        char *text = static_cast<char *>(
-            XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        char *text =
+            static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
         EXPECT_STREQ(text, label);
         XtFree(text);
         XmStringFree(s);

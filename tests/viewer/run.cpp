@@ -1,8 +1,8 @@
 #include "run.h"
 
+#include <gtest/gtest.h>
 #include <cairo.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,7 +97,7 @@ Image rasterise_pdf(const std::string &path, int page, int dpi)
     static int serial = 0;
     const std::string out = xenv::temp_dir() + "/page" + std::to_string(++serial);
     const Outcome r = run_program({"pdftoppm", "-r", std::to_string(dpi), "-png", "-f", std::to_string(page), "-l",
-                               std::to_string(page), "-singlefile", path, out});
+                                   std::to_string(page), "-singlefile", path, out});
     if (r.status != 0)
         return {};
     return read_png(out + ".png");

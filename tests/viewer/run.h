@@ -40,10 +40,9 @@ bool eventually(Fn fn, int limit_seconds = kRunLimitSeconds)
 // Runs the program with the arguments; unset_display runs it without
 // DISPLAY, and a non-empty display runs it on that one. A run that goes
 // on beyond the limit is stopped and fails the test.
-Outcome run_program(const std::vector<std::string> &argv, bool unset_display = false,
-                    const std::string &display = "", int limit_seconds = kRunLimitSeconds);
-Outcome hpglview(const std::vector<std::string> &args, bool unset_display = false,
-                 const std::string &display = "");
+Outcome run_program(const std::vector<std::string> &argv, bool unset_display = false, const std::string &display = "",
+                    int limit_seconds = kRunLimitSeconds);
+Outcome hpglview(const std::vector<std::string> &args, bool unset_display = false, const std::string &display = "");
 
 struct Rgb {
     int r, g, b;

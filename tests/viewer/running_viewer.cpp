@@ -1,6 +1,8 @@
 #include "running_viewer.h"
 
+// IntrinsicP.h first: CoreP.h needs its types.
 #include <X11/IntrinsicP.h>
+
 #include <X11/CoreP.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -109,7 +111,8 @@ std::string message_of(Widget box)
 {
     XmString s = nullptr;
     XtVaGetValues(box, XmNmessageString, &s, nullptr);
-    char *text = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    char *text =
+        static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
     std::string t = text ? text : "";
     XtFree(text);
     XmStringFree(s);
@@ -234,7 +237,8 @@ std::string RunningViewer::message_line() const
         return "(no message line)";
     XmString s = nullptr;
     XtVaGetValues(line, XmNlabelString, &s, nullptr);
-    char *text = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    char *text =
+        static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
     std::string t = text ? text : "";
     XtFree(text);
     XmStringFree(s);

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "run.h"
@@ -20,8 +20,7 @@ constexpr int kRed = 4, kGreen = 2, kBlue = 1, kBlack = 0;
 
 // A red horizontal line and a blue vertical one, in the default plot
 // window of 33000 by 21450 plotter units.
-const char kCross[] =
-    "IN;\nLT;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
+const char kCross[] = "IN;\nLT;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
 
 std::string path_in_temp(const std::string &name)
 {
@@ -99,7 +98,7 @@ Image crop(const Image &page, int dx, int dy, int width, int height)
         for (int x = 0; x < width; ++x) {
             const int px = x + dx, py = y + dy;
             out.pixels.push_back(px >= 0 && py >= 0 && px < page.width && py < page.height ? page.at(px, py)
-                                                                                          : Rgb{255, 255, 255});
+                                                                                           : Rgb{255, 255, 255});
         }
     return out;
 }
@@ -349,8 +348,8 @@ TEST(Print, PostScriptRendersWithGhostscript)
     const Outcome r = hpglview({"--size", "400x260", "--print", ps, plot});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string png = path_in_temp("ps.png");
-    const Outcome gs = run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96",
-                                "-sOutputFile=" + png, ps});
+    const Outcome gs = run_program(
+        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96", "-sOutputFile=" + png, ps});
     EXPECT_EQ(gs.status, 0) << gs.err;
     EXPECT_EQ(gs.err, "");
     const Image page = read_png(png);
@@ -464,10 +463,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadUse{"paper", {"--paper", "b5", "--print", "@out", "@plot"}, "a4, letter, a3 or legal"},
         BadUse{"dpi", {"--dpi", "0", "--print", "@out", "@plot"}, "--dpi"},
         BadUse{"snapshot format", {"--snapshot", "out.jpg", "@plot"}, ".png"},
-        BadUse{"missing help file", {"--help-file", "/nonexistent/help.zip", "--print", "@out", "@plot"},
+        BadUse{"missing help file",
+               {"--help-file", "/nonexistent/help.zip", "--print", "@out", "@plot"},
                "/nonexistent/help.zip"},
         BadUse{"corrupt help file", {"--help-file", "@corrupt", "--print", "@out", "@plot"}, "corrupt.zip"},
-        BadUse{"missing module", {"--module", "/nonexistent/hpgl.so", "--print", "@out", "@plot"},
+        BadUse{"missing module",
+               {"--module", "/nonexistent/hpgl.so", "--print", "@out", "@plot"},
                "cannot load the plot module"},
         BadUse{"not a module", {"--module", "@text", "--print", "@out", "@plot"}, "cannot load the plot module"}),
     [](const ::testing::TestParamInfo<BadUse> &info) {
@@ -514,8 +515,8 @@ TEST_P(Examples, PrintedPdfMatchesTheScreen)
     const double print_in_screen = matched(printed, screen, 0, 0, 1);
     EXPECT_GE(screen_in_print, 0.96) << e.name;
     EXPECT_GE(print_in_screen, 0.96) << e.name;
-    std::printf("%s: %.4f of the screen's ink found in print, %.4f of the print's on screen\n", e.name,
-                screen_in_print, print_in_screen);
+    std::printf("%s: %.4f of the screen's ink found in print, %.4f of the print's on screen\n", e.name, screen_in_print,
+                print_in_screen);
     for (int ink : {kBlack, kRed, kGreen, kBlue, 3, 5, 6}) {
         const Box s = ink_box(screen, ink), p = ink_box(printed, ink);
         EXPECT_EQ(s.empty(), p.empty()) << e.name << " ink " << ink;

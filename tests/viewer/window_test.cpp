@@ -14,8 +14,8 @@
 #include <filesystem>
 
 #include "embedded.h"
-#include "viewer/hpglview/hpglview_window.h"
 #include "running_viewer.h"
+#include "viewer/hpglview/hpglview_window.h"
 #include "xenv.h"
 
 namespace {
@@ -256,8 +256,8 @@ std::vector<std::string> captions_shown(const RunningViewer &r)
             continue;
         XmString s = nullptr;
         XtVaGetValues(children[i], XmNlabelString, &s, nullptr);
-        char *text = static_cast<char *>(
-            XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        char *text =
+            static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
         // Each right above its plot, and in the plots' order.
         Position caption_y = 0, form_y = 0;
         Dimension caption_h = 0;

@@ -5,9 +5,9 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
-#include "hpglview_app.h"
 #include "files/standard_descriptors.h"
 #include "files/temporaries.h"
+#include "hpglview_app.h"
 
 int main(int argc, char **argv)
 {

@@ -10,12 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "viewer/services/helpfile.h"
 #include "files/output_target.h"
 #include "files/plain_file.h"
 #include "hpglview_prepare.h"
@@ -25,6 +24,7 @@
 #include "hpglview_sources.h"
 #include "hpglview_window.h"
 #include "private_server.h"
+#include "viewer/services/helpfile.h"
 
 // Motif keeps the pixmaps it makes for a screen (the stipple of a toggle
 // button, say) in a cache of its own, which closing the display leaves

@@ -1,8 +1,8 @@
 // The viewer program's run: starting it (options, help file, module, X
 // connection, window), doing what it was asked (a snapshot, a print, or
 // the window until the user quits) and ending it.
-#ifndef HPGL_HOST_HPGLVIEW_APP_H
-#define HPGL_HOST_HPGLVIEW_APP_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_APP_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_APP_H
 
 #include "hpglview_viewer.h"
 

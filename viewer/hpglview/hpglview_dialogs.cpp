@@ -22,13 +22,13 @@ Widget show_message(Widget parent, const char *name, bool is_error, const char *
     XmStringFree(t);
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    XtAddCallback(box, XmNokCallback, [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }, nullptr);
+    XtAddCallback(
+        box, XmNokCallback, [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }, nullptr);
     XtManageChild(box);
     return box;
 }
 
-Widget make_file_dialog(Widget parent, const char *name, const char *title, const char *ok_label,
-                        const char *pattern)
+Widget make_file_dialog(Widget parent, const char *name, const char *title, const char *ok_label, const char *pattern)
 {
     Arg args[3];
     XmString p = XmStringCreateLocalized(const_cast<char *>(pattern));
@@ -41,7 +41,8 @@ Widget make_file_dialog(Widget parent, const char *name, const char *title, cons
     XmStringFree(p);
     XmStringFree(t);
     XmStringFree(ok);
-    XtAddCallback(dialog, XmNcancelCallback, [](Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }, nullptr);
+    XtAddCallback(
+        dialog, XmNcancelCallback, [](Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }, nullptr);
     XtUnmanageChild(XmFileSelectionBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
     return dialog;
 }

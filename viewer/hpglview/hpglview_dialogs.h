@@ -1,7 +1,7 @@
 // What the viewer's dialogs have in common: message boxes, and file
 // selection dialogs with the file chosen in them.
-#ifndef HPGL_HOST_HPGLVIEW_DIALOGS_H
-#define HPGL_HOST_HPGLVIEW_DIALOGS_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_DIALOGS_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_DIALOGS_H
 
 #include <X11/Intrinsic.h>
 
@@ -17,8 +17,7 @@ Widget show_message(Widget parent, const char *name, bool is_error, const char *
 // title, listing the files that match pattern; its OK button says
 // ok_label, Cancel puts it away, and it has no Help button. The caller
 // adds what OK does.
-Widget make_file_dialog(Widget parent, const char *name, const char *title, const char *ok_label,
-                        const char *pattern);
+Widget make_file_dialog(Widget parent, const char *name, const char *title, const char *ok_label, const char *pattern);
 
 // The file selection dialog's chosen file, from its callback data.
 std::string chosen_file(XtPointer call);

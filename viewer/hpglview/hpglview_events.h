@@ -1,6 +1,6 @@
 // Running the toolkit's event loop until the viewer reaches a state.
-#ifndef HPGL_HOST_HPGLVIEW_EVENTS_H
-#define HPGL_HOST_HPGLVIEW_EVENTS_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_EVENTS_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_EVENTS_H
 
 #include <X11/Intrinsic.h>
 

@@ -2,8 +2,8 @@
 // of the main window's size fits the plots to the view again once the
 // resizing has settled, so that a burst of resize events (a drag of the
 // window's corner) creates the windows again once.
-#ifndef HPGL_HOST_HPGLVIEW_FOLLOW_H
-#define HPGL_HOST_HPGLVIEW_FOLLOW_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_FIT_TO_WINDOW_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_FIT_TO_WINDOW_H
 
 #include "hpglview_viewer.h"
 

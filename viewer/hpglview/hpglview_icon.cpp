@@ -59,8 +59,7 @@ Pixmap bitmap_of(Display *dpy, const IconImage &icon, bool mask)
 void set_colour_icon(Viewer &v)
 {
     const IconImage &icon = icon_image();
-    std::vector<unsigned long> data = {static_cast<unsigned long>(icon.width),
-                                       static_cast<unsigned long>(icon.height)};
+    std::vector<unsigned long> data = {static_cast<unsigned long>(icon.width), static_cast<unsigned long>(icon.height)};
     data.insert(data.end(), icon.argb.begin(), icon.argb.end());
     const Atom net_wm_icon = XInternAtom(v.dpy, "_NET_WM_ICON", False);
     // Format 32 properties are passed as longs, whatever their size.

@@ -1,8 +1,8 @@
 // The viewer's icon: the picture of hpglview.xpm (also installed for the
 // desktop entry), given to the window manager as the window's icon pixmap
 // and mask and as its colour icon (_NET_WM_ICON).
-#ifndef HPGL_HOST_HPGLVIEW_ICON_H
-#define HPGL_HOST_HPGLVIEW_ICON_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_ICON_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_ICON_H
 
 #include <cstdint>
 #include <vector>

@@ -15,7 +15,7 @@ namespace {
 
 struct Run {
     bool started = false;
-    int status = -1;   // the exit status, or -1 when the command did not end by itself
+    int status = -1;     // the exit status, or -1 when the command did not end by itself
     std::string output;  // its standard output and standard error
 };
 
@@ -97,8 +97,7 @@ std::vector<std::string> print_destinations()
     return found;
 }
 
-bool send_to_printer(const std::string &destination, const std::string &file, std::string *said,
-                     std::string *error)
+bool send_to_printer(const std::string &destination, const std::string &file, std::string *said, std::string *error)
 {
     const Run r = run({"lp", "-d", destination, file});
     const std::string output = trimmed(r.output);

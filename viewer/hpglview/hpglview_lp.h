@@ -1,7 +1,7 @@
 // The system's print command: the destinations lpstat lists, and a file
 // sent to one of them with lp.
-#ifndef HPGL_HOST_HPGLVIEW_LP_H
-#define HPGL_HOST_HPGLVIEW_LP_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_LP_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_LP_H
 
 #include <string>
 #include <vector>
@@ -15,8 +15,7 @@ std::vector<std::string> print_destinations();
 // Sends the file to the destination with "lp -d DESTINATION FILE", which
 // copies it into the print spool before it ends. True, with what lp said
 // (the request id) in *said; false, with lp's own reason in *error.
-bool send_to_printer(const std::string &destination, const std::string &file, std::string *said,
-                     std::string *error);
+bool send_to_printer(const std::string &destination, const std::string &file, std::string *said, std::string *error);
 
 }  // namespace viewer
 

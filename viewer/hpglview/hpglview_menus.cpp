@@ -83,8 +83,8 @@ void reload_plots(Viewer &v)
         std::string why = open_failure(p->author, v.help_file);
         if (!why.empty()) {
             say(v, *p, MessageKind::failure, why);
-        } else if (v.options.prepare && !prepare_again(&p->author, v.help_file, v.options.width,
-                                                       v.options.height, &why)) {
+        } else if (v.options.prepare &&
+                   !prepare_again(&p->author, v.help_file, v.options.width, v.options.height, &why)) {
             say(v, *p, MessageKind::warning, why);
         }
         if (const std::string colours = colour_file_failure(p->author); !colours.empty())
@@ -182,7 +182,7 @@ bool captioned(const Viewer &v)
 
 struct MenuItem {
     const char *name;
-    const char *label;  // null: a separator
+    const char *label;        // null: a separator
     const char *accelerator;  // null: none
     const char *accelerator_text;
     char mnemonic;

@@ -1,6 +1,6 @@
 // The viewer's menu bar and the Open dialog.
-#ifndef HPGL_HOST_HPGLVIEW_MENUS_H
-#define HPGL_HOST_HPGLVIEW_MENUS_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_MENUS_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_MENUS_H
 
 #include <X11/Intrinsic.h>
 

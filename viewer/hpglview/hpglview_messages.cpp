@@ -85,8 +85,7 @@ std::string message_line_text(const Viewer &v)
     return v.message_plot ? line_of(*v.message_plot) : "";
 }
 
-void say(Viewer &v, Plot &p, MessageKind kind, const std::string &line, const std::string &on_stderr,
-         bool said_before)
+void say(Viewer &v, Plot &p, MessageKind kind, const std::string &line, const std::string &on_stderr, bool said_before)
 {
     PlotMessages &m = p.said;
     if (line.empty() || m.seen.count(line))

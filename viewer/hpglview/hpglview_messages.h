@@ -9,8 +9,8 @@
 // the first line that says why it can't be drawn, else its first line,
 // with how many more were said, and for a plot that drew nothing or has
 // syntax errors, while it is not prepared, the hint to prepare it.
-#ifndef HPGL_HOST_HPGLVIEW_MESSAGES_H
-#define HPGL_HOST_HPGLVIEW_MESSAGES_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_MESSAGES_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_MESSAGES_H
 
 #include <X11/Intrinsic.h>
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "files/temporaries.h"
 #include "hpglview_messages.h"
 #include "hpglview_prepare.h"
 #include "hpglview_sources.h"
-#include "files/temporaries.h"
 
 // In a sanitizer build, where the sanitizers write their reports; absent
 // otherwise. A report made during a call into the module goes to the
@@ -32,13 +32,13 @@ namespace {
 // while they do. One call is taken at a time: a call made inside another
 // (none is, today) counts as the outer call's.
 struct Taking {
-    int file = -1;       // unlinked at once: nothing is left behind
+    int file = -1;         // unlinked at once: nothing is left behind
     bool no_file = false;  // it could not be made: messages go straight on
-    int kept = -1;       // the standard error of before, while a call runs
+    int kept = -1;         // the standard error of before, while a call runs
     int depth = 0;
     bool pass_open = false;  // between the two ends of an expose's pass
     long drawn_before = 0;   // on the window, when the pass began
-    std::string plot;    // the name of the plot of the call, for an exit inside it
+    std::string plot;        // the name of the plot of the call, for an exit inside it
 };
 
 Taking &taking()
@@ -97,8 +97,10 @@ bool make_file(Taking &t)
         fcntl(t.file, F_SETFD, FD_CLOEXEC);
     if (t.file < 0) {
         t.no_file = true;
-        std::fprintf(stderr, "hpglview: cannot make a file for the module's messages in %s; they are not sorted "
-                     "by plot\n", files::temporary_folder().c_str());
+        std::fprintf(stderr,
+                     "hpglview: cannot make a file for the module's messages in %s; they are not sorted "
+                     "by plot\n",
+                     files::temporary_folder().c_str());
         return false;
     }
     unlink(name.c_str());

@@ -4,8 +4,8 @@
 // it, and every pass it draws at an expose) standard error points at a
 // file of the viewer's own, and each line written there goes to the
 // plot's messages (hpglview_messages.h) instead.
-#ifndef HPGL_HOST_HPGLVIEW_MODULE_CALLS_H
-#define HPGL_HOST_HPGLVIEW_MODULE_CALLS_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_MODULE_CALLS_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_MODULE_CALLS_H
 
 #include <X11/Intrinsic.h>
 

@@ -220,8 +220,8 @@ void find_app_defaults_beside_program()
     std::string path = share + "/%L/%T/%N%C%S:" + share + "/%l/%T/%N%C%S:" + share + "/%T/%N%C%S:" + share +
                        "/%L/%T/%N%S:" + share + "/%l/%T/%N%S:" + share + "/%T/%N%S";
     for (const char *system : {"/etc/X11", "/usr/share/X11", "/usr/lib/X11"})
-        for (const char *form : {"/%L/%T/%N%C%S", "/%l/%T/%N%C%S", "/%T/%N%C%S", "/%L/%T/%N%S", "/%l/%T/%N%S",
-                                 "/%T/%N%S"})
+        for (const char *form :
+             {"/%L/%T/%N%C%S", "/%l/%T/%N%C%S", "/%T/%N%C%S", "/%L/%T/%N%S", "/%l/%T/%N%S", "/%T/%N%S"})
             path += std::string(":") + system + form;
     setenv("XFILESEARCHPATH", path.c_str(), 1);
 }
@@ -265,14 +265,13 @@ std::string print_format_names(const char *prefix, const char *last_separator)
 
 std::string usage_text()
 {
-    std::string text =
-        "Usage: hpglview [options] [--] [AUTHOR_DATA...]\n"
-        "Shows HP-GL plots the way the help viewer embeds them: one window per\n"
-        "AUTHOR_DATA, each \"PLOT[;COLOURFILE[;FONT]]\"; a PLOT of !NAME is the\n"
-        "file NAME inside the help file, and - is standard input. Without a plot\n"
-        "the window opens with File > Open.\n"
-        "\n"
-        "Options:\n";
+    std::string text = "Usage: hpglview [options] [--] [AUTHOR_DATA...]\n"
+                       "Shows HP-GL plots the way the help viewer embeds them: one window per\n"
+                       "AUTHOR_DATA, each \"PLOT[;COLOURFILE[;FONT]]\"; a PLOT of !NAME is the\n"
+                       "file NAME inside the help file, and - is standard input. Without a plot\n"
+                       "the window opens with File > Open.\n"
+                       "\n"
+                       "Options:\n";
     auto line = [&](const char *name, const char *value, const char *help) {
         std::string left = std::string("  ") + name + (value ? std::string(" ") + value : "");
         left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
@@ -284,7 +283,9 @@ std::string usage_text()
     for (const Option &o : kToolkitOptions)
         line(o.name, o.value, o.help);
     text += "\n"
-            "FORMAT is " + print_format_names("", " or ") + ".\n"
+            "FORMAT is " +
+            print_format_names("", " or ") +
+            ".\n"
             "Resources of the class Hpglview: plotSize (as --size), paper (as --paper),\n"
             "and the colours and fonts of the window's own widgets.\n"
             "Without an X display, --print and --snapshot run on a private Xvfb.\n"

@@ -2,8 +2,8 @@
 // the command line; the X toolkit's standard options, passed on to the
 // toolkit; and the application resources of the class Hpglview, which the
 // options override.
-#ifndef HPGL_HOST_HPGLVIEW_OPTIONS_H
-#define HPGL_HOST_HPGLVIEW_OPTIONS_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_OPTIONS_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_OPTIONS_H
 
 #include <X11/Intrinsic.h>
 

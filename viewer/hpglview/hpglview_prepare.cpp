@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "baggage.h"
-#include "viewer/services/drawlib_host.h"
+#include "files/spool.h"
 #include "files/whole_file.h"
 #include "hpglview_sources.h"
 #include "prep/prepare.h"
-#include "files/spool.h"
+#include "viewer/services/drawlib_host.h"
 
 namespace viewer {
 

@@ -1,8 +1,8 @@
 // Plots made ready for the module. With --prepare every plot, a plain file
 // or a help-file member, goes through the preparer into a temporary file
 // (removed at exit) that the module reads in its place.
-#ifndef HPGL_HOST_HPGLVIEW_PREPARE_H
-#define HPGL_HOST_HPGLVIEW_PREPARE_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_PREPARE_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_PREPARE_H
 
 #include <string>
 

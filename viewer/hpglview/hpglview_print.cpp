@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hpglview_messages.h"
-#include "hpglview_module_calls.h"
-#include "hpglview_prepare.h"
 #include "files/output_target.h"
 #include "files/standard_descriptors.h"
 #include "files/temporaries.h"
+#include "hpglview_messages.h"
+#include "hpglview_module_calls.h"
+#include "hpglview_prepare.h"
 #include "hpglview_sources.h"
 #include "viewer/services/printer/printer.h"
 

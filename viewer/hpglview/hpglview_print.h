@@ -1,7 +1,7 @@
 // Printing the viewer's windows, one page each, through the module's
 // printer pass: into files, or onto standard output.
-#ifndef HPGL_HOST_HPGLVIEW_PRINT_H
-#define HPGL_HOST_HPGLVIEW_PRINT_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_PRINT_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_PRINT_H
 
 #include <string>
 #include <vector>

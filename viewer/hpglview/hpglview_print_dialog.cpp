@@ -19,11 +19,11 @@
 #include <string>
 #include <utility>
 
+#include "files/temporaries.h"
 #include "hpglview_dialogs.h"
 #include "hpglview_lp.h"
 #include "hpglview_print.h"
 #include "hpglview_sources.h"
-#include "files/temporaries.h"
 
 namespace viewer {
 
@@ -35,8 +35,12 @@ struct Choice {
 };
 
 constexpr Choice kFormats[] = {
-    {"by_extension", "By the name's extension"}, {"pdf", "PDF"}, {"ps", "PostScript"}, {"eps", "EPS"},
-    {"svg", "SVG"}, {"png", "PNG"},
+    {"by_extension", "By the name's extension"},
+    {"pdf", "PDF"},
+    {"ps", "PostScript"},
+    {"eps", "EPS"},
+    {"svg", "SVG"},
+    {"png", "PNG"},
 };
 constexpr Choice kPapers[] = {{"a4", "A4"}, {"letter", "Letter"}, {"a3", "A3"}, {"legal", "Legal"}};
 constexpr Choice kOrientations[] = {{"portrait", "Portrait"}, {"landscape", "Landscape"}};
@@ -214,7 +218,8 @@ void print_to_printer(PrintDialog &d, PrintJob job, const std::string &destinati
     // removes them too; the file from before it is there.
     std::string folder = files::temporary_folder() + "/hpglview-lp-XXXXXX";
     if (!files::make_temporary_folder(folder)) {
-        fail_in_dialog(d, "cannot make a folder for the print in " + files::temporary_folder() + ": " + std::strerror(errno));
+        fail_in_dialog(d, "cannot make a folder for the print in " + files::temporary_folder() + ": " +
+                              std::strerror(errno));
         return;
     }
     const std::string proposed = proposal(d, job.format == PrintFormat::ps ? "ps" : "pdf", chosen(d.plots));
@@ -245,17 +250,15 @@ bool job_of_dialog(PrintDialog &d, const std::string &path, PrintJob *job, std::
 {
     const bool to_printer = !destination_of(d).empty();
     struct stat st;
-    if (!to_printer &&
-        (path.empty() || path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))) {
+    if (!to_printer && (path.empty() || path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))) {
         *why = "Name a file to print to.";
         return false;
     }
     job->path = path;
     job->dpi = d.viewer->options.dpi;
     job->fit_page = chosen(d.size) == "fit_page";
-    job->only = chosen(d.plots) == "in_view" && !d.viewer->plots.empty()
-                    ? static_cast<int>(plot_in_view(*d.viewer))
-                    : -1;
+    job->only =
+        chosen(d.plots) == "in_view" && !d.viewer->plots.empty() ? static_cast<int>(plot_in_view(*d.viewer)) : -1;
     const std::string format = chosen(d.format);
     if (to_printer) {
         if (format == "by_extension" || format == "pdf" || format == "ps") {
@@ -366,8 +369,8 @@ PrintDialog *make_print_dialog(Viewer &v)
 
     // The choices below the file list, in the dialog's work area: what the
     // page is, and what goes on it and where.
-    Widget choices = XtVaCreateManagedWidget("print_choices", xmRowColumnWidgetClass, d->box, XmNorientation,
-                                             XmVERTICAL, nullptr);
+    Widget choices =
+        XtVaCreateManagedWidget("print_choices", xmRowColumnWidgetClass, d->box, XmNorientation, XmVERTICAL, nullptr);
     Widget page = XtVaCreateManagedWidget("print_page_choices", xmRowColumnWidgetClass, choices, XmNorientation,
                                           XmHORIZONTAL, nullptr);
     d->format = option_menu(page, "format", "Format", kFormats, "by_extension", on_format_chosen, d);

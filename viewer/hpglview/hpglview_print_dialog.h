@@ -5,8 +5,8 @@
 // with the format's extension), asks before it replaces a file, names
 // every file it wrote, and stays open after a failure, with the reason,
 // so that the name can be corrected.
-#ifndef HPGL_HOST_HPGLVIEW_PRINT_DIALOG_H
-#define HPGL_HOST_HPGLVIEW_PRINT_DIALOG_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_PRINT_DIALOG_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_PRINT_DIALOG_H
 
 #include <X11/Intrinsic.h>
 
@@ -19,16 +19,16 @@ namespace viewer {
 
 struct PrintDialog {
     Viewer *viewer = nullptr;
-    Widget box = nullptr;  // the file selection dialog, "print_dialog"
+    Widget box = nullptr;     // the file selection dialog, "print_dialog"
     Widget format = nullptr;  // option menus: "format", "paper", "orientation"
     Widget paper = nullptr;
     Widget orientation = nullptr;
-    Widget plots = nullptr;    // "plots": "all" or "in_view"
-    Widget size = nullptr;     // "size": "actual" or "fit_page"
-    Widget printer = nullptr;  // "printer": "to_file" or "printer_N", when lpstat lists any
+    Widget plots = nullptr;                 // "plots": "all" or "in_view"
+    Widget size = nullptr;                  // "size": "actual" or "fit_page"
+    Widget printer = nullptr;               // "printer": "to_file" or "printer_N", when lpstat lists any
     std::vector<std::string> destinations;  // printer_N is destinations[N - 1]
     std::string proposed;                   // the file name the dialog proposed last
-    Widget question = nullptr;  // the "Replace?" question while it is asked
+    Widget question = nullptr;              // the "Replace?" question while it is asked
 };
 
 // The index of the plot the view shows most of.

@@ -18,11 +18,11 @@
 
 #include "hpglview_snapshot.h"
 
-#include <Xm/ScrolledW.h>
-#include <Xm/Xm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Xm.h>
 
 #include <algorithm>
 #include <array>
@@ -30,9 +30,9 @@
 #include <map>
 #include <vector>
 
+#include "files/output_file.h"
 #include "hpglview_events.h"
 #include "hpglview_messages.h"
-#include "files/output_file.h"
 #include "viewer/services/printer/png_stream.h"
 
 namespace viewer {
@@ -102,9 +102,10 @@ public:
                 XColor c{};
                 c.pixel = pixel;
                 XQueryColor(dpy_, cmap_, &c);
-                it = known_.emplace(pixel, std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(c.red >> 8),
-                                                                       static_cast<std::uint8_t>(c.green >> 8),
-                                                                       static_cast<std::uint8_t>(c.blue >> 8)})
+                it = known_
+                         .emplace(pixel, std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(c.red >> 8),
+                                                                     static_cast<std::uint8_t>(c.green >> 8),
+                                                                     static_cast<std::uint8_t>(c.blue >> 8)})
                          .first;
             }
             std::copy(it->second.begin(), it->second.end(), out + 3 * x);
@@ -122,7 +123,8 @@ bool run_pass(Viewer &v, Plot &p)
 {
     const int before = p.exposes;
     XClearArea(v.dpy, XtWindow(p.canvas), 0, 0, 0, 0, True);
-    return wait_until(v, [&] { return p.exposes > before; }, kPassWaitMs);
+    return wait_until(
+        v, [&] { return p.exposes > before; }, kPassWaitMs);
 }
 
 // The rows of one window into the image: its canvas's pixels, read from
@@ -136,8 +138,8 @@ bool write_window(Viewer &v, Plot &p, Drawable from, int image_w, PngStream &png
     std::vector<std::uint8_t> row(static_cast<std::size_t>(image_w) * 3, 0xff);
     for (int top = 0; top < h; top += kBandRows) {
         const int rows = std::min(kBandRows, h - top);
-        XImage *image = XGetImage(v.dpy, from, 0, top, static_cast<unsigned>(w), static_cast<unsigned>(rows),
-                                  AllPlanes, ZPixmap);
+        XImage *image =
+            XGetImage(v.dpy, from, 0, top, static_cast<unsigned>(w), static_cast<unsigned>(rows), AllPlanes, ZPixmap);
         if (!image) {
             *error = "cannot read a window back from the X server";
             return false;
@@ -229,7 +231,8 @@ bool snapshot(Viewer &v, const std::string &path, std::string *error)
         }
     }
     XtMapWidget(v.shell);
-    if (!wait_until(v, [&] { return viewable(v.dpy, XtWindow(v.shell)); }, kPassWaitMs)) {
+    if (!wait_until(
+            v, [&] { return viewable(v.dpy, XtWindow(v.shell)); }, kPassWaitMs)) {
         *error = "the viewer's window was never shown";
         return false;
     }

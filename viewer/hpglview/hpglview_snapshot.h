@@ -1,7 +1,7 @@
 // Snapshots: what the screen shows of the viewer's windows, read back
 // from the X server into a PNG file.
-#ifndef HPGL_HOST_HPGLVIEW_SNAPSHOT_H
-#define HPGL_HOST_HPGLVIEW_SNAPSHOT_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_SNAPSHOT_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_SNAPSHOT_H
 
 #include <string>
 

@@ -13,11 +13,11 @@
 #include <map>
 
 #include "baggage.h"
-#include "viewer/services/helpfile.h"
 #include "files/plain_file.h"
 #include "files/spool.h"
 #include "files/standard_descriptors.h"
 #include "files/temporaries.h"
+#include "viewer/services/helpfile.h"
 
 namespace viewer {
 

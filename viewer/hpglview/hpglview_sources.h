@@ -1,8 +1,8 @@
 // Where the viewer's plots come from: the plot field of each author data,
 // standard input spooled once to a temporary file, and whether a plot can
 // be opened before any window draws it.
-#ifndef HPGL_HOST_HPGLVIEW_SOURCES_H
-#define HPGL_HOST_HPGLVIEW_SOURCES_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_SOURCES_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_SOURCES_H
 
 #include <string>
 #include <vector>

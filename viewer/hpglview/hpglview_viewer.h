@@ -2,8 +2,8 @@
 // help file, the X connection and the embedded windows it shows. One
 // Viewer lives for the whole run; the menus' callbacks get it as their
 // client data.
-#ifndef HPGL_HOST_HPGLVIEW_VIEWER_H
-#define HPGL_HOST_HPGLVIEW_VIEWER_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_VIEWER_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_VIEWER_H
 
 #include <X11/Intrinsic.h>
 
@@ -46,7 +46,7 @@ struct Plot {
     Widget caption = nullptr;  // the plot's name above it, in a stack of several
     int width = 0;
     int height = 0;
-    int exposes = 0;  // complete expose passes of the canvas
+    int exposes = 0;        // complete expose passes of the canvas
     bool prepared = false;  // the author data names the prepared copy of the plot
     PlotMessages said;
 };
@@ -76,14 +76,14 @@ struct Viewer {
     Widget message_line = nullptr;
     Plot *message_plot = nullptr;  // the plot the message line speaks of
     std::vector<std::unique_ptr<Plot>> plots;
-    double zoom = 1.0;        // of the plot size the options give
-    bool fit = false;         // the plots follow the view's size (View > Fit to window)
-    bool captions = true;     // each plot of a stack of several has its name above it
-    XtIntervalId fit_timer = 0;  // a fit waiting for the resizing to settle
+    double zoom = 1.0;                      // of the plot size the options give
+    bool fit = false;                       // the plots follow the view's size (View > Fit to window)
+    bool captions = true;                   // each plot of a stack of several has its name above it
+    XtIntervalId fit_timer = 0;             // a fit waiting for the resizing to settle
     int shell_width = 0, shell_height = 0;  // the shell's size the plots were last fitted to
-    bool mapped = false;      // the shell has been mapped
-    int recreations = 0;      // times the windows were created again
-    bool user_title = false;  // the title is the user's, not the plots' names
+    bool mapped = false;                    // the shell has been mapped
+    int recreations = 0;                    // times the windows were created again
+    bool user_title = false;                // the title is the user's, not the plots' names
     bool quit = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "hpglview_window.h"
 
+#include <X11/keysym.h>
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
@@ -9,7 +10,6 @@
 #include <Xm/ScrollBar.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/Xm.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +36,22 @@ constexpr double kZoomStep = 1.25;
 bool zoom_key(Viewer &v, KeySym key)
 {
     switch (key) {
-    case XK_plus: case XK_equal: case XK_KP_Add: zoom_in(v); return true;
-    case XK_minus: case XK_KP_Subtract: zoom_out(v); return true;
-    case XK_0: case XK_KP_0: case XK_KP_Insert: set_fit(v, !v.fit); return true;
-    default: return false;
+    case XK_plus:
+    case XK_equal:
+    case XK_KP_Add:
+        zoom_in(v);
+        return true;
+    case XK_minus:
+    case XK_KP_Subtract:
+        zoom_out(v);
+        return true;
+    case XK_0:
+    case XK_KP_0:
+    case XK_KP_Insert:
+        set_fit(v, !v.fit);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -54,9 +66,16 @@ bool plain_key(Viewer &v, KeySym key, KeySym shifted)
     }
     for (const KeySym k : {key, shifted}) {
         switch (k) {
-        case XK_plus: case XK_KP_Add: zoom_in(v); return true;
-        case XK_minus: case XK_KP_Subtract: zoom_out(v); return true;
-        default: break;
+        case XK_plus:
+        case XK_KP_Add:
+            zoom_in(v);
+            return true;
+        case XK_minus:
+        case XK_KP_Subtract:
+            zoom_out(v);
+            return true;
+        default:
+            break;
         }
     }
     return false;
@@ -65,15 +84,41 @@ bool plain_key(Viewer &v, KeySym key, KeySym shifted)
 bool scroll_key(Viewer &v, KeySym key)
 {
     switch (key) {
-    case XK_Up: case XK_KP_Up: scroll_view(v, Scroll::line_up); return true;
-    case XK_Down: case XK_KP_Down: scroll_view(v, Scroll::line_down); return true;
-    case XK_Left: case XK_KP_Left: scroll_view(v, Scroll::line_left); return true;
-    case XK_Right: case XK_KP_Right: scroll_view(v, Scroll::line_right); return true;
-    case XK_Page_Up: case XK_KP_Page_Up: scroll_view(v, Scroll::page_up); return true;
-    case XK_Page_Down: case XK_KP_Page_Down: case XK_space: scroll_view(v, Scroll::page_down); return true;
-    case XK_Home: case XK_KP_Home: scroll_view(v, Scroll::home); return true;
-    case XK_End: case XK_KP_End: scroll_view(v, Scroll::end); return true;
-    default: return false;
+    case XK_Up:
+    case XK_KP_Up:
+        scroll_view(v, Scroll::line_up);
+        return true;
+    case XK_Down:
+    case XK_KP_Down:
+        scroll_view(v, Scroll::line_down);
+        return true;
+    case XK_Left:
+    case XK_KP_Left:
+        scroll_view(v, Scroll::line_left);
+        return true;
+    case XK_Right:
+    case XK_KP_Right:
+        scroll_view(v, Scroll::line_right);
+        return true;
+    case XK_Page_Up:
+    case XK_KP_Page_Up:
+        scroll_view(v, Scroll::page_up);
+        return true;
+    case XK_Page_Down:
+    case XK_KP_Page_Down:
+    case XK_space:
+        scroll_view(v, Scroll::page_down);
+        return true;
+    case XK_Home:
+    case XK_KP_Home:
+        scroll_view(v, Scroll::home);
+        return true;
+    case XK_End:
+    case XK_KP_End:
+        scroll_view(v, Scroll::end);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -84,8 +129,7 @@ bool pointer_in_view(const Viewer &v, const XButtonEvent &e, int *x, int *y)
     Widget clip = nullptr;
     XtVaGetValues(v.scrolled, XmNclipWindow, &clip, nullptr);
     Window child = 0;
-    return clip && XtIsRealized(clip) &&
-           XTranslateCoordinates(v.dpy, e.window, XtWindow(clip), e.x, e.y, x, y, &child);
+    return clip && XtIsRealized(clip) && XTranslateCoordinates(v.dpy, e.window, XtWindow(clip), e.x, e.y, x, y, &child);
 }
 
 bool wheel(Viewer &v, const XButtonEvent &e)
@@ -101,11 +145,20 @@ bool wheel(Viewer &v, const XButtonEvent &e)
     }
     const bool sideways = e.state & ShiftMask;
     switch (e.button) {
-    case Button4: scroll_view(v, sideways ? Scroll::line_left : Scroll::line_up); return true;
-    case Button5: scroll_view(v, sideways ? Scroll::line_right : Scroll::line_down); return true;
-    case 6: scroll_view(v, Scroll::line_left); return true;
-    case 7: scroll_view(v, Scroll::line_right); return true;
-    default: return false;
+    case Button4:
+        scroll_view(v, sideways ? Scroll::line_left : Scroll::line_up);
+        return true;
+    case Button5:
+        scroll_view(v, sideways ? Scroll::line_right : Scroll::line_down);
+        return true;
+    case 6:
+        scroll_view(v, Scroll::line_left);
+        return true;
+    case 7:
+        scroll_view(v, Scroll::line_right);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -197,8 +250,8 @@ void layout_stack(Viewer &v)
         Widget top = above;
         if (p->caption) {
             if (above)
-                XtVaSetValues(p->caption, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset,
-                              kGap, nullptr);
+                XtVaSetValues(p->caption, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, kGap,
+                              nullptr);
             else
                 XtVaSetValues(p->caption, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0, nullptr);
             if (shown) {
@@ -490,8 +543,8 @@ double fit_zoom(const Viewer &v)
     Widget vertical = nullptr;
     Dimension w = 0, h = 0, spacing = 0, shadow = 0, margin_w = 0, margin_h = 0, bar_w = 0;
     XtVaGetValues(v.scrolled, XmNwidth, &w, XmNheight, &h, XmNverticalScrollBar, &vertical, XmNspacing, &spacing,
-                  XmNshadowThickness, &shadow, XmNscrolledWindowMarginWidth, &margin_w,
-                  XmNscrolledWindowMarginHeight, &margin_h, nullptr);
+                  XmNshadowThickness, &shadow, XmNscrolledWindowMarginWidth, &margin_w, XmNscrolledWindowMarginHeight,
+                  &margin_h, nullptr);
     if (vertical)
         XtVaGetValues(vertical, XmNwidth, &bar_w, nullptr);
     const int area_w = w - 2 * (shadow + margin_w), area_h = h - 2 * (shadow + margin_h);
@@ -529,14 +582,30 @@ void scroll_view(Viewer &v, Scroll how)
         XtVaGetValues(clip, XmNheight, &clip_h, nullptr);
     const int page = std::max(kLine, static_cast<int>(clip_h) - kLine);
     switch (how) {
-    case Scroll::line_up: move_bar(vertical, -kLine, 0); break;
-    case Scroll::line_down: move_bar(vertical, kLine, 0); break;
-    case Scroll::line_left: move_bar(horizontal, -kLine, 0); break;
-    case Scroll::line_right: move_bar(horizontal, kLine, 0); break;
-    case Scroll::page_up: move_bar(vertical, -page, 0); break;
-    case Scroll::page_down: move_bar(vertical, page, 0); break;
-    case Scroll::home: move_bar(vertical, 0, -1); break;
-    case Scroll::end: move_bar(vertical, 0, 1); break;
+    case Scroll::line_up:
+        move_bar(vertical, -kLine, 0);
+        break;
+    case Scroll::line_down:
+        move_bar(vertical, kLine, 0);
+        break;
+    case Scroll::line_left:
+        move_bar(horizontal, -kLine, 0);
+        break;
+    case Scroll::line_right:
+        move_bar(horizontal, kLine, 0);
+        break;
+    case Scroll::page_up:
+        move_bar(vertical, -page, 0);
+        break;
+    case Scroll::page_down:
+        move_bar(vertical, page, 0);
+        break;
+    case Scroll::home:
+        move_bar(vertical, 0, -1);
+        break;
+    case Scroll::end:
+        move_bar(vertical, 0, 1);
+        break;
     }
 }
 

@@ -2,8 +2,8 @@
 // the scrolled stack of embedded windows, one per author data, each
 // created, sized and asked as the help viewer does; zooming and reloading
 // them, scrolling the view and the window title.
-#ifndef HPGL_HOST_HPGLVIEW_WINDOW_H
-#define HPGL_HOST_HPGLVIEW_WINDOW_H
+#ifndef HPGL_VIEWER_HPGLVIEW_HPGLVIEW_WINDOW_H
+#define HPGL_VIEWER_HPGLVIEW_HPGLVIEW_WINDOW_H
 
 #include <string>
 

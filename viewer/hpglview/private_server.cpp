@@ -47,8 +47,8 @@ bool PrivateServer::start(int width, int height, std::string *error)
         }
         // -noreset: a server that resets when its last client leaves drops
         // a connection that arrives meanwhile.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+               static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -1,7 +1,7 @@
 // A private X server for the viewer's headless modes: an Xvfb on a free
 // display number, started on demand and stopped when the object goes.
-#ifndef HPGL_HOST_PRIVATE_SERVER_H
-#define HPGL_HOST_PRIVATE_SERVER_H
+#ifndef HPGL_VIEWER_HPGLVIEW_PRIVATE_SERVER_H
+#define HPGL_VIEWER_HPGLVIEW_PRIVATE_SERVER_H
 
 #include <sys/types.h>
 

@@ -8,10 +8,10 @@ extern "C" {
 #endif
 
 void *QvBaggageOpen(void *help_file, const char *name, const char *mode);
-int   QvBaggageEof(void *baggage);
-int   QvBaggageRead(void *baggage, void *buffer, int count);
-int   QvBaggageSeek(void *baggage, long offset, int origin);
-int   QvBaggageClose(void *baggage);
+int QvBaggageEof(void *baggage);
+int QvBaggageRead(void *baggage, void *buffer, int count);
+int QvBaggageSeek(void *baggage, long offset, int origin);
+int QvBaggageClose(void *baggage);
 
 #ifdef __cplusplus
 }

@@ -10,14 +10,14 @@
 extern "C" {
 #endif
 
-int          PdIsPrinter(Display *dpy);
-Font         PdLoadFont(Display *dpy, const char *name);
+int PdIsPrinter(Display *dpy);
+Font PdLoadFont(Display *dpy, const char *name);
 XFontStruct *PdQueryFont(Display *dpy, XID font);
-int          PdSetForeground(Display *dpy, GC gc, unsigned long pixel);
-int          PdChangeGC(Display *dpy, GC gc, unsigned long mask, XGCValues *values);
-int          PdSetDashes(Display *dpy, GC gc, int offset, const char *dash_list, int n);
-int          PdDrawLine(Display *dpy, Drawable d, GC gc, int x1, int y1, int x2, int y2);
-int          PdDrawText(Display *dpy, Drawable d, GC gc, int x, int y, XTextItem *items, int nitems);
+int PdSetForeground(Display *dpy, GC gc, unsigned long pixel);
+int PdChangeGC(Display *dpy, GC gc, unsigned long mask, XGCValues *values);
+int PdSetDashes(Display *dpy, GC gc, int offset, const char *dash_list, int n);
+int PdDrawLine(Display *dpy, Drawable d, GC gc, int x1, int y1, int x2, int y2);
+int PdDrawText(Display *dpy, Drawable d, GC gc, int x, int y, XTextItem *items, int nitems);
 
 #ifdef __cplusplus
 }

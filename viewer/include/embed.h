@@ -11,27 +11,21 @@
 extern "C" {
 #endif
 
-enum {
-    MSG_CREATE = 0,
-    MSG_DESTROY = 1,
-    MSG_QUERY_SIZE = 2,
-    MSG_QUERY_AUX = 3,
-    MSG_RENDER = 4
-};
+enum { MSG_CREATE = 0, MSG_DESTROY = 1, MSG_QUERY_SIZE = 2, MSG_QUERY_AUX = 3, MSG_RENDER = 4 };
 
 /* On a 32-bit build the byte offsets are those of the viewer's host
  * interface table; on 64-bit it is the same record in native alignment. */
 typedef struct EmbedData {
-    long           reserved0;      /* bytes 0-3 on a 32-bit build: never read */
-    void          *help_file;      /* viewer handle of the open help file */
-    char          *author_data;    /* NUL-terminated author data */
-    long           reserved1[3];   /* bytes 12-23: never read */
-    unsigned short x_offset;       /* printer passes: device offsets, pixels */
+    long reserved0;          /* bytes 0-3 on a 32-bit build: never read */
+    void *help_file;         /* viewer handle of the open help file */
+    char *author_data;       /* NUL-terminated author data */
+    long reserved1[3];       /* bytes 12-23: never read */
+    unsigned short x_offset; /* printer passes: device offsets, pixels */
     unsigned short y_offset;
-    int            width;          /* pixels */
-    int            height;
-    Display       *display;
-    GC             gc;             /* printer passes only */
+    int width; /* pixels */
+    int height;
+    Display *display;
+    GC gc; /* printer passes only */
 } EmbedData;
 
 /* reply words: 0 and 1 receive the size for MSG_QUERY_SIZE, 2 receives 0

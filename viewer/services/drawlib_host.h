@@ -1,8 +1,8 @@
 // The host side of the drawing library: a display the host registers as a
 // printer sends every drawing call to that printer's device; any other
 // display is the screen, where each call is its Xlib namesake.
-#ifndef HPGL_HOST_DRAWLIB_HOST_H
-#define HPGL_HOST_DRAWLIB_HOST_H
+#ifndef HPGL_VIEWER_SERVICES_DRAWLIB_HOST_H
+#define HPGL_VIEWER_SERVICES_DRAWLIB_HOST_H
 
 #include <X11/Xlib.h>
 

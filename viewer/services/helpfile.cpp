@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,10 +38,10 @@ struct Baggage {
     zip_t *archive;
     zip_uint64_t index;
     zip_file_t *file;
-    std::uint64_t buffer_start;    // member offset of buffer[0]
-    std::size_t length;            // bytes held in buffer
-    std::size_t pos;               // next byte to hand out
-    bool exhausted;                // the member has no more bytes to read
+    std::uint64_t buffer_start;  // member offset of buffer[0]
+    std::size_t length;          // bytes held in buffer
+    std::size_t pos;             // next byte to hand out
+    bool exhausted;              // the member has no more bytes to read
     unsigned char buffer[kChunk + 1];
 };
 
@@ -190,7 +190,8 @@ HelpFile *help_file_open(const char *path, std::string *error)
         return nullptr;
     }
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    return new HelpFile{archive, path, std::vector<signed char>(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)), 0)};
+    return new HelpFile{archive, path,
+                        std::vector<signed char>(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)), 0)};
 }
 
 bool help_file_has_member(HelpFile *help_file, const char *name)
@@ -286,8 +287,7 @@ int QvBaggageSeek(void *baggage, long offset, int origin)
     default:
         return -1;
     }
-    if ((offset < 0 && base < -static_cast<std::int64_t>(offset)) ||
-        (offset > 0 && base > INT64_MAX - offset))
+    if ((offset < 0 && base < -static_cast<std::int64_t>(offset)) || (offset > 0 && base > INT64_MAX - offset))
         return -1;
     return seek_to(b, static_cast<std::uint64_t>(base + offset)) ? 0 : -1;
 }

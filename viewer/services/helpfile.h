@@ -2,8 +2,8 @@
 // members are its baggage files. The handle of an open help file is what
 // the viewer hands its modules as EmbedData::help_file, and what the
 // baggage functions (baggage.h) take.
-#ifndef HPGL_HOST_HELPFILE_H
-#define HPGL_HOST_HELPFILE_H
+#ifndef HPGL_VIEWER_SERVICES_HELPFILE_H
+#define HPGL_VIEWER_SERVICES_HELPFILE_H
 
 #include <string>
 

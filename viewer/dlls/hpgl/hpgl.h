@@ -39,9 +39,9 @@ enum Token : int {
 };
 
 constexpr int kPenCount = 10;
-constexpr int kNameSize = 256;     // font_name, file_name: 255 characters and NUL
-constexpr int kTextSize = 400;     // yytext: 399 characters and NUL
-constexpr int kLabelSize = 1024;   // label: 1023 characters and NUL
+constexpr int kNameSize = 256;    // font_name, file_name: 255 characters and NUL
+constexpr int kTextSize = 400;    // yytext: 399 characters and NUL
+constexpr int kLabelSize = 1024;  // label: 1023 characters and NUL
 
 // The value of the last number or pen token; it shares storage with the
 // text of the last label.

@@ -1,13 +1,14 @@
 // The HP-GL lexer: characters from the plot source, the two-letter
 // command mnemonics, and the tokenizer that feeds the interpreter.
 
+#include <locale.h>
+
 #include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 #include "baggage.h"
 #include "hpgl.h"
@@ -59,8 +60,7 @@ constexpr unsigned char kEndByte = 0xFF;
 [[gnu::always_inline]] inline void step_back(FILE *fp, int c)
 {
 #ifdef __GLIBC__
-    if (fp->_IO_read_ptr > fp->_IO_read_base && fp->_IO_save_base == nullptr &&
-        !(fp->_flags & _IO_EOF_SEEN) &&
+    if (fp->_IO_read_ptr > fp->_IO_read_base && fp->_IO_save_base == nullptr && !(fp->_flags & _IO_EOF_SEEN) &&
         static_cast<unsigned char>(fp->_IO_read_ptr[-1]) == static_cast<unsigned char>(c)) {
         --fp->_IO_read_ptr;
         return;
@@ -87,10 +87,12 @@ constexpr unsigned char kEndByte = 0xFF;
 // ---------------------------------------------------------------------
 // Character classes
 
+// clang-format off
 constexpr bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 constexpr bool is_number_char(int c) { return is_digit(c) || c == '.'; }
 constexpr bool is_white(int c) { return (c >= '\t' && c <= '\r') || c == ' '; }
+// clang-format on
 
 // ---------------------------------------------------------------------
 // Mnemonics
@@ -99,10 +101,12 @@ constexpr int kUnrecognised = 35;
 
 struct Mnemonic {
     char first;
-    char second;   // 0: any capital letter
+    char second;  // 0: any capital letter
     int code;
 };
 
+// By first letter.
+// clang-format off
 constexpr Mnemonic kMnemonics[] = {
     {'C', 0, 33},
     {'D', 'C', 11}, {'D', 'F', 32}, {'D', 'I', 8}, {'D', 'P', 12}, {'D', 'R', 9}, {'D', 'T', 10},
@@ -120,6 +124,7 @@ constexpr Mnemonic kMnemonics[] = {
     {'X', 'T', 18},
     {'Y', 'T', 19},
 };
+// clang-format on
 
 using CommandTable = std::array<std::array<unsigned char, 26>, 26>;
 
@@ -176,6 +181,8 @@ int DoCommand(PlotInstance *pi)
         return TOK_BAD;
 
     const int code = GetCommand(pi);
+    // The codes that share an action on one line.
+    // clang-format off
     switch (code) {
     case 1:
         read_label(pi);
@@ -206,6 +213,7 @@ int DoCommand(PlotInstance *pi)
         }
         return TOK_BAD;
     }
+    // clang-format on
 }
 
 // ---------------------------------------------------------------------

@@ -111,8 +111,7 @@ void report_unexpected(int token, const PlotInstance *pi)
 
 void draw_line(PlotInstance *pi)
 {
-    PdDrawLine(dpy, XtWindow(pi->canvas), gc,
-               shift(pi->last_x, xoffset), shift(pi->last_y, yoffset),
+    PdDrawLine(dpy, XtWindow(pi->canvas), gc, shift(pi->last_x, xoffset), shift(pi->last_y, yoffset),
                shift(pi->cur_x, xoffset), shift(pi->cur_y, yoffset));
 }
 
@@ -136,8 +135,7 @@ void draw_text(PlotInstance *pi, char *text)
     item.nchars = n;
     item.delta = 0;
     item.font = pi->font;
-    PdDrawText(dpy, XtWindow(pi->canvas), gc,
-               shift(pi->cur_x, xoffset), shift(pi->cur_y, yoffset), &item, 1);
+    PdDrawText(dpy, XtWindow(pi->canvas), gc, shift(pi->cur_x, xoffset), shift(pi->cur_y, yoffset), &item, 1);
     const int width = XTextWidth(pi->font_info, text, n);
     pi->cur_x = clamp_to_int(static_cast<long long>(pi->cur_x) + width);
 }
@@ -153,8 +151,7 @@ bool is_number(int token)
 // The value of the number token just read, as a double.
 double number_value(const PlotInstance *pi, int token)
 {
-    return token == TOK_INT ? static_cast<double>(pi->yylval.i)
-                            : static_cast<double>(pi->yylval.f);
+    return token == TOK_INT ? static_cast<double>(pi->yylval.i) : static_cast<double>(pi->yylval.f);
 }
 
 // Pushes back the token that does not fit and discards the rest of the
@@ -256,6 +253,7 @@ void scale_coord(PlotInstance *pi)
 // Line types
 
 constexpr int kSolid = -99;
+// clang-format off
 constexpr char line_types[7][6] = {
     {1, 15, 0, 0, 0, 0},
     {1, 15, 0, 0, 0, 0},
@@ -265,6 +263,7 @@ constexpr char line_types[7][6] = {
     {12, 1, 2, 1, 0, 0},
     {9, 1, 2, 1, 2, 1},
 };
+// clang-format on
 constexpr int line_type_elements[7] = {2, 2, 2, 2, 4, 4, 6};
 
 void line_type_change(PlotInstance *pi)

@@ -342,8 +342,7 @@ void copy_name(char (&name)[kNameSize], const char *word)
     std::strncpy(name, word, kNameSize - 1);
 }
 
-void ParseAuthorData(PlotInstance *pi, const char *author_data, std::string &color_path,
-                     int &font_given)
+void ParseAuthorData(PlotInstance *pi, const char *author_data, std::string &color_path, int &font_given)
 {
     std::string copy = author_data ? author_data : "";
     char *text = copy.data();
@@ -469,6 +468,8 @@ void create(Widget w, EmbedData *data)
     XSetBackground(pi->display, pi->default_gc, BlackPixel(pi->display, screen));
 
     pi->canvas = XmCreateDrawingArea(w, const_cast<char *>("HPGL_Canvas"), nullptr, 0);
+    // A resource and its value a line.
+    // clang-format off
     XtVaSetValues(pi->canvas,
                   XtNbackground, WhitePixel(pi->display, screen),
                   XmNresizePolicy, XmRESIZE_NONE,
@@ -477,6 +478,7 @@ void create(Widget w, EmbedData *data)
                   XmNleftAttachment, XmATTACH_FORM,
                   XmNrightAttachment, XmATTACH_FORM,
                   nullptr);
+    // clang-format on
     XtVaSetValues(w, XmNuserData, pi, nullptr);
     if (!font_given)
         get_text_font(pi);

@@ -10,21 +10,21 @@
 // Numbers are written on a grid of 1/64 unit, the finest step any page
 // needs (outline glyphs in 26.6 pixels), without trailing zeros: 3, 3.5,
 // 0.015625, -12.25.
-#ifndef HPGL_HOST_PAGE_STREAM_H
-#define HPGL_HOST_PAGE_STREAM_H
+#ifndef HPGL_VIEWER_SERVICES_PRINTER_PAGE_STREAM_H
+#define HPGL_VIEWER_SERVICES_PRINTER_PAGE_STREAM_H
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "files/output_file.h"
 

@@ -4,8 +4,8 @@
 // window and hands over lines, pixels and labels in device pixels (x to
 // the right, y down, the page's corner at 0, 0); the writer maps them onto
 // the paper and clips to the window's rectangle again.
-#ifndef HPGL_HOST_PAGE_WRITER_H
-#define HPGL_HOST_PAGE_WRITER_H
+#ifndef HPGL_VIEWER_SERVICES_PRINTER_PAGE_WRITER_H
+#define HPGL_VIEWER_SERVICES_PRINTER_PAGE_WRITER_H
 
 #include <cmath>
 #include <memory>
@@ -17,10 +17,10 @@
 #include "printer_fonts.h"
 
 struct PageFrame {
-    double width_pt = 0, height_pt = 0;  // the paper, or for EPS the window
-    double pixel_pt = 0;                 // points per device pixel
+    double width_pt = 0, height_pt = 0;     // the paper, or for EPS the window
+    double pixel_pt = 0;                    // points per device pixel
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the window, in device pixels
-    int dpi = 96;                        // of raster pages
+    int dpi = 96;                           // of raster pages
 };
 
 struct Colour {

@@ -86,8 +86,7 @@ public:
         s_.integer(x).put(' ').integer(y).put(" 1 1 re f\n");
     }
 
-    void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n,
-              const Colour &colour) override
+    void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n, const Colour &colour) override
     {
         set_fill(colour);
         if (!in_text_) {

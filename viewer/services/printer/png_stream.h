@@ -1,7 +1,7 @@
 // A PNG image written row by row into an output file, so that an image of
 // any height (up to what PNG allows) needs memory for one row only.
-#ifndef HPGL_HOST_PNG_STREAM_H
-#define HPGL_HOST_PNG_STREAM_H
+#ifndef HPGL_VIEWER_SERVICES_PRINTER_PNG_STREAM_H
+#define HPGL_VIEWER_SERVICES_PRINTER_PNG_STREAM_H
 
 #include <cstdint>
 #include <string>

@@ -91,8 +91,10 @@ public:
         if (!drawing_)
             return;
         const auto c = rgb(colour);
-        int px0 = static_cast<int>(std::ceil(x * scale_ - 0.5)), px1 = static_cast<int>(std::ceil((x + 1) * scale_ - 0.5));
-        int py0 = static_cast<int>(std::ceil(y * scale_ - 0.5)), py1 = static_cast<int>(std::ceil((y + 1) * scale_ - 0.5));
+        int px0 = static_cast<int>(std::ceil(x * scale_ - 0.5)),
+            px1 = static_cast<int>(std::ceil((x + 1) * scale_ - 0.5));
+        int py0 = static_cast<int>(std::ceil(y * scale_ - 0.5)),
+            py1 = static_cast<int>(std::ceil((y + 1) * scale_ - 0.5));
         if (px1 <= px0) {
             px0 = static_cast<int>(std::floor((x + 0.5) * scale_));
             px1 = px0 + 1;
@@ -106,8 +108,7 @@ public:
                 put(u, v, c);
     }
 
-    void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n,
-              const Colour &colour) override
+    void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n, const Colour &colour) override
     {
         if (!drawing_)
             return;
@@ -150,7 +151,9 @@ private:
 
     static Rgb rgb(const Colour &c)
     {
-        const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        const auto byte = [](double v) {
+            return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+        };
         return {byte(c.red), byte(c.green), byte(c.blue)};
     }
 
@@ -260,10 +263,10 @@ private:
             put_long(x0, y0);  // the first pixel is in the first dash
             return;
         }
-        const long long first = std::clamp(static_cast<long long>(std::floor(seg.t0 * static_cast<double>(major))) - 1,
-                                           0LL, major);
-        const long long last = std::clamp(static_cast<long long>(std::ceil(seg.t1 * static_cast<double>(major))) + 1,
-                                          0LL, major);
+        const long long first =
+            std::clamp(static_cast<long long>(std::floor(seg.t0 * static_cast<double>(major))) - 1, 0LL, major);
+        const long long last =
+            std::clamp(static_cast<long long>(std::ceil(seg.t1 * static_cast<double>(major))) + 1, 0LL, major);
         // After i steps: m = floor((2 i minor + major) / (2 major)) steps
         // across, and e = 2 minor - major + 2 i minor - 2 m major.
         const __int128 i0 = first;
@@ -378,7 +381,8 @@ private:
         for (int y = y0; y < y1; ++y) {
             const auto [first, past] = g.ink[static_cast<std::size_t>(y - oy - g.top)];
             const int from = std::max(x0, ox + g.left + first), to = std::min(x1, ox + g.left + past);
-            const std::uint8_t *a = &g.coverage[static_cast<std::size_t>(y - oy - g.top) * g.width + (from - ox - g.left)];
+            const std::uint8_t *a =
+                &g.coverage[static_cast<std::size_t>(y - oy - g.top) * g.width + (from - ox - g.left)];
             std::uint8_t *p = &image_[(static_cast<std::size_t>(y) * width_ + from) * 3];
             for (int x = from; x < to; ++x, ++a, p += 3) {
                 if (!*a)

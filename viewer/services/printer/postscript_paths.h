@@ -1,7 +1,8 @@
 // What the PDF and the PostScript page writers share: both draw in
 // PostScript's imaging model, and write a path's caps, dashes and segments,
 // colours and strings alike, with operators of their own names.
-#pragma once
+#ifndef HPGL_VIEWER_SERVICES_PRINTER_POSTSCRIPT_PATHS_H
+#define HPGL_VIEWER_SERVICES_PRINTER_POSTSCRIPT_PATHS_H
 
 #include <cstddef>
 #include <cstdio>
@@ -75,3 +76,5 @@ inline void put_string(PageStream &s, const unsigned char *chars, int n)
     }
     s.put(')');
 }
+
+#endif

@@ -11,7 +11,7 @@ struct NamedFormat {
     PrintFormat format;
 };
 constexpr NamedFormat kFormats[] = {
-    {"pdf", PrintFormat::pdf}, {"ps", PrintFormat::ps}, {"eps", PrintFormat::eps},
+    {"pdf", PrintFormat::pdf}, {"ps", PrintFormat::ps},   {"eps", PrintFormat::eps},
     {"svg", PrintFormat::svg}, {"png", PrintFormat::png},
 };
 
@@ -20,7 +20,10 @@ struct NamedPaper {
     PaperSize size;  // portrait, in points
 };
 constexpr NamedPaper kPapers[] = {
-    {"a4", kA4}, {"letter", {612.0, 792.0}}, {"a3", {841.89, 1190.551}}, {"legal", {612.0, 1008.0}},
+    {"a4", kA4},
+    {"letter", {612.0, 792.0}},
+    {"a3", {841.89, 1190.551}},
+    {"legal", {612.0, 1008.0}},
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What a print job writes: the output formats, named by a file's
 // extension, the paper sizes, and the file each page of a job goes to.
-#ifndef HPGL_HOST_PRINT_FORMATS_H
-#define HPGL_HOST_PRINT_FORMATS_H
+#ifndef HPGL_VIEWER_SERVICES_PRINTER_PRINT_FORMATS_H
+#define HPGL_VIEWER_SERVICES_PRINTER_PRINT_FORMATS_H
 
 #include <string>
 

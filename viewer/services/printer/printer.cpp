@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kMarginPt = 36.0;          // half an inch on every side
+constexpr double kMarginPt = 36.0;               // half an inch on every side
 constexpr double kPointsPerPixel = 72.0 / 96.0;  // a window pixel on paper
 // A path is stroked after this many segments, so that no reader has to
 // hold a path of the whole plot.
@@ -71,8 +71,7 @@ Printer::Printer(const char *display_name, PrintFormat format, const std::string
 {
     dpy_ = XOpenDisplay(display_name);
     if (!dpy_) {
-        error_ = std::string("cannot open the printer connection to display ") +
-                 (display_name ? display_name : "");
+        error_ = std::string("cannot open the printer connection to display ") + (display_name ? display_name : "");
         return;
     }
     const int screen = DefaultScreen(dpy_);
@@ -139,9 +138,9 @@ bool Printer::begin_page(int width, int height, unsigned short *x_offset, unsign
     const bool eps = format_ == PrintFormat::eps;
     const double page_w = eps ? plot_w : paper_.width_pt, page_h = eps ? plot_h : paper_.height_pt;
     const double most = fit_page_ ? HUGE_VAL : 1.0;  // fitted to the page, or at most 96 pixels per inch
-    const double fit = eps ? 1.0
-                           : std::min({most, (paper_.width_pt - 2 * kMarginPt) / plot_w,
-                                       (paper_.height_pt - 2 * kMarginPt) / plot_h});
+    const double fit =
+        eps ? 1.0
+            : std::min({most, (paper_.width_pt - 2 * kMarginPt) / plot_w, (paper_.height_pt - 2 * kMarginPt) / plot_h});
     const double left_pt = eps ? 0.0 : (paper_.width_pt - plot_w * fit) / 2;
     const double top_pt = eps ? 0.0 : kMarginPt;
 

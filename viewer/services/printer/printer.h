@@ -15,8 +15,8 @@
 // Each character of a label is drawn where the X font puts it, with the
 // printer's fonts (printer_fonts.h). Colours are the screen pixels, turned
 // back into their colour through the screen's default colormap.
-#ifndef HPGL_HOST_PRINTER_H
-#define HPGL_HOST_PRINTER_H
+#ifndef HPGL_VIEWER_SERVICES_PRINTER_PRINTER_H
+#define HPGL_VIEWER_SERVICES_PRINTER_PRINTER_H
 
 #include <X11/Xlib.h>
 
@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "viewer/services/drawlib_host.h"
 #include "files/output_file.h"
 #include "page_writer.h"
 #include "print_formats.h"
 #include "printer_fonts.h"
+#include "viewer/services/drawlib_host.h"
 
 class Printer : public PrintDevice {
 public:

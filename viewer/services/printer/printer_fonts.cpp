@@ -5,9 +5,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
+#include <cairo-ft.h>
 
 #include <cmath>
 #include <cstdlib>

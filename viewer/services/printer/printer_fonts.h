@@ -4,8 +4,8 @@
 // family, weight, slant and pixel size. A byte the X font has no glyph for
 // is drawn as the X server draws it, with the font's default character
 // taken from the server.
-#ifndef HPGL_HOST_PRINTER_FONTS_H
-#define HPGL_HOST_PRINTER_FONTS_H
+#ifndef HPGL_VIEWER_SERVICES_PRINTER_PRINTER_FONTS_H
+#define HPGL_VIEWER_SERVICES_PRINTER_PRINTER_FONTS_H
 
 #include <X11/Xlib.h>
 #include <cairo.h>
@@ -52,12 +52,12 @@ struct GlyphShape {
 
 struct PrinterFont {
     XFontStruct *info = nullptr;
-    cairo_font_face_t *face = nullptr;        // null when no outline font matched
+    cairo_font_face_t *face = nullptr;  // null when no outline font matched
     double pixel_size = 0;
     std::array<unsigned long, 256> glyph{};  // outline glyph per byte, 0: none
     GlyphMask missing;
-    std::array<GlyphShape, 256> shapes;      // what each byte draws
-    int serial = 0;                          // 1, 2, ... in the order fonts were queried
+    std::array<GlyphShape, 256> shapes;  // what each byte draws
+    int serial = 0;                      // 1, 2, ... in the order fonts were queried
     // The standard PostScript font the matched face is, or its metric
     // twin ("Helvetica-Bold" for Nimbus Sans Bold), which a PostScript
     // reader has without embedding; empty for any other face.

@@ -22,11 +22,10 @@ namespace {
 
 constexpr PathOperators kPsPaths{"M", "L", "setlinecap", "setdash"};
 
-constexpr const char *kProlog =
-    "/hpglview 16 dict def hpglview begin\n"
-    "/M {moveto} bind def /L {lineto} bind def /S {stroke} bind def\n"
-    "/P {1 1 rectfill} bind def /C {setrgbcolor} bind def /T {moveto show} bind def\n"
-    "end\n";
+constexpr const char *kProlog = "/hpglview 16 dict def hpglview begin\n"
+                                "/M {moveto} bind def /L {lineto} bind def /S {stroke} bind def\n"
+                                "/P {1 1 rectfill} bind def /C {setrgbcolor} bind def /T {moveto show} bind def\n"
+                                "end\n";
 
 class PsWriter : public PageWriter {
 public:
@@ -64,8 +63,7 @@ public:
                 .put('\n');
         }
         s_.put("save hpglview begin\n");
-        s_.put('[').real(f.pixel_pt).put(" 0 0 ").real(-f.pixel_pt).put(" 0 ").real(f.height_pt).put(
-            "] concat\n");
+        s_.put('[').real(f.pixel_pt).put(" 0 0 ").real(-f.pixel_pt).put(" 0 ").real(f.height_pt).put("] concat\n");
         s_.put("newpath ")
             .number(f.x0)
             .put(' ')
@@ -96,8 +94,7 @@ public:
         s_.integer(x).put(' ').integer(y).put(" P\n");
     }
 
-    void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n,
-              const Colour &colour) override
+    void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n, const Colour &colour) override
     {
         set_colour(colour);
         if (fonts_on_page_.insert(font.serial).second) {

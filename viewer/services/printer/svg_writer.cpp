@@ -75,8 +75,7 @@ public:
         s_.put(";\"/>\n");
     }
 
-    void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n,
-              const Colour &colour) override
+    void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n, const Colour &colour) override
     {
         // The glyphs' outlines, defined before their first use.
         std::bitset<256> &defined = defined_[font.serial];
