@@ -102,7 +102,7 @@ void dash_segment(Plotter &p, Vec a, Vec b)
         // two segments one whole dash round it.
         period = len / std::fmax(1.0, std::round(len / period));
         phase = gaps[0] * (period / sum) / 2;
-    } else if (joined) {
+    } else if (l.going) {
         phase = l.phase;
     }
     const Vec u = (b - a) * (1 / len);

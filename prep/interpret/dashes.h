@@ -18,7 +18,8 @@ double pattern_length(const Plotter &p);
 
 // Draws a segment in page units in the line type in force: a solid line
 // as it is, a dashed one as its dashes (a fixed type carries its pattern on
-// from the segment before when this one starts where that ended, an
+// from the segment before, across pen-up moves, until a command restarts
+// it; an
 // adaptive one fits whole patterns into the segment, beginning and ending
 // half way through the first dash), type 0 as a dot at
 // each end. A dot is a segment of no length. Before the fit is known every

@@ -118,7 +118,8 @@ struct LineTypes {
     // UL: the pattern each type 1 to 8 is given, percent down and up in turn;
     // empty for the default.
     std::array<std::vector<double>, 9> user;
-    // Where the last dashed segment ended, and how far into the pattern.
+    // Where the last dashed segment ended, and how far into the pattern;
+    // not going after a command that restarts the pattern.
     bool going = false;
     Vec end;
     double phase = 0;           // page units
@@ -148,6 +149,16 @@ struct HeldSegment {
     double width = 0;     // page units
     int pen = 0;          // the module pen
     bool joined = false;  // its start joins the segment before
+};
+
+// The start of the wide line being drawn, whose end is drawn only once the
+// line ends: as an end, or as a join where a closed outline comes back to
+// its first corner.
+struct WideStart {
+    bool open = false;
+    Vec at, along;     // page units; the first segment's direction, unit length
+    double width = 0;  // page units
+    int pen = 0;
 };
 
 // The outlines of the pieces of the wide lines drawn so far in the pen
@@ -199,6 +210,7 @@ struct Plotter {
     LineTypes lines;
     LineWidths widths;
     HeldSegment held;
+    WideStart wide_start;
     WideCover cover;
     bool lost = false;  // moved beyond the coordinate range: nothing drawn until an absolute move
 
@@ -206,6 +218,7 @@ struct Plotter {
 
     LabelSettings label;
     double tick_plus = 0.5, tick_minus = 0.5;  // TL, percent of P2-P1
+    bool chord_deviation = false;              // CT1: arcs' chord parameter is a distance, not an angle
 
     // Palette: the colour of each palette entry the plot sets (PC), the rest
     // follow the defaults; NP's size, a pen beyond it taken modulo; and CR's

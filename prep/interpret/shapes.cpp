@@ -1,5 +1,5 @@
 // Arcs, circles, rectangles, wedges, polygons, curves and ticks:
-// CI AA AR AT RT EA ER RA RR EW WG PM EP FP BZ BR TL XT YT.
+// CI AA AR AT RT EA ER RA RR EW WG PM EP FP BZ BR TL XT YT CT.
 #include <cmath>
 #include <span>
 #include <vector>
@@ -24,27 +24,58 @@ int chords_for(const Plotter &p, double sweep, double user_radius)
     return arc_chords(sweep, user_radius * p.user.stretch(), p.tolerance);
 }
 
-// The chord angle a command's parameter `index` gives, in radians, clamped
-// to 0.5 to 180 degrees; 0 when the command gives none.
-double chord_angle(const Command &c, std::size_t index)
+// The chord parameter `index` of a command, 0 when it gives none.
+double chord_param(const Command &c, std::size_t index)
 {
     if (c.params.size() <= index || !std::isfinite(c.params[index]))
         return 0;
-    return std::fmin(180.0, std::fmax(0.5, std::fabs(c.params[index]))) * kDegree;
+    return std::fabs(c.params[index]);
 }
 
-// The points of an arc in user units after its start. A chord angle
-// coarser than the tolerance needs is the plot's own choice (markers drawn
-// as polygons: CI r,60 is a hexagon) and is kept; otherwise the arc is cut
-// as finely as the tolerance needs.
-void arc_user_points(const Plotter &p, Vec centre, double radius, double start, double sweep, double chord,
+// The chord angle a chord parameter gives an arc of the radius, in
+// radians, clamped to 0.5 to 180 degrees: an angle in degrees, or after
+// CT1 the farthest the chords may stray from the arc, in user units; 0 for
+// no parameter.
+double chord_angle(const Plotter &p, double chord, double radius)
+{
+    if (!(chord > 0))
+        return 0;
+    double degrees = chord;
+    if (p.chord_deviation)
+        degrees = 2 * std::acos(std::fmax(-1.0, 1 - chord / radius)) / kDegree;
+    return std::fmin(180.0, std::fmax(0.5, degrees)) * kDegree;
+}
+
+// The plotter's own chord angle when none is given.
+constexpr double kDefaultChord = 5 * kDegree;
+
+// The points of an arc in user units after its start. An adaptive line
+// type or type 0 is drawn on the plotter's own chords, the chord angle
+// given or 5 degrees, since its dashes or dots are laid chord by chord. A
+// chord angle coarser than the tolerance needs is the plot's own choice
+// (markers drawn as polygons: CI r,60 is a hexagon) and is kept; otherwise
+// the arc is cut as finely as the tolerance needs.
+void arc_user_points(const Plotter &p, Vec centre, double radius, double start, double sweep, double chord_given,
                      std::vector<Vec> &pts)
 {
+    const double chord = chord_angle(p, chord_given, radius);
+    const LineType &t = p.lines.now;
+    if (!t.solid && t.n <= 0) {
+        arc_points_stepped(centre, radius, start, sweep, chord > 0 ? chord : kDefaultChord, pts);
+        return;
+    }
     const int fine = chords_for(p, sweep, radius);
     if (chord > 0 && std::fabs(sweep) / chord < fine)
         arc_points_stepped(centre, radius, start, sweep, chord, pts);
     else
         arc_points(centre, radius, start, sweep, fine, pts);
+}
+
+// CT: whether the chord parameter of arcs and circles is an angle (0) or
+// how far the chords may stray (1).
+void run_ct(Plotter &p, const Command &c)
+{
+    p.chord_deviation = whole(param(c, 0), 0) == 1;
 }
 
 // The most times one polygon buffer is drawn by EP and FP: plots edge and
@@ -202,7 +233,7 @@ void run_ci(Plotter &p, const Command &c)
     if (!std::isfinite(radius) || radius == 0)
         return;
     std::vector<Vec> pts;
-    arc_user_points(p, centre, radius, start, 2 * kPi, chord_angle(c, 1), pts);
+    arc_user_points(p, centre, radius, start, 2 * kPi, chord_param(c, 1), pts);
     if (p.polygon_mode) {
         circle_subpolygon(p, centre_plotter, pts);
         return;
@@ -240,7 +271,7 @@ void run_aa(Plotter &p, const Command &c)
         malformed(p, c, "AA takes 3 or 4 numbers");
         return;
     }
-    arc_about(p, {c.params[0], c.params[1]}, c.params[2], chord_angle(c, 3));
+    arc_about(p, {c.params[0], c.params[1]}, c.params[2], chord_param(c, 3));
 }
 
 void run_ar(Plotter &p, const Command &c)
@@ -249,7 +280,7 @@ void run_ar(Plotter &p, const Command &c)
         malformed(p, c, "AR takes 3 or 4 numbers");
         return;
     }
-    arc_about(p, user_pos(p) + Vec{c.params[0], c.params[1]}, c.params[2], chord_angle(c, 3));
+    arc_about(p, user_pos(p) + Vec{c.params[0], c.params[1]}, c.params[2], chord_param(c, 3));
 }
 
 double turn(double a)
@@ -298,7 +329,7 @@ void run_at(Plotter &p, const Command &c)
         malformed(p, c, "AT takes 4 or 5 numbers");
         return;
     }
-    arc_through(p, {c.params[0], c.params[1]}, {c.params[2], c.params[3]}, chord_angle(c, 4));
+    arc_through(p, {c.params[0], c.params[1]}, {c.params[2], c.params[3]}, chord_param(c, 4));
 }
 
 void run_rt(Plotter &p, const Command &c)
@@ -308,7 +339,7 @@ void run_rt(Plotter &p, const Command &c)
         return;
     }
     const Vec s = user_pos(p);
-    arc_through(p, s + Vec{c.params[0], c.params[1]}, s + Vec{c.params[2], c.params[3]}, chord_angle(c, 4));
+    arc_through(p, s + Vec{c.params[0], c.params[1]}, s + Vec{c.params[2], c.params[3]}, chord_param(c, 4));
 }
 
 // A rectangle from the pen to each corner given, edged or filled; the pen stays.
@@ -365,7 +396,7 @@ void wedge(Plotter &p, const Command &c, bool filled)
     if (!full)
         pts.push_back(centre);
     pts.push_back(first);
-    arc_user_points(p, centre, radius, start, sweep, chord_angle(c, 3), pts);
+    arc_user_points(p, centre, radius, start, sweep, chord_param(c, 3), pts);
     if (!full)
         pts.push_back(centre);
     shape(p, pts, filled);
@@ -504,7 +535,7 @@ void run_yt(Plotter &p, const Command &)
 constexpr CommandEntry kTable[] = {
     {"CI", run_ci}, {"AA", run_aa}, {"AR", run_ar}, {"AT", run_at}, {"RT", run_rt}, {"EA", run_ea}, {"ER", run_er},
     {"RA", run_ra}, {"RR", run_rr}, {"EW", run_ew}, {"WG", run_wg}, {"PM", run_pm}, {"EP", run_ep}, {"FP", run_fp},
-    {"BZ", run_bz}, {"BR", run_br}, {"TL", run_tl}, {"XT", run_xt}, {"YT", run_yt},
+    {"BZ", run_bz}, {"BR", run_br}, {"TL", run_tl}, {"XT", run_xt}, {"YT", run_yt}, {"CT", run_ct},
 };
 
 }  // namespace

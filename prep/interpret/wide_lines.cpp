@@ -177,8 +177,21 @@ Vec direction(Vec a, Vec b)
     return l > 0 ? (b - a) * (1 / l) : Vec{1, 0};
 }
 
-// Draws a held segment: its body, its start's end if it joins nothing,
-// and its end's end, or the join to the segment after it.
+// The end of a line at `v` that runs on in direction `out` past it, filled
+// on its own.
+void end_piece(Plotter &p, Vec v, Vec out, double h)
+{
+    const Vec n = perpendicular(out);
+    std::vector<Vec> poly;
+    poly.push_back(v - n * h);
+    end_outline(p, p.widths.ends, v, v - n * h, out, h, poly);
+    if (poly.size() >= 3)
+        fill_convex(p, std::move(poly), std::fabs(out.x) >= std::fabs(out.y));
+}
+
+// Draws a held segment: its body, and its end's end or the join to the
+// segment after it. The start of a line's first segment waits in
+// `wide_start` for the line's end (see end_held); a dot has its ends at once.
 void draw_held(Plotter &p, const HeldSegment &s, const Vec *next)
 {
     const double h = s.width / 2;
@@ -186,6 +199,9 @@ void draw_held(Plotter &p, const HeldSegment &s, const Vec *next)
     const Vec t = direction(s.a, s.b), n = perpendicular(t);
     // A dot is a square of the width, or a disc for round ends.
     const int end = dot_only && p.widths.ends != kRound ? kSquare : p.widths.ends;
+    const bool starts = !s.joined && !dot_only;
+    if (starts)
+        p.wide_start = {true, s.a, t, s.width, s.pen};
     std::vector<Vec> poly;
     poly.reserve(8);  // room for all but round ends
     poly.push_back(s.a - n * h);
@@ -195,7 +211,7 @@ void draw_held(Plotter &p, const HeldSegment &s, const Vec *next)
     else
         end_outline(p, end, s.b, s.b - n * h, t, h, poly);
     poly.push_back(s.a + n * h);
-    if (!s.joined)
+    if (!s.joined && !starts)
         end_outline(p, end, s.a, s.a + n * h, t * -1, h, poly);
     else
         poly.push_back(s.a - n * h);
@@ -219,14 +235,30 @@ double pen_width(const Plotter &p)
 
 namespace {
 
-// Draws the segment held back, with its end.
+// Draws the segment held back, with its end, and the line's start: a line
+// that comes back to where it started, a closed outline, joins there as at
+// any other corner.
 void end_held(Plotter &p)
 {
     if (!p.held.held)
         return;
     const HeldSegment s = p.held;
     p.held.held = false;
+    const WideStart start = p.wide_start;
+    const bool closes = start.open && s.joined && s.b.x == start.at.x && s.b.y == start.at.y &&
+                        s.width == start.width && s.pen == start.pen;
+    if (closes) {
+        p.wide_start.open = false;
+        draw_held(p, s, &start.along);
+        return;
+    }
     draw_held(p, s, nullptr);
+    // The line's start, that of this segment if it is the line's only one.
+    WideStart &first = p.wide_start;
+    if (first.open) {
+        first.open = false;
+        end_piece(p, first.at, first.along * -1, first.width / 2);
+    }
 }
 
 }  // namespace

@@ -56,9 +56,12 @@ TEST(LineTypes, DashesOfThePlotsLength)
         {"a fixed type carries its pattern on round a corner",
          {cmd("LT", {3}), cmd("PD", {100, 0, 100, 200})},
          {"(0.0,0.0)-(100.0,0.0)", "(100.0,0.0)-(100.0,40.0)", "(100.0,100.0)-(100.0,200.0)"}},
-        {"and starts it again after a move",
+        {"and across a pen-up move: the rest of its dash, then the pattern",
          {cmd("LT", {3}), cmd("PD", {100, 0}), cmd("PU", {0, 50}), cmd("PD", {200, 50})},
-         {"(0.0,0.0)-(100.0,0.0)", "(0.0,50.0)-(140.0,50.0)"}},
+         {"(0.0,0.0)-(100.0,0.0)", "(0.0,50.0)-(40.0,50.0)", "(100.0,50.0)-(200.0,50.0)"}},
+        {"and across a label",
+         {cmd("LT", {3}), cmd("PD", {100, 0}), text_cmd("LB", "A"), cmd("PU", {0, 50}), cmd("PD", {200, 50})},
+         {"(0.0,0.0)-(100.0,0.0)", "(0.0,50.0)-(40.0,50.0)", "(100.0,50.0)-(200.0,50.0)"}},
         {"an adaptive type fits whole patterns into each segment, from half way through the first dash to there",
          {cmd("LT", {-2}), cmd("PD", {460, 0, 660, 0})},
          {"(0.0,0.0)-(57.5,0.0)", "(172.5,0.0)-(287.5,0.0)", "(402.5,0.0)-(460.0,0.0)", "(460.0,0.0)-(510.0,0.0)",
@@ -127,6 +130,95 @@ TEST(LineTypes, DashesOfThePlotsLength)
     };
     for (const Case &k : cases)
         check(k);
+}
+
+// Each of these commands starts a fixed type's pattern afresh, given
+// between two lines as the plot's own settings leave them.
+TEST(LineTypes, RestartedOnlyByTheResettingCommands)
+{
+    const Command restarts[] = {
+        cmd("AC"),
+        cmd("LA", {1, 1}),
+        cmd("LT", {3}),
+        cmd("PW", {0}),
+        cmd("RF"),
+        cmd("SP", {1}),
+        cmd("TR", {1}),
+        cmd("UL", {5}),
+        cmd("WU", {0}),
+        cmd("IP", {0, 0, 3000, 4000}),
+        cmd("IR", {0, 0, 30, 55.5556}),
+        cmd("IW"),
+        cmd("RO", {0}),
+        cmd("SC"),
+    };
+    for (const Command &c : restarts) {
+        SCOPED_TRACE(c.name);
+        check({"",
+               {cmd("LT", {3}), cmd("PD", {100, 0}), c, cmd("PU", {0, 50}), cmd("PD", {200, 50})},
+               {"(0.0,0.0)-(100.0,0.0)", "(0.0,50.0)-(140.0,50.0)"}});
+    }
+    // DF and IN make the line solid as well.
+    for (const char *name : {"DF", "IN"}) {
+        SCOPED_TRACE(name);
+        check({"",
+               {cmd("LT", {3}), cmd("PD", {100, 0}), cmd(name), cmd("IP", {0, 0, 3000, 4000}), cmd("LT", {3}),
+                cmd("PU", {0, 50}), cmd("PD", {200, 50})},
+               {"(0.0,0.0)-(100.0,0.0)", "(0.0,50.0)-(140.0,50.0)"}});
+    }
+}
+
+// The dashes a recorded drawing has: segments that do not go on from the
+// end of the one before, the last one going on into the first on a closed
+// path.
+int dashes_drawn(const preptest::Recorder &r)
+{
+    using preptest::point;
+    const auto &s = r.segments;
+    int n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        n += i == 0 || point(s[i].first) != point(s[i - 1].second);
+    if (s.size() > 1 && point(s.back().second) == point(s.front().first))
+        --n;
+    return n;
+}
+
+// An adaptive type or type 0 lays its dashes or dots chord by chord on
+// the plotter's own chords, however finely the window would cut the arc:
+// 5 degrees by default, the chord angle given, or after CT1 the chords
+// that stray the distance given. One pattern is 2 % of the diagonal of
+// 10000 by 7200, 246 units: a 5-degree chord of a circle of 2000 (174
+// units long) holds one.
+TEST(LineTypes, ArcsInTheChordsOfThePlotter)
+{
+    struct ArcCase {
+        const char *what;
+        std::vector<Command> commands;
+        int dashes;
+    };
+    const ArcCase cases[] = {
+        {"a circle in 5-degree chords", {cmd("LT", {-2, 2}), cmd("CI", {2000})}, 72},
+        {"a circle in its own chord angle", {cmd("LT", {-2, 2}), cmd("CI", {2000, 10})}, 36},
+        {"chords that stray 30.4 units from the circle, a little over 20 degrees: 18 chords of 3 patterns",
+         {cmd("CT", {1}), cmd("LT", {-2, 2}), cmd("CI", {2000, 30.4})},
+         54},
+        {"CT0 takes an angle again", {cmd("CT", {1}), cmd("CT", {0}), cmd("LT", {-2, 2}), cmd("CI", {2000, 10})}, 36},
+        {"an arc of 90 degrees",
+         {cmd("PA", {4500, 2500}), cmd("PD"), cmd("LT", {-2, 2}), cmd("AA", {2500, 2500, 90})},
+         19},
+        {"type 0: a dot at each chord's ends", {cmd("LT", {0}), cmd("CI", {2000})}, 72},
+    };
+    for (const ArcCase &k : cases) {
+        for (const double tolerance : {0.5, 5.0, 50.0}) {
+            SCOPED_TRACE(std::string(k.what) + ", tolerance " + std::to_string(tolerance));
+            Plot plot(prep::TextMode::Labels, tolerance);
+            plot.p.pixel = 1;
+            plot.run({cmd("PA", {2500, 2500})});
+            for (const Command &c : k.commands)
+                prep::run(plot.p, c);
+            EXPECT_EQ(dashes_drawn(plot.sink), k.dashes);
+        }
+    }
 }
 
 TEST(LineTypes, WrittenAsSegmentsInTheWindow)

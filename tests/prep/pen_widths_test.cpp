@@ -284,6 +284,51 @@ TEST(PenWidths, JoinsAtCorners)
     }
 }
 
+TEST(PenWidths, ClosedOutlinesJoinAtTheirFirstCorner)
+{
+    // A square from (0,0) to (100,100) in a pen 10 wide: its first corner,
+    // at (0,0), has its outer side at the lower left, the miter's point at
+    // (-5,-5). An outline that comes back to its start joins there as at its
+    // other corners; one left open ends there as its ends say.
+    struct Case {
+        const char *what;
+        std::vector<Command> commands;
+        // (-3.2,-3.2), (-4.8,-4.8), and (-4.8,4.8): beyond the first segment's
+        // start, in the last segment's body when the outline is closed
+        bool corner, tip, end_beyond;
+    } cases[] = {
+        {"EA", {cmd("EA", {100, 100})}, true, true, true},
+        {"ER", {cmd("ER", {100, 100})}, true, true, true},
+        {"PD round and back", {cmd("PD", {100, 0, 100, 100, 0, 100, 0, 0})}, true, true, true},
+        {"EP of a closed polygon",
+         {cmd("PM", {0}), cmd("PD", {100, 0, 100, 100, 0, 100}), cmd("PM", {2}), cmd("EP")},
+         true,
+         true,
+         true},
+        {"round joins", {cmd("LA", {2, 4}), cmd("EA", {100, 100})}, true, false, true},
+        {"open, butt ends", {cmd("PD", {100, 0, 100, 100, 0, 100, 0, 10})}, false, false, false},
+        {"open, square ends at the end of the line",
+         {cmd("LA", {1, 2}), cmd("PD", {100, 0, 100, 100, 0, 100, 0, 10})},
+         true,
+         true,
+         true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Plot plot;
+        std::vector<Command> commands = {cmd("PW", {0.25})};
+        commands.insert(commands.end(), k.commands.begin(), k.commands.end());
+        drawing(plot, commands);
+        EXPECT_TRUE(inked(plot, {50, -4.5})) << "the first segment's body";
+        EXPECT_TRUE(inked(plot, {-4.5, 50})) << "the last segment's body";
+        EXPECT_TRUE(inked(plot, {103.2, -3.2})) << "the second corner's join";
+        EXPECT_EQ(inked(plot, {-3.2, -3.2}), k.corner);
+        EXPECT_EQ(inked(plot, {-4.8, -4.8}), k.tip);
+        EXPECT_EQ(inked(plot, {-4.8, 4.8}), k.end_beyond);
+        EXPECT_FALSE(inked(plot, {-5.2, -5.2}));
+    }
+}
+
 TEST(PenWidths, WrittenAsStrokesInTheWindow)
 {
     // The frame of 1000 x 500 plotter units at 0.774 pixels each; the lower
