@@ -51,11 +51,20 @@ public:
             return;
         }
         drawing_ = true;
-        // The page pixels whose centres lie inside the window.
-        clip_x0_ = std::clamp(static_cast<int>(std::ceil(f.x0 * scale_ - 0.5)), 0, width_);
-        clip_y0_ = std::clamp(static_cast<int>(std::ceil(f.y0 * scale_ - 0.5)), 0, height_);
-        clip_x1_ = std::clamp(static_cast<int>(std::ceil(f.x1 * scale_ - 0.5)), 0, width_);
-        clip_y1_ = std::clamp(static_cast<int>(std::ceil(f.y1 * scale_ - 0.5)), 0, height_);
+        // The page pixels whose centres lie inside the window; where a page
+        // pixel is larger than a window pixel, every page pixel that the
+        // window covers a part of, so that its outer rows and columns are
+        // not lost.
+        const auto first = [this](double edge) {
+            return static_cast<int>(scale_ < 1 ? std::floor(edge * scale_) : std::ceil(edge * scale_ - 0.5));
+        };
+        const auto past = [this](double edge) {
+            return static_cast<int>(scale_ < 1 ? std::ceil(edge * scale_) : std::ceil(edge * scale_ - 0.5));
+        };
+        clip_x0_ = std::clamp(first(f.x0), 0, width_);
+        clip_y0_ = std::clamp(first(f.y0), 0, height_);
+        clip_x1_ = std::clamp(past(f.x1), 0, width_);
+        clip_y1_ = std::clamp(past(f.y1), 0, height_);
         thin_ = scale_ < 1.5;
         if (glyph_scale_ != scale_) {
             glyphs_.clear();
