@@ -34,7 +34,11 @@ int open_plain(const std::string &path, std::string &why)
     // descriptor is made blocking again below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        why = std::strerror(errno);
+        // A socket can't be opened (ENXIO) and is no file to read either.
+        struct stat st;
+        const int saved = errno;
+        why = saved == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? not_plain(st.st_mode)
+                                                                                       : std::strerror(saved);
         return -1;
     }
     struct stat st;
