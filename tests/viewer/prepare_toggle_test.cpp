@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "files/temporaries.h"
 #include "run.h"
 #include "running_viewer.h"
 #include "xenv.h"
@@ -179,6 +181,40 @@ TEST(PrepareToggle, TurnedOnSaysSoWhenNoProgramWritesToThePipe)
     EXPECT_EQ(err.find("hpglview: " + says + "\n"), 0u) << err;
     EXPECT_FALSE(r->v.plots[0]->prepared);
     EXPECT_EQ(r->capture(0).count(kRed), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A viewer that prepares its plot again at each of many reloads, then is
+// ended by a signal: the copies it prepared, the last one too, go with it.
+TEST(PrepareToggle, ASignalAfterManyReloadsLeavesNoPreparedCopy)
+{
+    const std::string tmp = fresh_dir("prepare-reloads");
+    const std::string plot = xenv::write_file("prepare-reloads.hpgl", kUnknown);
+    // The viewer runs in a process of its own, which the signal ends.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        files::remove_temporaries_on_signals();  // as the program does at its start
+        {
+            RunningViewer r({"--prepare", "--size", "200x130", plot});
+            r.show();
+            for (int i = 0; i < 200; ++i) {
+                r.activate("*file_menu.reload");
+                if (!r.wait_drawn() || !r.v.plots[0]->prepared)
+                    _exit(2);
+            }
+            kill(getpid(), SIGTERM);
+        }
+        _exit(3);  // not ended by the signal
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, "the viewer reloading a prepared plot", &status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+    EXPECT_EQ(names_in(tmp), std::vector<std::string>{}) << "nothing is left where the copies were prepared";
 }
 
 }  // namespace

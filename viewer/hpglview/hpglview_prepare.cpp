@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,17 @@ std::map<std::string, std::string> &originals()
 {
     static std::map<std::string, std::string> made;
     return made;
+}
+
+// Removes a temporary file of this run that is no longer needed, and with
+// it its place in the list of what a signal removes, which a viewer that
+// prepares a plot again at every reload would otherwise fill.
+void remove_temp_file(const std::string &path)
+{
+    auto &made = temp_files();
+    const auto it = std::find_if(made.begin(), made.end(), [&](const auto &f) { return f->path() == path; });
+    if (it != made.end())
+        made.erase(it);
 }
 
 files::TempFile *new_temp_file(const char *stem, std::string *error)
@@ -82,36 +94,51 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
     std::string input = source;
     if (!source.empty() && source[0] == '!') {
         files::TempFile *copy = new_temp_file("hpglview-member", error);
-        if (!copy || !copy_member(help_file, source.substr(1), copy->path(), error))
+        if (!copy)
             return false;
+        if (!copy_member(help_file, source.substr(1), copy->path(), error)) {
+            remove_temp_file(copy->path());
+            return false;
+        }
         input = copy->path();
     }
-    files::TempFile *prepared = new_temp_file("hpglview-prepared", error);
-    if (!prepared)
+    files::TempFile *made = new_temp_file("hpglview-prepared", error);
+    if (!made) {
+        if (input != source)
+            remove_temp_file(input);
         return false;
-    std::FILE *out = std::fopen(prepared->path().c_str(), "wb");
+    }
+    const std::string prepared = made->path();
+    std::FILE *out = std::fopen(prepared.c_str(), "wb");
     if (!out) {
-        *error = "cannot write " + prepared->path() + ": " + std::strerror(errno);
+        *error = "cannot write " + prepared + ": " + std::strerror(errno);
+        if (input != source)
+            remove_temp_file(input);
+        remove_temp_file(prepared);
         return false;
     }
     prep::Options options;
     options.width = width;
     options.height = height;
-    options.output_name = prepared->path();
+    options.output_name = prepared;
     prep::Report report;
     bool ok = prep::prepare(input, out, options, report, *error);
     if (std::fclose(out) != 0 && ok) {
-        *error = "cannot write " + prepared->path() + ": " + std::strerror(errno);
+        *error = "cannot write " + prepared + ": " + std::strerror(errno);
         ok = false;
     }
+    // The member's copy was only the preparer's input.
+    if (input != source)
+        remove_temp_file(input);
     if (!ok) {
         if (input != source && error->compare(0, input.size(), input) == 0)
             *error = source + error->substr(input.size());
+        remove_temp_file(prepared);
         return false;
     }
-    originals()[prepared->path()] = *author;
+    originals()[prepared] = *author;
     const std::size_t semi = author->find(';');
-    *author = prepared->path() + (semi == std::string::npos ? "" : author->substr(semi));
+    *author = prepared + (semi == std::string::npos ? "" : author->substr(semi));
     return true;
 }
 
@@ -127,6 +154,10 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
     }
     if (!prepare_plot(&again, help_file, width, height, error))
         return false;
+    // The copy prepared before is replaced.
+    const std::string before = it->first;
+    originals().erase(it);
+    remove_temp_file(before);
     *author = again;
     return true;
 }
