@@ -91,6 +91,17 @@ int report_x_error(Display *dpy, XErrorEvent *e)
     return 0;
 }
 
+// For a plot that can't be opened: when the argument was more than its
+// plot's name, how it was read, and how a file of that whole name is shown.
+std::string as_author_data(const std::string &argument)
+{
+    const std::string source = plot_source(argument);
+    if (source.empty() || source == argument || source[0] == '!')
+        return "";
+    return "; no file is named \"" + argument +
+           "\", so it was read as author data PLOT;COLOURFILE;FONT (--file PATH shows a file of any name)";
+}
+
 bool headless_job(const Options &o)
 {
     return !o.print.empty() || !o.snapshot.empty();
@@ -118,6 +129,7 @@ void prepare_plots(Viewer &v)
             }
             continue;
         }
+        const std::string given = author;
         v.plot_names.push_back(plot_title(author));
         std::string error;
         if (!spool_standard_input(&author, &error))
@@ -129,7 +141,8 @@ void prepare_plots(Viewer &v)
         }
         if (!o.prepare && !headless_job(o))
             keep_pipe(author);
-        if (const std::string why = open_failure(author, v.help_file); !why.empty()) {
+        if (std::string why = open_failure(author, v.help_file); !why.empty()) {
+            why += as_author_data(given);
             std::fprintf(stderr, "hpglview: %s\n", why.c_str());
             v.start_notes[i].push_back({true, why});
             all_open = false;

@@ -4,13 +4,16 @@
 
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
+#include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +132,14 @@ const Option *find_option(const Option (&table)[N], const std::string &name)
     return nullptr;
 }
 
+// True when path names a regular file (through links): a pipe or a
+// device given as a plot stays author data, which reads it as such.
+bool names_plain_file(const std::string &path)
+{
+    struct stat st;
+    return path != "-" && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void set_own_option(Options &o, const std::string &name, const std::string &value)
 {
     if (name == "--help-file") {
@@ -226,6 +237,18 @@ void find_app_defaults_beside_program()
     setenv("XFILESEARCHPATH", path.c_str(), 1);
 }
 
+// The toolkit's language procedure: the user's locale for characters
+// only, so that file names show in its encoding in the window's widgets
+// and titles, while numbers (the plots', the options') stay as C reads
+// them. A locale the X library does not support is left for C's.
+String set_character_locale(Display *, String language, XtPointer)
+{
+    if (!std::setlocale(LC_CTYPE, language ? language : "") || !XSupportsLocale())
+        std::setlocale(LC_CTYPE, "C");
+    XSetLocaleModifiers("");
+    return std::setlocale(LC_CTYPE, nullptr);
+}
+
 }  // namespace
 
 void fail(int status, const std::string &message)
@@ -268,7 +291,8 @@ std::string usage_text()
     std::string text = "Usage: hpglview [options] [--] [AUTHOR_DATA...]\n"
                        "Shows HP-GL plots the way the help viewer embeds them: one window per\n"
                        "AUTHOR_DATA, each \"PLOT[;COLOURFILE[;FONT]]\"; a PLOT of !NAME is the\n"
-                       "file NAME inside the help file, and - is standard input. Without a plot\n"
+                       "file NAME inside the help file, and - is standard input. An argument\n"
+                       "that names a file is that file, whatever its name holds. Without a plot\n"
                        "the window opens with File > Open.\n"
                        "\n"
                        "Options:\n";
@@ -304,8 +328,11 @@ Options parse_options(int argc, char **argv)
         const std::string arg = argv[i];
         // "-" and "-;..." are author data that read standard input.
         if (only_operands || arg == "-" || arg.compare(0, 2, "-;") == 0 || (arg[0] != '-' && arg[0] != '+')) {
+            // An argument that names a file is that file, whatever its
+            // name holds (blanks, ';', a leading '!'); any other is author
+            // data.
             o.author_data.push_back(arg);
-            o.file_paths.emplace_back();
+            o.file_paths.push_back(names_plain_file(arg) ? arg : "");
             continue;
         }
         if (arg == "--") {
@@ -374,6 +401,7 @@ Widget open_toolkit(const Options &o, const char *program, XtAppContext *app)
     // the viewer says so in its own words instead.
     XtToolkitInitialize();
     *app = XtCreateApplicationContext();
+    XtSetLanguageProc(*app, set_character_locale, nullptr);
     XtAppSetFallbackResources(*app, const_cast<String *>(kFallbackResources));
     Display *dpy = XtOpenDisplay(*app, display.empty() ? nullptr : display.c_str(), nullptr, kClass, kOptionTable,
                                  XtNumber(kOptionTable), &argc, args.data());

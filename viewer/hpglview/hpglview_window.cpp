@@ -25,6 +25,8 @@ namespace viewer {
 
 namespace {
 
+void on_first_map_names(Widget w, XtPointer client, XEvent *event, Boolean *);
+
 constexpr int kMinSize = 16, kMaxSize = 16000;  // of a window, pixels
 constexpr int kLine = 48;                       // one step of the arrow keys and the wheel, pixels
 constexpr int kScreenMargin = 32;               // of the first window, for the window manager's frame
@@ -395,6 +397,7 @@ void build_window(Viewer &v, int visible_height)
 
     quit_on_close(v);
     give_window_icon(v);
+    XtAddEventHandler(v.shell, StructureNotifyMask, False, on_first_map_names, &v);
     follow_window(v);
     if (v.plots.empty())
         open_when_shown(v);
@@ -562,14 +565,56 @@ double fit_zoom(const Viewer &v)
     return zoom;
 }
 
+namespace {
+
+// Sets the window's property `name` to the text, from the locale's
+// encoding into UTF-8.
+void set_utf8_property(Display *dpy, Window w, const char *name, const char *text)
+{
+    if (!text)
+        return;
+    char *list[] = {const_cast<char *>(text)};
+    XTextProperty p{};
+    // A character the locale does not hold stops nothing: the rest is kept.
+    if (XmbTextListToTextProperty(dpy, list, 1, XUTF8StringStyle, &p) < Success)
+        return;
+    XChangeProperty(dpy, w, XInternAtom(dpy, name, False), XInternAtom(dpy, "UTF8_STRING", False), 8, PropModeReplace,
+                    p.value, static_cast<int>(p.nitems));
+    XFree(p.value);
+}
+
+// The window manager's names in UTF-8, _NET_WM_NAME and _NET_WM_ICON_NAME,
+// beside the toolkit's WM_NAME and WM_ICON_NAME in the locale's encoding:
+// the shell's title and icon name, once its window is there.
+void set_utf8_names(Viewer &v)
+{
+    if (!v.shell || !XtIsRealized(v.shell))
+        return;
+    String title = nullptr, icon = nullptr;
+    XtVaGetValues(v.shell, XmNtitle, &title, XmNiconName, &icon, nullptr);
+    set_utf8_property(v.dpy, XtWindow(v.shell), "_NET_WM_NAME", title);
+    set_utf8_property(v.dpy, XtWindow(v.shell), "_NET_WM_ICON_NAME", icon ? icon : title);
+}
+
+void on_first_map_names(Widget w, XtPointer client, XEvent *event, Boolean *)
+{
+    if (event->type != MapNotify)
+        return;
+    XtRemoveEventHandler(w, StructureNotifyMask, False, on_first_map_names, client);
+    set_utf8_names(*static_cast<Viewer *>(client));
+}
+
+}  // namespace
+
 void update_title(Viewer &v)
 {
-    if (v.user_title)
-        return;
-    std::string title = "hpglview";
-    for (std::size_t i = 0; i < v.plots.size(); ++i)
-        title += (i ? ", " : ": ") + v.plots[i]->name;
-    XtVaSetValues(v.shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
+    if (!v.user_title) {
+        std::string title = "hpglview";
+        for (std::size_t i = 0; i < v.plots.size(); ++i)
+            title += (i ? ", " : ": ") + v.plots[i]->name;
+        XtVaSetValues(v.shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
+    }
+    set_utf8_names(v);
 }
 
 void scroll_view(Viewer &v, Scroll how)
