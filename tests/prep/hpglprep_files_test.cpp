@@ -189,6 +189,11 @@ TEST(HpglprepOutput, WriteErrorNamesTheFile)
     r = shell("\"$P\" " + q(plot) + " >/dev/full");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "hpglprep: cannot write the standard output: No space left on device\n");
+    // So are the texts of --help and --version.
+    for (const char *option : {"--help", "--version"}) {
+        r = shell("\"$P\" " + std::string(option) + " >/dev/full");
+        EXPECT_EQ(r.status, 1) << option;
+    }
 }
 
 // A standard stream the program is started without is not taken by a

@@ -190,6 +190,21 @@ TEST(StandardStreams, ClosedInputIsUnreadableClosedOutputIsNoConnection)
     EXPECT_EQ(r.err, "hpglview: cannot write the print to standard output: it is closed\n");
 }
 
+// The texts of --help and --version that can't be written are a failure,
+// not a success with nothing shown.
+TEST(StandardStreams, HelpAndVersionThatCantBeWrittenFail)
+{
+    for (const char *option : {"--help", "-h", "--version"}) {
+        SCOPED_TRACE(option);
+        Outcome r = shell("\"$V\" " + std::string(option) + " >/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "hpglview: cannot write the standard output: No space left on device\n");
+        r = shell("\"$V\" " + std::string(option));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string(option) == "--version" ? "hpglview " : "Usage: hpglview"), std::string::npos);
+    }
+}
+
 // /dev/stdout is the descriptor the shell set up: appended to with >>,
 // and the program's own words do not go into the print.
 TEST(OutputPaths, DescriptorNameIsWrittenInPlace)

@@ -470,7 +470,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadUse{"missing module",
                {"--module", "/nonexistent/hpgl.so", "--print", "@out", "@plot"},
                "cannot load the plot module"},
-        BadUse{"not a module", {"--module", "@text", "--print", "@out", "@plot"}, "cannot load the plot module"}),
+        BadUse{"not a module", {"--module", "@text", "--print", "@out", "@plot"}, "cannot load the plot module"},
+        // An empty value (a script's empty variable) is no request to open
+        // the window.
+        BadUse{"empty print", {"--print", "", "@plot"}, "--print wants a file, or - for standard output"},
+        BadUse{"empty print after equals", {"--print=", "@plot"}, "--print wants a file, or - for standard output"},
+        BadUse{"empty help file", {"--help-file=", "@plot"}, "--help-file wants the path of a help file"}),
     [](const ::testing::TestParamInfo<BadUse> &info) {
         std::string n = info.param.what;
         std::replace(n.begin(), n.end(), ' ', '_');

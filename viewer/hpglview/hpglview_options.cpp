@@ -143,6 +143,8 @@ bool names_plain_file(const std::string &path)
 void set_own_option(Options &o, const std::string &name, const std::string &value)
 {
     if (name == "--help-file") {
+        if (value.empty())
+            usage_error("--help-file wants the path of a help file, not an empty name");
         o.help_file = value;
     } else if (name == "--file") {
         // An empty one names no file, as a desktop launcher started
@@ -156,6 +158,10 @@ void set_own_option(Options &o, const std::string &name, const std::string &valu
             usage_error("--size wants WIDTHxHEIGHT in pixels, such as 800x520, not \"" + value + "\"");
         o.size_given = true;
     } else if (name == "--print") {
+        // An empty one would open the window, and a script that prints
+        // with an empty variable would never end.
+        if (value.empty())
+            usage_error("--print wants a file, or - for standard output, not an empty name");
         o.print = value;
     } else if (name == "--format") {
         if (!print_format_named(value, &o.print_format))
@@ -199,6 +205,16 @@ void check_options(Options &o)
                                 : o.print_format == PrintFormat::svg ? "SVG"
                                                                      : "EPS") +
                     ", and there are " + std::to_string(o.author_data.size()) + " plots; print into a file");
+}
+
+// Ends the program after --help or --version: 0 when the text reached
+// standard output, else 1 with the reason.
+[[noreturn]] void exit_after_writing_standard_output()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        std::exit(0);
+    fail(1, std::string("cannot write the standard output: ") + std::strerror(errno ? errno : EIO));
 }
 
 // The display named by -display, or DISPLAY.
@@ -341,7 +357,7 @@ Options parse_options(int argc, char **argv)
         }
         if (arg == "-h" || arg == "--help") {
             std::fputs(usage_text().c_str(), stdout);
-            std::exit(0);
+            exit_after_writing_standard_output();
         }
         if (arg == "--prepare") {
             o.prepare = true;
@@ -353,7 +369,7 @@ Options parse_options(int argc, char **argv)
         }
         if (arg == "--version") {
             std::printf("hpglview %s\n", HPGLVIEW_VERSION);
-            std::exit(0);
+            exit_after_writing_standard_output();
         }
         if (const Option *t = find_option(kToolkitOptions, arg)) {
             o.toolkit_args.push_back(arg);
