@@ -142,6 +142,24 @@ int open_output(OutputTarget &t, std::string &why)
     return fd;
 }
 
+bool same_output(const std::string &a, const std::string &b)
+{
+    struct stat x, y;
+    const bool have_a = ::stat(a.c_str(), &x) == 0, have_b = ::stat(b.c_str(), &y) == 0;
+    if (have_a && have_b)
+        return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    if (have_a != have_b)
+        return false;
+    // Neither is there: the same last name in the same folder.
+    auto place = [](const std::string &path) {
+        char *folder = ::realpath(folder_of(path).c_str(), nullptr);
+        const std::string where = folder ? std::string(folder) + "/" + base_of(path) : path;
+        std::free(folder);
+        return where;
+    };
+    return place(a) == place(b);
+}
+
 bool is_standard_output(const std::string &path)
 {
     if (descriptor_named(path) == 1)

@@ -36,6 +36,11 @@ int open_output(OutputTarget &target, std::string &why);
 // The folder a path names its file in: "." for a bare name.
 std::string folder_of(const std::string &path);
 
+// True when outputs to a and b land in one file: the same file, by any
+// name or link, or, when either is not there yet, the same name in the
+// same folder ("x" and "./x").
+bool same_output(const std::string &a, const std::string &b);
+
 // True when output to path lands where standard output goes.
 bool is_standard_output(const std::string &path);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/output_target.h"
 #include "files/plain_file.h"
 #include "files/spool.h"
 #include "files/standard_descriptors.h"
@@ -92,29 +93,50 @@ bool readable_copy(const std::string &input, files::TempFile &spool, std::string
 }
 
 // The same file by device and inode, whatever the names and links.
+bool same_file(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool same_file(const struct stat &a, const std::string &path)
 {
     struct stat b;
-    return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return ::stat(path.c_str(), &b) == 0 && same_file(a, b);
 }
 
 // Why an output would overwrite the input (or the other output), or "".
+// Standard output is compared by the file it is open on, whether -o
+// names it or not, so `hpglprep p.hpgl >>p.hpgl` is refused.
 std::string output_over_input(const hpglprep::Args &args)
 {
     struct stat in;
     const bool have_input = args.input == "-" ? ::fstat(0, &in) == 0 && S_ISREG(in.st_mode)
                                               : ::stat(args.input.c_str(), &in) == 0 && S_ISREG(in.st_mode);
     const std::string input = args.input == "-" ? "the standard input" : args.input;
-    struct stat out;
-    const bool have_output = !args.output.empty() && ::stat(args.output.c_str(), &out) == 0 && S_ISREG(out.st_mode);
+    const bool plot_to_stdout = args.output.empty() || files::is_standard_output(args.output);
+    struct stat std_out;
+    if (have_input && args.output.empty() && ::fstat(1, &std_out) == 0 && same_file(in, std_out))
+        return "the standard output is the plot read, " + input + "; name another output";
     for (const auto &[option, path] : {std::pair{"-o", args.output}, std::pair{"--colors", args.options.colors_path}}) {
         if (path.empty())
             continue;
         if (have_input && same_file(in, path))
             return std::string(option) + " " + path + " is the plot read, " + input + "; name another output";
-        if (have_output && option == std::string("--colors") && same_file(out, path))
-            return "--colors " + path + " is the output -o " + args.output + "; name another file";
     }
+    const std::string &colors = args.options.colors_path;
+    if (colors.empty())
+        return "";
+    // A device both go to, such as /dev/null, takes them both.
+    struct stat c;
+    const bool colors_to_stdout =
+        files::output_target(colors, "hpglprep").descriptor == 1 ||
+        (::stat(colors.c_str(), &c) == 0 && S_ISREG(c.st_mode) && files::is_standard_output(colors));
+    if (plot_to_stdout && colors_to_stdout)
+        return "--colors " + colors + " is the standard output, where the plot goes; name another file";
+    // Also when neither is there yet: the one written last would replace
+    // the other.
+    if (!args.output.empty() && files::same_output(args.output, colors))
+        return "--colors " + colors + " is the output -o " + args.output + "; name another file";
     return "";
 }
 
@@ -137,6 +159,9 @@ int main(int argc, char **argv)
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
+    // -o - is standard output, as an input of - is standard input.
+    if (args.output == "-")
+        args.output.clear();
     if (const std::string why = output_over_input(args); !why.empty())
         return fail(2, why);
 

@@ -103,6 +103,57 @@ TEST(HpglprepOutput, OntoTheInputIsRefused)
     }
 }
 
+// Standard output is compared by the file it is open on, named or not,
+// and two outputs by their names as well when they are not there yet: in
+// each case nothing is written, and what was there stays.
+TEST(HpglprepOutput, OntoTheInputOrTheOtherOutputByAnyRouteIsRefused)
+{
+    const std::string folder = fresh_dir("routes");
+    struct Row {
+        std::string line, says;
+    } rows[] = {
+        {"\"$P\" p.hpgl >>p.hpgl", "the standard output is the plot read, p.hpgl; name another output"},
+        {"\"$P\" - <p.hpgl >>p.hpgl", "the standard output is the plot read, the standard input; name another output"},
+        {"\"$P\" -o - p.hpgl >>p.hpgl", "the standard output is the plot read, p.hpgl; name another output"},
+        {"\"$P\" --colors /dev/stdout p.hpgl >>both",
+         "--colors /dev/stdout is the standard output, where the plot goes; name another file"},
+        {"\"$P\" --colors both p.hpgl >>both",
+         "--colors both is the standard output, where the plot goes; name another file"},
+        {"\"$P\" --colors x.hpgl -o x.hpgl p.hpgl", "--colors x.hpgl is the output -o x.hpgl; name another file"},
+        {"\"$P\" --colors ./x.hpgl -o x.hpgl p.hpgl", "--colors ./x.hpgl is the output -o x.hpgl; name another file"},
+        {"\"$P\" --colors x.hpgl -o " + folder + "/x.hpgl p.hpgl",
+         "--colors x.hpgl is the output -o " + folder + "/x.hpgl; name another file"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.line);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder + "/p.hpgl") << kPlot;
+        std::ofstream(folder + "/both") << "kept\n";
+        const Result r = shell("cd " + q(folder) + " && " + row.line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "hpglprep: " + row.says + "\n");
+        EXPECT_EQ(slurp(folder + "/p.hpgl"), kPlot);
+        EXPECT_EQ(slurp(folder + "/both"), "kept\n");
+        EXPECT_EQ(names_in(folder), (std::vector<std::string>{"both", "p.hpgl"}));
+    }
+    // A device both outputs go to takes them both.
+    const Result r = shell("\"$P\" --colors /dev/null " + q(write_file("device.hpgl", kPlot)) + " >/dev/null");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// -o - is standard output, as an input of - is standard input: no file
+// named "-" is made.
+TEST(HpglprepOutput, DashIsStandardOutput)
+{
+    const std::string folder = fresh_dir("dash");
+    ASSERT_FALSE(prepared().empty());
+    const Result r = shell("cd " + q(folder) + " && \"$P\" -o - " + q(write_file("dash.hpgl", kPlot)));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, prepared());
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{});
+}
+
 // /dev/stdout and /dev/fd/N are the descriptors the shell set up: an
 // output appended with >> keeps what the file held.
 TEST(HpglprepOutput, DescriptorNamesAreWrittenInPlace)
