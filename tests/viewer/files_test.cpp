@@ -205,6 +205,33 @@ TEST(StandardStreams, HelpAndVersionThatCantBeWrittenFail)
     }
 }
 
+// Standard output that is a plot read, a colour file read or the help
+// file, named or not: bad usage, and the file stays as it was.
+TEST(OutputPaths, StandardOutputThatIsAnInputIsRefused)
+{
+    const std::string plot = xenv::write_file("stdout-input.hpgl", kCross);
+    const std::string colours = xenv::write_file("stdout-input.colors", "1 red\n");
+    struct Row {
+        std::string line, says;
+    } rows[] = {
+        {"\"$V\" --print - --format svg " + q(plot) + " >>" + q(plot), "the standard output is the plot " + plot},
+        {"\"$V\" --print - --format pdf " + q(plot + ";" + colours) + " >>" + q(colours),
+         "the standard output is the colour file " + colours},
+        {"\"$V\" --print /dev/stdout --format svg " + q(plot) + " >>" + q(plot),
+         "the output /dev/stdout is the plot " + plot},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.line);
+        xenv::write_file("stdout-input.hpgl", kCross);
+        xenv::write_file("stdout-input.colors", "1 red\n");
+        const Outcome r = shell(row.line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "hpglview: " + row.says + "; name another output (see hpglview --help)\n");
+        EXPECT_EQ(slurp(plot), kCross);
+        EXPECT_EQ(slurp(colours), "1 red\n");
+    }
+}
+
 // /dev/stdout is the descriptor the shell set up: appended to with >>,
 // and the program's own words do not go into the print.
 TEST(OutputPaths, DescriptorNameIsWrittenInPlace)

@@ -216,8 +216,9 @@ void refuse_outputs_among_inputs(const Viewer &v, const std::string &module)
 {
     const Options &o = v.options;
     std::vector<std::string> outputs;
-    if (!o.print.empty() && o.print != "-")
-        outputs = print_files(job_of_options(o), static_cast<int>(o.author_data.size()));
+    if (!o.print.empty())
+        outputs = o.print == "-" ? std::vector<std::string>{"-"}
+                                 : print_files(job_of_options(o), static_cast<int>(o.author_data.size()));
     if (!o.snapshot.empty() && o.snapshot != "-")
         outputs.push_back(o.snapshot);
     std::vector<std::string> given;

@@ -335,13 +335,15 @@ std::vector<InputFile> plot_inputs(const std::vector<std::string> &author_data)
 std::string output_among_inputs(const std::vector<std::string> &outputs, const std::vector<InputFile> &inputs)
 {
     for (const std::string &out : outputs) {
+        // "-", standard output, is the file descriptor 1 is open on.
         struct stat o;
-        if (stat(out.c_str(), &o) != 0)
+        if ((out == "-" ? fstat(STDOUT_FILENO, &o) : stat(out.c_str(), &o)) != 0)
             continue;  // a file that is not there yet is read by nothing
+        const std::string output = out == "-" ? "the standard output" : "the output " + out;
         for (const InputFile &in : inputs) {
             struct stat i;
             if (stat(in.path.c_str(), &i) == 0 && i.st_dev == o.st_dev && i.st_ino == o.st_ino)
-                return "the output " + out + " is the " + in.role + " " + in.path + "; name another output";
+                return output + " is the " + in.role + " " + in.path + "; name another output";
         }
     }
     return "";

@@ -79,7 +79,7 @@ std::vector<InputFile> plot_inputs(const std::vector<std::string> &author_data);
 
 // The first of the outputs that is one of the inputs (the same file, by
 // device and inode, whatever the names), as a one-line reason; "" when
-// none is.
+// none is. An output of "-" is standard output, by the file it is open on.
 std::string output_among_inputs(const std::vector<std::string> &outputs, const std::vector<InputFile> &inputs);
 
 }  // namespace viewer
