@@ -10,6 +10,7 @@
 #include "files/plain_file.h"
 #include "files/whole_file.h"
 #include "prep/interpret/interpreter.h"
+#include "prep/interpret/pcl_marks.h"
 #include "prep/interpret/tally.h"
 #include "prep/interpret/wide_lines.h"
 #include "prep/module/colors.h"
@@ -40,6 +41,7 @@ bool pass(std::FILE *in, Plotter &p)
     start(p);
     while (reader.next(c))
         run(p, c);
+    finish_pcl_raster(p, true);
     finish_wide_line(p);
     return !reader.failed();
 }
@@ -121,7 +123,8 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
         tally.drop("pens beyond six (sharing a pen)", pen_map.sharing);
     p.pixel = 1 / fit.scale;
     p.text_scale = fit.scale;
-    p.screen_cap = screen_font(o.width, o.height).cap_height();
+    p.screen = screen_font(o.width, o.height);
+    p.screen_cap = p.screen.cap_height();
     if (!pass(in.get(), p)) {
         error = "cannot read " + input + ": " + reason();
         return false;

@@ -59,6 +59,11 @@ void run_pcl(Plotter &p, const Command &c);
 FillStyle fill_style(const Plotter &p);
 // Whether the fill type in force is drawn as itself (else solid).
 bool fill_type_kept(const FillSettings &f);
+// Whether a line of a label in this frame (page units) is written as text:
+// always with --text labels, never with strokes; otherwise when it is level
+// and its cap height at the window's scale is within the screen font's
+// bounds (kTextSizeLow and kTextSizeHigh times the font's).
+bool label_as_text(const Plotter &p, const CharFrame &f);
 // Draws the symbol of SM centred on a place in plotter units, if one is set.
 void draw_symbol(Plotter &p, Vec at);
 

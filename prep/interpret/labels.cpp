@@ -158,22 +158,6 @@ struct Line {
     }
 };
 
-// Whether a line of a label is written as text: always with --text labels,
-// never with strokes; otherwise when it is level and its cap height at the
-// window's scale is within the screen font's bounds (kTextSizeLow and
-// kTextSizeHigh times the font's).
-bool as_text(const Plotter &p, const CharFrame &f)
-{
-    if (p.text_mode != TextMode::Auto)
-        return p.text_mode == TextMode::Labels;
-    if (p.text_scale <= 0 || p.screen_cap <= 0)
-        return true;
-    const double run = length(f.advance);
-    const bool level = run > 0 && f.advance.x / run > 0.985 && f.height.y > 0;
-    const double cap = length(f.height) * p.text_scale;
-    return level && cap >= p.screen_cap * kTextSizeLow && cap <= p.screen_cap * kTextSizeHigh;
-}
-
 void finish_line(Plotter &p, const Cells &c, const Origin &o, Line &line)
 {
     LabelLine &out = line.out;
@@ -205,7 +189,7 @@ void finish_line(Plotter &p, const Cells &c, const Origin &o, Line &line)
     out.fx = o.fx;
     out.fy = o.fy;
     out.anchor = to_page(p, anchor);
-    if (as_text(p, out.frame)) {
+    if (label_as_text(p, out.frame)) {
         draw_label(p, out);
     } else {
         stroke(p, out.text, out.frame);
@@ -218,6 +202,18 @@ void finish_line(Plotter &p, const Cells &c, const Origin &o, Line &line)
 }
 
 }  // namespace
+
+bool label_as_text(const Plotter &p, const CharFrame &f)
+{
+    if (p.text_mode != TextMode::Auto)
+        return p.text_mode == TextMode::Labels;
+    if (p.text_scale <= 0 || p.screen_cap <= 0)
+        return true;
+    const double run = length(f.advance);
+    const bool level = run > 0 && f.advance.x / run > 0.985 && f.height.y > 0;
+    const double cap = length(f.height) * p.text_scale;
+    return level && cap >= p.screen_cap * kTextSizeLow && cap <= p.screen_cap * kTextSizeHigh;
+}
 
 void put_label(Plotter &p, std::string_view text, bool drawn)
 {

@@ -8,7 +8,8 @@
 
 #include "commands.h"
 #include "drawing.h"
-#include "prep/module/screen_font.h"
+#include "pcl_marks.h"
+#include "pcl_text.h"
 #include "tally.h"
 
 namespace prep {
@@ -76,11 +77,19 @@ void default_layout(PclPage &page)
 }
 
 // HP-GL/2 takes the picture frame: P1 and P2 at its corners, the soft-clip
-// window the whole frame, the polygon buffer cleared, the pen at P1.
+// window the whole frame, the polygon buffer cleared, the pen at P1. With
+// a plot size (ESC*c#K, #L), P1 and P2 are at the plot size's corners, and
+// the page scales it into the picture frame: each side by its own size, or
+// both by the one size given.
 void take_frame(Plotter &p)
 {
     const Vec f = pcl_frame(p.pcl);
-    p.frame = {f.x * kPlotterUnitsPerInch, f.y * kPlotterUnitsPerInch};
+    const Vec size = p.pcl.plot_size;
+    Vec scale{1, 1};
+    if (size.x > 0 || size.y > 0)
+        scale = {size.x > 0 ? f.x / size.x : f.y / size.y, size.y > 0 ? f.y / size.y : f.x / size.x};
+    p.frame = {f.x / scale.x * kPlotterUnitsPerInch, f.y / scale.y * kPlotterUnitsPerInch};
+    p.page_scale = scale;
     set_rotation(p, p.rotation);
     default_p1_p2(p);
     update_user(p);
@@ -101,17 +110,15 @@ void start_job(Plotter &p)
 // The cursor in current plotter units, and back.
 Vec cursor_in_plotter(const Plotter &p)
 {
-    const PclPage &g = p.pcl;
-    const Vec page{(g.cursor.x - g.anchor.x) * kPlotterUnitsPerInch,
-                   p.frame.y - (g.cursor.y - g.anchor.y) * kPlotterUnitsPerInch};
-    return p.page.inverse().apply(page);
+    return p.page.inverse().apply(pcl_page_point(p, p.pcl.cursor));
 }
 
 Vec plotter_in_cursor(const Plotter &p, Vec plotter)
 {
     const PclPage &g = p.pcl;
     const Vec page = to_page(p, plotter);
-    return {g.anchor.x + page.x / kPlotterUnitsPerInch, g.anchor.y + (p.frame.y - page.y) / kPlotterUnitsPerInch};
+    const double height = pcl_frame(g).y * kPlotterUnitsPerInch;
+    return {g.anchor.x + page.x / kPlotterUnitsPerInch, g.anchor.y + (height - page.y) / kPlotterUnitsPerInch};
 }
 
 void reset(Plotter &p, bool uel)
@@ -121,6 +128,7 @@ void reset(Plotter &p, bool uel)
     p.pcl.in_job = !uel;
     p.frame = uel ? Plotter{}.frame
                   : Vec{pcl_frame(p.pcl).x * kPlotterUnitsPerInch, pcl_frame(p.pcl).y * kPlotterUnitsPerInch};
+    p.page_scale = {1, 1};
     initialize(p, true);
 }
 
@@ -152,43 +160,6 @@ void leave(Plotter &p, double mode)
         if (finite(at))
             p.pcl.cursor = at;
     }
-}
-
-// The width of one character of PCL text, inches.
-double advance(const PclPage &g, unsigned char b)
-{
-    if (!g.proportional)
-        return g.hmi;
-    return outline_width(b) / 1000.0 * g.points / 72;
-}
-
-// PCL text moves the cursor; its characters are not drawn, and the report
-// counts them.
-void text(Plotter &p, const std::string &bytes)
-{
-    start_job(p);
-    PclPage &g = p.pcl;
-    long printed = 0;
-    for (const char ch : bytes) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        printed += b > ' ' && b != 0x7f;
-        if (b == '\r') {
-            g.cursor.x = g.left_margin;
-        } else if (b == '\n') {
-            g.cursor.y += g.vmi;
-        } else if (b == '\b') {
-            g.cursor.x = std::fmax(g.left_margin, g.cursor.x - g.last_advance);
-        } else if (b == '\t') {
-            const double tab = 8 * g.hmi;
-            if (tab > 0)
-                g.cursor.x = g.left_margin + (std::floor((g.cursor.x - g.left_margin) / tab + 1e-9) + 1) * tab;
-        } else {
-            g.last_advance = advance(g, b);
-            g.cursor.x += g.last_advance;
-        }
-    }
-    if (printed && on_written_page(p))
-        p.tally->drop("characters of PCL text", printed);
 }
 
 bool is(const Command &c, const char *name)
@@ -253,27 +224,82 @@ void setting(Plotter &p, const Command &c)
         if (v >= 0)
             g.hmi = v / 120;
     } else if (is(c, "(sH")) {
-        if (v > 0)
+        if (v > 0) {
+            g.pitch = v;
             g.hmi = 1 / v;
+        }
     } else if (is(c, "(sV")) {
         if (v > 0)
             g.points = v;
     } else if (is(c, "(sP")) {
         g.proportional = v == 1;
+    } else if (is(c, "(sS")) {
+        g.italic = v != 0;
+    } else if (c.text.size() == 3 && c.text[0] == '(' && c.text[1] == ' ') {
+        // A symbol set; ESC(#X selects a font by its ID and ESC(3@ the default.
+        if (c.text[2] != 'X' && c.text[2] != '@' && v >= 0 && v < 2048)
+            g.symbol_set = static_cast<int>(v) * 32 + (c.text[2] - '@');
+    } else if (is(c, "&fS")) {
+        constexpr std::size_t kPushes = 20;  // places the cursor stack holds
+        if (v == 0 && g.pushed.size() < kPushes) {
+            g.pushed.push_back(g.cursor);
+        } else if (v == 1 && !g.pushed.empty()) {
+            g.cursor = g.pushed.back();
+            g.pushed.pop_back();
+        }
+    } else if (is(c, "*cA") || is(c, "*cB")) {
+        (is(c, "*cA") ? g.rule.x : g.rule.y) = std::fmax(0.0, v) / g.units;
+    } else if (is(c, "*cH") || is(c, "*cV")) {
+        (is(c, "*cH") ? g.rule.x : g.rule.y) = std::fmax(0.0, v) / kDecipointsPerInch;
+    } else if (is(c, "*cG")) {
+        g.area_fill = static_cast<int>(v);
+    } else if (is(c, "*cP")) {
+        print_pcl_area(p, static_cast<int>(v));
+    } else if (is(c, "*vT")) {
+        if (v >= 0 && v <= 4) {
+            g.pattern = static_cast<int>(v);
+            g.pattern_fill = g.area_fill;
+        }
+    } else if (is(c, "*cK") || is(c, "*cL")) {
+        (is(c, "*cK") ? g.plot_size.x : g.plot_size.y) = std::fmax(0.0, v);
+        take_frame(p);
+    } else if (is(c, "*tR")) {
+        if (v > 0 && !g.raster.on)
+            g.raster.resolution = v;
+    } else if (is(c, "*rS")) {
+        g.raster.width = std::fmax(0.0, v);
+    } else if (is(c, "*bM")) {
+        g.raster.compression = static_cast<int>(v);
+    } else if (is(c, "*bY")) {
+        skip_pcl_raster_rows(p, v);
     } else if (is(c, "*cX") || is(c, "*cY")) {
         (is(c, "*cX") ? g.frame_set.x : g.frame_set.y) = v > 0 ? v / kDecipointsPerInch : 0;
         take_frame(p);
     } else if (is(c, "*cT")) {
         if (v == 0)
             g.anchor = g.cursor;
-    } else if (is(c, "*rA") || is(c, "*rB") || is(c, "*rC")) {
-        g.in_image = false;
-    } else if (is(c, "*bW") || is(c, "*bV")) {
-        // A raster image is not drawn; the report counts it, once for its rows.
-        if (!g.in_image && on_written_page(p))
-            p.tally->drop("PCL raster images");
-        g.in_image = true;
+    } else if (is(c, "*rA")) {
+        start_pcl_raster(p, v);
+    } else if (is(c, "*rB") || is(c, "*rC")) {
+        finish_pcl_raster(p, true);
+        if (is(c, "*rC"))
+            g.raster.compression = 0;
+    } else if (is(c, "*bV")) {
+        // Planes of colour raster: not drawn, counted once an image.
+        if (!g.raster.planes_counted && on_written_page(p))
+            p.tally->drop("PCL colour raster images");
+        g.raster.planes_counted = true;
     }
+}
+
+// Commands that go on with the raster image being sent; anything else PCL
+// does ends it, its rows drawn first.
+bool goes_on_with_raster(const Command &c)
+{
+    if (c.kind == Command::PclRasterRow)
+        return true;
+    return c.kind == Command::PclSetting &&
+           (is(c, "*bM") || is(c, "*bY") || is(c, "*bV") || is(c, "*rS") || is(c, "*tR"));
 }
 
 }  // namespace
@@ -286,6 +312,8 @@ Vec pcl_frame(const PclPage &page)
 
 void run_pcl(Plotter &p, const Command &c)
 {
+    if (p.pcl.raster.on && !goes_on_with_raster(c))
+        finish_pcl_raster(p, true);
     switch (c.kind) {
     case Command::PclReset:
         reset(p, param(c, 0) == 1);
@@ -303,7 +331,12 @@ void run_pcl(Plotter &p, const Command &c)
         setting(p, c);
         return;
     case Command::PclText:
-        text(p, c.text);
+        start_job(p);
+        print_pcl_text(p, c.text);
+        return;
+    case Command::PclRasterRow:
+        start_job(p);
+        pcl_raster_row(p, c.text);
         return;
     case Command::Instruction:
         return;

@@ -27,6 +27,14 @@ Affine rotation_map(Vec frame, int degrees)
     }
 }
 
+// The rotation about the frame, then the page's scale.
+Affine page_map(const Plotter &p, int degrees)
+{
+    Affine m = rotation_map(p.frame, degrees);
+    const Vec s = p.page_scale;
+    return {m.a * s.x, m.b * s.y, m.c * s.x, m.d * s.y, m.e * s.x, m.f * s.y};
+}
+
 double sign(double v)
 {
     return v < 0 ? -1 : 1;
@@ -44,7 +52,7 @@ void default_p1_p2(Plotter &p)
 void reset_frame(Plotter &p)
 {
     p.rotation = 0;
-    p.page = {};
+    p.page = page_map(p, 0);
     default_p1_p2(p);
     p.scaling = {};
     p.user = {};
@@ -86,7 +94,7 @@ bool update_user(Plotter &p)
 
 void set_rotation(Plotter &p, int degrees)
 {
-    const Affine next = rotation_map(p.frame, degrees);
+    const Affine next = page_map(p, degrees);
     const Affine back = next.inverse();
     p.pos = back.apply(p.page.apply(p.pos));
     p.label.cr_point = back.apply(p.page.apply(p.label.cr_point));

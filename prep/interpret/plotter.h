@@ -15,6 +15,7 @@
 #include "pcl_page.h"
 #include "prep/geometry/geometry.h"
 #include "prep/module/colors.h"
+#include "prep/module/screen_font.h"
 #include "sink.h"
 #include "text_mode.h"
 
@@ -187,10 +188,11 @@ struct Plotter {
     // What the plotter is set to for this pass.
     TextMode text_mode = TextMode::Labels;
     double tolerance = 0;  // chord tolerance in page units; 0: relative to each curve
-    // TextMode::Auto: the window's pixels a page unit and the screen font's
-    // cap height in pixels; 0 while the fit is not yet known (every label is
-    // then taken as text).
+    // TextMode::Auto: the window's pixels a page unit, the screen font and
+    // its cap height in pixels; 0 while the fit is not yet known (every
+    // label is then taken as text).
     double text_scale = 0, screen_cap = 0;
+    ScreenFont screen;
     int wanted_page = 1;
 
     // Frame: the unrotated hard-clip size, and P1, P2 in current plotter units.
@@ -198,9 +200,10 @@ struct Plotter {
     Vec p1, p2{10000, 7200};
     int rotation = 0;  // 0, 90, 180, 270
     Scaling scaling;
-    Affine user;       // user units -> plotter units
-    Affine page;       // plotter units -> page units (the rotation)
-    double pixel = 0;  // page units a pixel of the window fitted to; 0 before the fit is known
+    Affine user;           // user units -> plotter units
+    Affine page;           // plotter units -> page units (the rotation, then page_scale)
+    Vec page_scale{1, 1};  // page units a plotter unit along the page's axes (a PCL plot size)
+    double pixel = 0;      // page units a pixel of the window fitted to; 0 before the fit is known
 
     // The pen.
     Vec pos;  // plotter units

@@ -92,6 +92,16 @@ Vec place(const CharFrame &f, Vec cell, const InkSpan &span, const hershey_verte
 
 }  // namespace
 
+GlyphWidths stroke_glyph_widths(unsigned char b)
+{
+    hershey_font *f = font();
+    const unsigned char g = is_control(b) ? 0 : glyph_of(b);
+    if (!f || g == 0)
+        return {};
+    const hershey_glyph &glyph = *hershey_font_glyph(f, g);
+    return {glyph.width / cap_height, glyph.paths ? ink_span(glyph).scale / cap_height : 0};
+}
+
 bool stroke_font_available()
 {
     return font() != nullptr;

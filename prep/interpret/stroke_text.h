@@ -20,6 +20,15 @@ namespace prep {
 void stroke_text(std::string_view text, const CharFrame &frame,
                  const std::function<void(const std::vector<Vec> &)> &polyline);
 
+// The stroke font's own proportions of a printable byte's glyph, in cap
+// heights: its advance (the width the font gives it, blanks at its sides
+// included) and the width `stroke_text` lays its ink across (the character
+// width that draws it unstretched). 0 for a byte the font has no glyph for.
+struct GlyphWidths {
+    double advance = 0, ink = 0;
+};
+GlyphWidths stroke_glyph_widths(unsigned char b);
+
 // False when the stroke font's data can't be read (then `stroke_text`
 // draws nothing).
 bool stroke_font_available();

@@ -35,6 +35,8 @@ struct Command {
                        // upper-case letter ("*pX"); params[0] = the value, params[1] = 1
                        // when the value was signed (a relative move)
         PclText,       // text printed in PCL: text = its bytes, control bytes included
+        PclRasterRow,  // one row of PCL raster graphics (ESC*b#W): text = its bytes as sent,
+                       // compressed as the last ESC*b#M says; params[0] = their count
     };
     Kind kind = Instruction;
     char name[3] = {};                // upper-case mnemonic, NUL-terminated ("PA")

@@ -94,13 +94,20 @@ constexpr Setting kSettings[] = {
     {'&', 'a', 'C'}, {'&', 'a', 'R'}, {'&', 'a', 'L'},                   // columns, rows, left margin
     {'&', 'k', 'H'},                                                     // character spacing
     {'*', 'c', 'X'}, {'*', 'c', 'Y'}, {'*', 'c', 'T'},                   // picture frame size, anchor
-    {'(', 's', 'H'}, {'(', 's', 'V'}, {'(', 's', 'P'},                   // font pitch, height, spacing
+    {'*', 'c', 'K'}, {'*', 'c', 'L'},                                    // HP-GL/2 plot size
+    {'&', 'f', 'S'},                                                     // cursor pushed, popped
+    {'(', 's', 'H'}, {'(', 's', 'V'}, {'(', 's', 'P'}, {'(', 's', 'S'},  // font pitch, height, spacing, style
+    {'*', 'c', 'A'}, {'*', 'c', 'B'}, {'*', 'c', 'H'}, {'*', 'c', 'V'},  // rule size, PCL units, decipoints
+    {'*', 'c', 'G'}, {'*', 'c', 'P'}, {'*', 'v', 'T'},                   // area fill: its pattern, print; pattern
+    {'*', 't', 'R'}, {'*', 'r', 'S'}, {'*', 'b', 'M'}, {'*', 'b', 'Y'},  // raster resolution, width, compression, skip
     {'*', 'r', 'A'}, {'*', 'r', 'B'}, {'*', 'r', 'C'},                   // raster image start, end
-    {'*', 'b', 'W'}, {'*', 'b', 'V'},                                    // raster row, plane
+    {'*', 'b', 'V'},                                                     // raster plane
 };
 
 bool is_setting(int kind, int group, int letter)
 {
+    if (kind == '(' && group == 0)
+        return true;  // a symbol set (ESC(8U, ESC(19U, ...), a font by its ID or the default font
     for (const Setting &s : kSettings)
         if (s.kind == kind && s.group == group && s.letter == letter)
             return true;
@@ -158,6 +165,26 @@ void PclFilter::text(int first, std::uint64_t at)
             after_reset_ = false;
         e.text.push_back(static_cast<char>(c));
     }
+    queue_.push_back(std::move(e));
+}
+
+// The bytes of one raster row, handed on whole (a row holds 65535 at most).
+void PclFilter::raster_row(double count, std::uint64_t at)
+{
+    Event e;
+    e.kind = Command::PclRasterRow;
+    e.offset = at;
+    const auto n = count > 0 ? static_cast<std::size_t>(count) : 0;
+    e.text.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int c = in_.get();
+        if (c == ByteInput::kEnd) {
+            diagnostics_.malformed(at, "PCL binary data cut short");
+            break;
+        }
+        e.text.push_back(static_cast<char>(c));
+    }
+    e.param = static_cast<double>(e.text.size());
     queue_.push_back(std::move(e));
 }
 
@@ -333,7 +360,10 @@ bool PclFilter::parameterized(int kind, std::uint64_t at)
             }
             return true;
         }
-        if (carries_data(kind, group, letter) && value > 0) {
+        if (mode_ == Mode::Pcl && kind == '*' && group == 'b' && letter == 'W') {
+            raster_row(value, at);
+            raised = true;
+        } else if (carries_data(kind, group, letter) && value > 0) {
             const auto count = static_cast<std::uint64_t>(value);
             if (in_.skip(count) < count)
                 diagnostics_.malformed(at, "PCL binary data cut short");

@@ -1,11 +1,12 @@
 // What wraps the HP-GL in a plot file: PCL 5 (escape sequences, with
-// raster and other binary data skipped by their byte counts, and the
+// raster rows handed on and other binary data skipped by their byte counts, the
 // ESC%#B / ESC%#A switches), PJL job lines after a UEL, and the RS-232
 // device-control sequences (ESC . letter ... :) a plotter takes anywhere.
 // The filter hands on the HP-GL bytes alone, and the PCL events that
 // matter to a plot as events of their own: resets, page ejects, the mode
-// switches, the commands that move the PCL cursor or set the page, and the
-// PCL text (which moves the cursor too).
+// switches, the commands that move the PCL cursor or set the page, the PCL
+// text (which moves the cursor too), rules and area fills, and the rows of
+// raster graphics with their data.
 #ifndef HPGL_PREP_READ_PCL_H
 #define HPGL_PREP_READ_PCL_H
 
@@ -27,7 +28,8 @@ public:
         Command::Kind kind = Command::PclReset;  // any but Instruction
         double param = 0;                        // PclReset: 1 for a UEL; EnterGl, LeaveGl, PclSetting: the number
         bool relative = false;                   // PclSetting: the number was signed
-        std::string text;                        // PclSetting: family, group, letter; PclText: the text
+        std::string text;                        // PclSetting: family, group, letter; PclText: the text;
+                                                 // PclRasterRow: the row's bytes
         std::uint64_t offset = 0;                // of its ESC (or first byte)
     };
 
@@ -87,6 +89,7 @@ private:
     void raise(Command::Kind kind, double param, std::uint64_t at);
     void setting(int kind, int group, int letter, double value, bool relative, std::uint64_t at);
     void text(int first, std::uint64_t at);
+    void raster_row(double count, std::uint64_t at);
     bool plot_follows() const;
 
     ByteInput &in_;

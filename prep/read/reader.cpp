@@ -406,7 +406,7 @@ void Reader::State::event(Command &c)
     c.params.push_back(e.param);
     if (e.kind == Command::PclSetting)
         c.params.push_back(e.relative ? 1 : 0);
-    if (e.kind == Command::PclSetting || e.kind == Command::PclText) {
+    if (e.kind == Command::PclSetting || e.kind == Command::PclText || e.kind == Command::PclRasterRow) {
         c.has_text = true;
         c.text = e.text;
     }

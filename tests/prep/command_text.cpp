@@ -42,6 +42,8 @@ std::string render(const prep::Command &c)
                number(c.params.at(0)) + c.text.substr(2) + ">";
     case prep::Command::PclText:
         return "<\"" + c.text + "\">";
+    case prep::Command::PclRasterRow:
+        return "<*b" + std::to_string(c.text.size()) + "W>";
     }
     for (std::size_t i = 0; i < c.params.size(); ++i)
         s += (i ? "," : "") + number(c.params[i]);

@@ -48,6 +48,8 @@ const char *kind_name(prep::Command::Kind k)
         return "<PCL setting>";
     case prep::Command::PclText:
         return "<PCL text>";
+    case prep::Command::PclRasterRow:
+        return "<PCL raster row>";
     }
     return "?";
 }

@@ -394,27 +394,36 @@ TEST(Report, NamesWhatHasNoDrawingAndWhatIsNoHpgl)
         const char *name;
         std::string plot;
         int page;
-        const char *full;
+        std::string full;
     };
+    const std::string kProportional = "characters of PCL text in a proportional font (set in the stroke font's widths)";
     const Case cases[] = {
-        {"PCL text moves the cursor and is counted",
+        {"PCL text in a fixed-pitch font is drawn as it is",
          "\x1b"
          "EHello, page\x1b%0BIN;SP1;PD100,100;",
-         1, "page 1 of 1 written\nnot kept: characters of PCL text: 10\n"},
-        {"each raster image counted once for its rows",
+         1, "page 1 of 1 written\n"},
+        {"PCL text in a proportional font is set in the stroke font's widths",
          "\x1b"
-         "E\x1b*r1A\x1b*b2Wab\x1b*b2Wcd\x1b*rB\x1b*r1A\x1b*b1We\x1b*rC\x1b%0BIN;SP1;PD100,100;",
-         1, "page 1 of 1 written\nnot kept: PCL raster images: 2\n"},
+         "E\x1b(s1PHello, page\x1b%0BIN;SP1;PD100,100;",
+         1, "page 1 of 1 written\nnot kept: " + kProportional + ": 10\n"},
+        {"raster rows are drawn, colour planes counted once an image",
+         "\x1b"
+         "E\x1b*r1A\x1b*b2Wab\x1b*b2Vcd\x1b*b2Vcd\x1b*rB\x1b*r1A\x1b*b1Vx\x1b*b1We\x1b*rC\x1b%0BIN;SP1;PD100,100;",
+         1, "page 1 of 1 written\nnot kept: PCL colour raster images: 2\n"},
+        {"raster rows in a compression method not read",
+         "\x1b"
+         "E\x1b*r1A\x1b*b5M\x1b*b2Wab\x1b*b2Wcd\x1b*rB\x1b%0BIN;SP1;PD100,100;",
+         1, "page 1 of 1 written\nnot kept: PCL raster rows in compression methods not read (left blank): 2\n"},
         {"PCL text of another page",
          "\x1b"
          "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b"
-         "Etext\x1b%0BIN;SP1;PD5,5;",
+         "E\x1b(s1Ptext\x1b%0BIN;SP1;PD5,5;",
          1, "page 1 of 2 written; --page N writes page N\n"},
         {"PCL text of the page written",
          "\x1b"
          "E\x1b%0BIN;SP1;PD100,100;\x1b%0A\x1b"
-         "Etext\x1b%0BIN;SP1;PD5,5;",
-         2, "page 2 of 2 written; --page N writes page N\nnot kept: characters of PCL text: 4\n"},
+         "E\x1b(s1Ptext\x1b%0BIN;SP1;PD5,5;",
+         2, "page 2 of 2 written; --page N writes page N\nnot kept: " + kProportional + ": 4\n"},
         {"mnemonics that are no HP-GL, as junk text makes", "IN;SP1;PD100,100;ZZ5;QQ;", 1,
          "page 1 of 1 written\nmalformed at byte 17: ZZ: no HP-GL instruction, ignored as a plotter ignores it\n"
          "malformed at byte 21: QQ: no HP-GL instruction, ignored as a plotter ignores it\n"},

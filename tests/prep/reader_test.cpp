@@ -155,14 +155,14 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
          "E\x1b*p100x-20Y\x1b&a+720h0V\x1b*c0T\x1b%1BPD;",
          "<reset><*p100X><*p-20Y><&a+720H><&a0V><*c0T><B1>PD;", 0},
         {"cursor settings inside HP-GL/2 are not PCL's", "\x1b%1BPD;\x1b*p100X\x1b%0A\x1b*p5X", "<B1>PD;<A0><*p5X>", 0},
-        {"raster data skipped by its count, the image's start, rows and end handed on",
+        {"raster rows read whole by their count, the image's start, rows and end handed on",
          "\x1b"
          "E\x1b*r1A\x1b*b5WPA1,1\x1b*rC\x1b%1BSP1;",
          "<reset><*r1A><*b5W><*r0C><B1>SP1;", 0},
         {"count in a combined sequence",
          "\x1b"
          "E\x1b*b2m3WIN;\x1b%0BSP1;",
-         "<reset><*b3W><B0>SP1;", 0},
+         "<reset><*b2M><*b3W><B0>SP1;", 0},
         {"binary data holding ESC",
          "\x1b"
          "E\x1b(s4W\x1b%0B\x1b%0BSP1;",
@@ -223,7 +223,7 @@ TEST(ReaderWrapping, PclPjlAndDeviceControl)
         {"binary count past the end",
          "\x1b"
          "E\x1b*b500W12",
-         "<reset><*b500W>", 1},
+         "<reset><*b2W>", 1},  // the row holds what there was
     };
     for (const Case &k : cases)
         check(k);
