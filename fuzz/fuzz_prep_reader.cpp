@@ -50,7 +50,7 @@ void check(const prep::Command &c, std::uint64_t size, std::uint64_t &last_offse
     expect(c.offset >= last_offset, "commands out of order");
     last_offset = c.offset;
     expect(c.params.size() <= prep::Reader::kMaxParameters, "too many parameters");
-    expect(c.text.size() <= prep::Reader::kMaxText, "text too long");
+    expect(c.text.size() <= prep::Reader::kMaxText || c.kind == prep::Command::PclRasterRow, "text too long");
     expect(c.steps.size() <= prep::Reader::kMaxSteps + 2, "too many PE steps");
     for (double v : c.params)
         expect(in_range(v, prep::Reader::kMaxNumber), "a parameter out of range");
@@ -66,6 +66,10 @@ void check(const prep::Command &c, std::uint64_t size, std::uint64_t &last_offse
     } else if (c.kind == prep::Command::PclText) {
         expect(c.name[0] == 0 && !c.text.empty() && c.text.size() <= prep::PclFilter::kTextPiece && c.steps.empty(),
                "PCL text empty or beyond its piece size");
+    } else if (c.kind == prep::Command::PclRasterRow) {
+        expect(c.name[0] == 0 && c.params.size() == 1 && c.params[0] == static_cast<double>(c.text.size()) &&
+                   c.text.size() <= 65535 && c.steps.empty(),
+               "a raster row without its bytes and their count, or beyond a row's count");
     } else {
         expect(c.name[0] == 0 && c.text.empty() && c.steps.empty(), "an event with an instruction's fields");
     }
