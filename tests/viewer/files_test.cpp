@@ -232,6 +232,41 @@ TEST(OutputPaths, StandardOutputThatIsAnInputIsRefused)
     }
 }
 
+// An output written in place (a descriptor's name, a link to a device, a
+// named pipe) holds one page of PNG, SVG or EPS: with two plots it is bad
+// usage, as for standard output, and no "-2" file is made beside it.
+TEST(OutputPaths, WrittenInPlaceHoldsOnePageOfEachFileFormat)
+{
+    const std::string folder = xenv::temp_dir() + "/in-place";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    const std::string device = folder + "/null-link";
+    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
+    HeldPipe pipe("in-place/held-pipe");
+    ASSERT_GE(pipe.fd, 0);
+    const std::string plot = xenv::write_file("in-place.hpgl", kCross);
+    struct Row {
+        std::string path, format, name;
+    } rows[] = {{"/dev/fd/1", "png", "PNG"}, {device, "svg", "SVG"}, {pipe.path, "eps", "EPS"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.path);
+        const Outcome r =
+            shell("\"$V\" --print " + q(row.path) + " --format " + row.format + " " + q(plot) + " " + q(plot));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "hpglview: " + row.path + " is written in place and holds one page of " + row.name +
+                             ", and there are 2 plots; print into a file (see hpglview --help)\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(names_in(folder), (std::vector<std::string>{"held-pipe", "null-link"}));
+    }
+    // One page goes there, and a PDF holds every page.
+    Outcome r = shell("\"$V\" --print " + q(device) + " --format svg " + q(plot));
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = shell("\"$V\" --print /dev/fd/1 --format pdf " + q(plot) + " " + q(plot) + " >" + q(folder + "/two.pdf"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(any_ink_box(rasterise_pdf(folder + "/two.pdf", 2, 48)).empty());
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"held-pipe", "null-link", "two.pdf"}));
+}
+
 // /dev/stdout is the descriptor the shell set up: appended to with >>,
 // and the program's own words do not go into the print.
 TEST(OutputPaths, DescriptorNameIsWrittenInPlace)

@@ -238,6 +238,10 @@ void refuse_outputs_among_inputs(const Viewer &v, const std::string &module)
     inputs.push_back({"plot module", module});
     if (const std::string why = output_among_inputs(outputs, inputs); !why.empty())
         usage_error(why);
+    if (!o.print.empty() && o.print != "-")
+        if (const std::string why = pages_beyond_output(job_of_options(o), static_cast<int>(o.author_data.size()));
+            !why.empty())
+            usage_error(why);
 }
 
 }  // namespace

@@ -62,8 +62,22 @@ std::vector<std::string> print_files(const PrintJob &job, int pages)
     return files;
 }
 
+std::string pages_beyond_output(const PrintJob &job, int pages)
+{
+    if (pages <= 1 || !one_page_per_file(job.format))
+        return "";
+    const files::OutputTarget target = files::output_target(job.path, "hpglview");
+    if (target.descriptor < 0 && !target.in_place)
+        return "";
+    const char *name = job.format == PrintFormat::png ? "PNG" : job.format == PrintFormat::svg ? "SVG" : "EPS";
+    return job.path + " is written in place and holds one page of " + name + ", and there are " +
+           std::to_string(pages) + " plots; print into a file";
+}
+
 std::string print_unwritable(const PrintJob &job, int pages)
 {
+    if (const std::string why = pages_beyond_output(job, pages); !why.empty())
+        return why;
     for (const std::string &file : print_files(job, pages)) {
         const files::OutputTarget target = files::output_target(file, "hpglview");
         if (!target.error.empty())

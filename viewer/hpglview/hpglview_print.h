@@ -27,6 +27,12 @@ int job_pages(const Viewer &v, const PrintJob &job);
 // the formats of one page per file the further pages' files.
 std::vector<std::string> print_files(const PrintJob &job, int pages);
 
+// Why the job's pages can't all go where its path is, or "": an output
+// written in place (a device, a pipe, a descriptor's name such as
+// /dev/stdout) holds the one page of EPS, SVG or PNG, and its further
+// pages' files ("/dev/null-2") would be stray files.
+std::string pages_beyond_output(const PrintJob &job, int pages);
+
 // Why the job's files can't be written, in the system's words, or "".
 std::string print_unwritable(const PrintJob &job, int pages);
 
