@@ -55,14 +55,21 @@ struct LabelSettings {
 
 // The fill type and what goes with it (FT, AC, PT, RF).
 struct FillSettings {
-    int type = 1;                // 1, 2 solid; 3 hatch; 4 cross-hatch; 10 shading; 11 RF pattern; 21 PCL pattern
-    double spacing[2] = {0, 0};  // FT3, FT4: plotter units; 0 for 1 % of the P1-P2 diagonal
-    double angle[2] = {0, 0};    // FT3, FT4: degrees from the X axis
-    double level = 100;          // FT10: percent inked
-    int pattern = 1;             // FT11: the RF pattern, 1 to 8
-    int pcl_pattern = 1;         // FT21: the PCL cross-hatch, 1 to 6
-    Vec anchor;                  // AC: hatch lines pass through it, plotter units
-    double thickness = 0.3;      // PT: the pen's width in fills, mm
+    int type = 1;  // 1, 2 solid; 3 hatch; 4 cross-hatch; 10 shading; 11 RF pattern; 21 PCL pattern
+    // FT1 and FT2 (drawn as lines under a line type other than solid), FT3,
+    // FT4: the spacing as given, 0 for 1 % of the P1-P2 diagonal, in user
+    // units if the scaling was on (taken in the scaling in force when the
+    // fill is drawn), else plotter units; the angle in degrees from the X
+    // axis of user units.
+    double spacing[3] = {0, 0, 0};
+    bool spacing_user[3] = {false, false, false};
+    double angle[3] = {0, 0, 0};
+    double level = 100;            // FT10: percent inked
+    int pattern = 1;               // FT11: the RF pattern, 1 to 8
+    int pcl_pattern = 1;           // FT21: the PCL cross-hatch, 1 to 6
+    Vec anchor;                    // AC: hatch lines pass through it, plotter units
+    double thickness = 0.3;        // PT: the pen's width in fills, mm
+    bool thickness_given = false;  // PT was given: an HP-GL/1 plot's width of fill lines, if it gives no PW
     std::array<double, 8> ink{1, 1, 1, 1, 1, 1, 1, 1};  // RF: each pattern's share of inked cells
 };
 

@@ -49,6 +49,14 @@ struct FillStyle {
     double width = 0;    // hatch: each line's width
     double ink = 1;      // shade: the share inked, 0 to 1
     Vec anchor;          // hatch and shade lines pass through it
+    // Hatch: the line type its lines are drawn in. A fixed type's pattern is
+    // laid from the anchor along each line; an adaptive type fits whole
+    // patterns into each stretch of a line inside the area, starting and
+    // ending half way through the first dash; type 0 is a dot at each end of
+    // a stretch.
+    enum class Dash { Solid, Fixed, Adaptive, EndDots };
+    Dash dash = Dash::Solid;
+    std::vector<double> dashes;  // Fixed, Adaptive: lengths down and up in turn (0 down is a dot)
     bool operator==(const FillStyle &) const = default;
 };
 

@@ -150,7 +150,70 @@ void Writer::fill_family(const FillArea &area, const LineFamily &lines)
     // however many edges a line crosses, it is at most a stroke a pixel.
     LineFamily joined = lines;
     joined.join = 1;
+    const FillStyle &st = area.style;
+    if (st.kind == FillStyle::Kind::Hatch && st.dash != FillStyle::Dash::Solid) {
+        const Vec u = lines.along * (1 / length(lines.along)), origin = fit_.pixel(st.anchor);
+        // Stretches of a dashed line are dashed each on its own.
+        joined.join = 0;
+        fill_lines(rings_, area.nonzero, joined, window, [&](Vec a, Vec b) { dashed(a, b, u, origin, st); });
+        return;
+    }
     fill_lines(rings_, area.nonzero, joined, window, [this](Vec a, Vec b) { stroke(units(a), units(b)); });
+}
+
+void Writer::dashed(Vec a, Vec b, Vec u, Vec origin, const FillStyle &st)
+{
+    if (st.dash == FillStyle::Dash::EndDots) {
+        stroke(units(a), units(a));
+        stroke(units(b), units(b));
+        return;
+    }
+    double period = 0;
+    for (const double d : st.dashes)
+        period += d * fit_.scale;
+    const double len = dot(b - a, u);
+    // A pattern finer than two pixels would run together anyway.
+    if (!(period >= 2) || !std::isfinite(period) || !(len > 0)) {
+        stroke(units(a), units(b));
+        return;
+    }
+    double scale = fit_.scale, start = 0;  // where along the stretch a pattern starts
+    if (st.dash == FillStyle::Dash::Adaptive) {
+        const double n = std::fmax(1.0, std::round(len / period));
+        scale *= len / n / period;
+        period = len / n;
+        start = -st.dashes[0] * scale / 2;
+    } else {
+        const double t0 = dot(a - origin, u);
+        start = std::floor(t0 / period) * period - t0;
+    }
+    // A gap narrower than a pixel does not part the dashes either side.
+    bool pending = false;
+    double from = 0, to = 0;
+    auto flush_dash = [&] {
+        if (pending)
+            stroke(units(a + u * from), units(a + u * to));
+        pending = false;
+    };
+    for (double at = start; at <= len; at += period) {
+        double e = at;
+        for (std::size_t i = 0; i < st.dashes.size(); ++i) {
+            const double next = e + st.dashes[i] * scale;
+            if (i % 2 == 0 && next >= 0 && e <= len) {
+                const double d0 = std::fmax(e, 0.0), d1 = std::fmin(next, len);
+                if (pending && d0 - to < 1) {
+                    to = std::fmax(to, d1);
+                } else {
+                    flush_dash();
+                    pending = true;
+                    from = d0;
+                    to = d1;
+                }
+            }
+            e = next;
+        }
+    }
+    flush_dash();
 }
 
 // A solid fill is one line on every row of pixels, so that it is solid in
@@ -177,11 +240,17 @@ void Writer::fill(const FillArea &area)
         fill_family(area, solid);
         break;
     case FillStyle::Kind::Hatch: {
-        const double spacing = st.spacing * fit_.scale, width = st.width * fit_.scale;
-        if (!(spacing > 1) || !(width < spacing - 1) || !finite(st.along)) {
+        const bool dashed = st.dash != FillStyle::Dash::Solid;
+        double spacing = st.spacing * fit_.scale;
+        const double width = st.width * fit_.scale;
+        if (!finite(st.along) || (!dashed && (!(spacing > 1) || !(width < spacing - 1)))) {
             fill_family(area, solid);
             break;
         }
+        // Dashed lines closer than a pixel are drawn a pixel apart: their
+        // dashes still show.
+        if (!(spacing >= 1))
+            spacing = 1;
         LineFamily lines;
         lines.spacing = spacing;
         // A band's lines close enough that no row or column of pixels

@@ -77,6 +77,10 @@ private:
     void stroke(Point a, Point b);
     // The family's lines inside the area, rings in pixels.
     void fill_family(const FillArea &area, const LineFamily &lines);
+    // The stretch from `a` to `b` of a fill line along the unit vector `u`,
+    // in pixels, in the dashes of the fill's line type (see FillStyle), a
+    // fixed pattern laid from `origin`.
+    void dashed(Vec a, Vec b, Vec u, Vec origin, const FillStyle &style);
     // The wide line whose outline is in rings_, along the rows of pixels or
     // the columns.
     void fill_line(bool rows);

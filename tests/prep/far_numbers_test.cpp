@@ -29,8 +29,8 @@ TEST(FarNumbers, DrawAsTheSamePictureWithNearNumbers)
         std::string near;  // the same picture in numbers a double holds exactly
     } cases[] = {
         {"a hatch anchored 2^60 units away (its lines' numbers beyond 2^53)",
-         "IN;SP1;SC0,1073741823,0,1073741823,2;AC1073741823,1073741823;SC;FT3,50;PA0,0;RA1000,1000;",
-         "IN;SP1;FT3,50;PA0,0;RA1000,1000;"},
+         "IN;SP1;PW0.3;SC0,1073741823,0,1073741823,2;AC1073741823,1073741823;SC;FT3,50;PA0,0;RA1000,1000;",
+         "IN;SP1;PW0.3;FT3,50;PA0,0;RA1000,1000;"},
         {"a dashed line from 10^9 away, its pattern below the rounding of a distance along it",
          "IN;SP1;SC0,1000000000,0,1000000000;IW0,0,1,1;SC;LT2,0.000000001;PA-1000000000,-1000000000;"
          "PD1000000000,1000000000;",

@@ -174,12 +174,26 @@ TEST(Fills, HatchingWithItsSpacingAngleAndAnchor)
         const char *what;
         std::string setup;
         std::vector<long> angles;
-        double spacing;  // plotter units
+        double spacing;  // plotter units (or the units the rectangle is given in)
         double ax, ay;   // a line passes through this point, plotter units
     } cases[] = {
         {"FT3 at 30 degrees, through the anchor", "FT3,500,30;AC250,0;", {30}, 500, 250, 0},
         {"FT4: the lines again at a right angle", "FT4,700,10;AC0,100;", {10, 100}, 700, 0, 100},
-        {"spacing in user units along X, when FT is given", "SC0,1000,0,1000;FT3,50,90;SC;", {90}, 500, 0, 0},
+        {"spacing in user units along X, in the scaling when the fill is drawn (the rectangle in its units)",
+         "SC0,1000,0,1000;FT3,50,90;SC0,2000,0,1000;",
+         {90},
+         50,
+         0,
+         0},
+        {"in plotter units when the scaling is off by then", "SC0,1000,0,1000;FT3,50,90;SC;", {90}, 50, 0, 0},
+        {"the angle mirrored by a scaling whose X runs right to left",
+         "SC10000,0,0,7200;FT3,500,30;",
+         {150},
+         500,
+         0,
+         0},
+        {"and by one whose Y runs down", "SC0,10000,7200,0;FT3,500,30;", {150}, 500, 0, 0},
+        {"not by one that mirrors both", "SC10000,0,7200,0;FT3,500,30;", {30}, 500, 0, 0},
         {"the default spacing: 1 % of the P1-P2 diagonal", "FT3;", {0}, std::hypot(10000, 7200) / 100, 0, 0},
         {"the diagonal of another P1, P2", "IP0,0,3000,4000;FT3,0,45;", {45}, 50, 0, 0},
     };
@@ -199,18 +213,31 @@ TEST(Fills, HatchingWithItsSpacingAngleAndAnchor)
             ASSERT_GT(v.size(), 5u);
             for (const double o : v)
                 EXPECT_NEAR(o / step, std::round(o / step), 0.03) << o;
+            // And the lines are one step apart, not a multiple of it.
+            std::vector<double> sorted = v;
+            std::sort(sorted.begin(), sorted.end());
+            double closest = 1e18;
+            for (std::size_t i = 1; i < sorted.size(); ++i)
+                if (sorted[i] - sorted[i - 1] > step / 2)
+                    closest = std::min(closest, sorted[i] - sorted[i - 1]);
+            EXPECT_NEAR(closest / step, 1, 0.03);
         }
     }
 }
 
 TEST(Fills, WideHatchLinesAreBandsOfLinesAPixelApart)
 {
-    // PT2: each line 80 plotter units wide, some 5.5 pixels here; the lines
-    // of its band at most a pixel apart. The default thickness is one line.
-    for (const bool wide : {true, false}) {
-        SCOPED_TRACE(wide ? "PT2" : "PT as it is");
-        const auto s =
-            prepared_strokes(std::string("IN;SP1;") + (wide ? "PT2;" : "") + "FT3,1000,0;PU0,0;RA10000,7200;");
+    // Lines 2 mm, 80 plotter units wide, some 5.5 pixels here; the lines of
+    // a band at most a pixel apart. The pen's width (PW) is the width of
+    // fill lines; PT's only in a plot that gives no PW (HP-GL/1). With
+    // neither, each is one line, as the pen's lines are.
+    const struct {
+        const char *setup;
+        bool wide;
+    } cases[] = {{"PW2;", true}, {"PW2,1;", true}, {"PT2;", true}, {"PT2;PW0;", false}, {"PW2,3;", false}, {"", false}};
+    for (const auto &[setup, wide] : cases) {
+        SCOPED_TRACE(setup);
+        const auto s = prepared_strokes(std::string("IN;SP1;") + setup + "FT3,1000,0;PU0,0;RA10000,7200;");
         const Bounds b = bounds(s);
         const double scale = (b.x1 - b.x0) / 10000;
         const auto r = rows(s);
@@ -234,6 +261,73 @@ TEST(Fills, WideHatchLinesAreBandsOfLinesAPixelApart)
             for (std::size_t i = 1; i < band.size(); ++i)
                 EXPECT_LE(band[i] - band[i - 1], 1.0);
         }
+    }
+}
+
+// The stretches of fill lines along the row nearest the middle of the
+// drawing, and how far apart the rows of lines are.
+struct MiddleRow {
+    std::vector<std::pair<double, double>> stretches;
+    double rows_apart = 0;
+};
+
+MiddleRow middle_row(const std::vector<Stroke> &s)
+{
+    const Bounds b = bounds(s);
+    const auto r = rows(s);
+    MiddleRow m;
+    double best = 1e18, previous = -1e18;
+    for (const auto &[y, v] : r) {
+        if (std::fabs(y - (b.y0 + b.y1) / 2) < best) {
+            best = std::fabs(y - (b.y0 + b.y1) / 2);
+            m.stretches = v;
+        }
+        if (previous > -1e18)
+            m.rows_apart = std::max(m.rows_apart, y - previous);
+        previous = y;
+    }
+    return m;
+}
+
+TEST(Fills, FillLinesInTheLineType)
+{
+    // A rectangle 10000 by 7200 filled with level lines in a line type: one
+    // pattern is 4 % of the diagonal (493 units), 20 patterns along a line.
+    // Hatching takes the type; so does a solid fill or a shading under a
+    // type other than solid, drawn as lines at the fill's spacing:
+    // fig2dev's dotted shading, FT2,0.1,0;LT-1,1.1;FP;, here with its
+    // spacing in user units of 1000 plotter units.
+    struct Case {
+        const char *what;
+        std::string setup;
+        std::size_t dashes;  // on the middle row
+        double dash;         // each one's length, in pattern lengths
+        double rows_apart;   // plotter units
+        std::string rectangle = "PU0,0;RA10000,7200;LT;EA10000,7200;";
+    } cases[] = {
+        {"hatch in a dashed type, its pattern laid from the anchor", "FT3,500,0;LT2;", 21, 0.5, 500},
+        {"cross-hatch: its level lines dashed", "FT4,500,0;LT2;", 21, 0.5, 500},
+        {"a solid fill in a dotted type is dotted lines", "SC0,10,0,7.2;FT2,0.5,0;LT1;", 21, 0, 500,
+         "PU0,0;RA10,7.2;LT;EA10,7.2;"},
+        {"an adaptive type: whole patterns along each line, half a dash at each end", "FT1,500;LT-2;", 21, 0.5, 500},
+        {"fig2dev's shading: dots fitted to each line", "SC0,10,0,7.2;FT2,0.1,0;LT-1,2;", 41, 0, 100,
+         "PU0,0;RA10,7.2;LT;EA10,7.2;"},
+        {"type 0: a dot at each end of a line", "FT3,500,0;LT0;", 2, 0, 500},
+        {"shading in a dashed type: lines at 1 % of the diagonal over its share", "FT10,50;LT2;", 21, 0.5,
+         std::hypot(10000, 7200) / 50},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<Stroke> s = prepared_strokes("IN;SP1;" + k.setup + k.rectangle);
+        const Bounds b = bounds(s);
+        // The level lines inside the edges.
+        std::erase_if(s, [&](const Stroke &t) { return t.y0 != t.y1 || t.y0 == b.y0 || t.y0 == b.y1; });
+        const double scale = (b.x1 - b.x0) / 10000, pattern = std::hypot(10000, 7200) * 0.04 * scale;
+        const MiddleRow m = middle_row(s);
+        EXPECT_EQ(m.stretches.size(), k.dashes);
+        for (std::size_t i = 1; i + 1 < m.stretches.size(); ++i)
+            EXPECT_NEAR(m.stretches[i].second - m.stretches[i].first, k.dash * pattern, 1.5) << i;
+        EXPECT_NEAR(m.rows_apart, k.rows_apart * scale, 1.5);
     }
 }
 
