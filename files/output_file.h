@@ -41,13 +41,16 @@ public:
     // Removes the temporary file; the target stays as it was.
     void discard();
 
+    // Fails the output for the reason errno_value, as a failed write
+    // would: for a part of the output that was kept elsewhere until it
+    // could be written, and could not be kept.
+    void fail(int errno_value);
+
     bool ok() const { return error_.empty(); }
     const std::string &error() const { return error_; }
     const std::string &path() const { return path_; }
 
 private:
-    void fail(int errno_value);
-
     std::string path_;   // the target as named
     std::string final_;  // the file the rename replaces
     std::string temp_;   // empty when writing directly

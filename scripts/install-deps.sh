@@ -9,7 +9,7 @@ packages=(
   libcairo2-dev libzip-dev zip libpng-dev zlib1g-dev libxcomposite-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb twm x11-utils xfonts-base xfonts-75dpi xfonts-100dpi fonts-urw-base35 fontconfig
-  poppler-utils ghostscript librsvg2-bin libxml2-utils
+  poppler-utils ghostscript librsvg2-bin libxml2-utils mupdf-tools python3-pdfminer
   libhersheyfont-dev hershey-fonts-data hp2xx man-db desktop-file-utils
   shared-mime-info libglib2.0-bin libgdk-pixbuf2.0-bin
   clang-14 libclang-rt-14-dev

@@ -71,16 +71,20 @@ std::vector<double> path_numbers(const std::string &d)
     return numbers;
 }
 
-// PostScript and EPS pages rendered by ghostscript, an EPS page cropped to
-// its bounding box.
+// PostScript and EPS pages rendered by ghostscript, an EPS page on paper of
+// the size of a window of kW x kH pixels (300 x 195 points), which its
+// coordinates start at (its bounding box is the ink's alone).
 Image rasterise_ps(const std::string &path, bool eps)
 {
     static int serial = 0;
     const std::string png = scratch_path("gs" + std::to_string(++serial) + ".png");
     std::vector<std::string> argv{
         "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96", "-dFirstPage=1", "-dLastPage=1"};
-    if (eps)
-        argv.push_back("-dEPSCrop");
+    if (eps) {
+        argv.push_back("-dDEVICEWIDTHPOINTS=300");
+        argv.push_back("-dDEVICEHEIGHTPOINTS=195");
+        argv.push_back("-dFIXEDMEDIA");
+    }
     argv.push_back("-sOutputFile=" + png);
     argv.push_back(path);
     const Outcome r = run_program(argv);

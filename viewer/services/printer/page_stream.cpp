@@ -3,6 +3,7 @@
 #include "page_stream.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,16 @@ void PageStream::attach(files::OutputFile *out)
 {
     wait_idle();
     out_ = out;
+    spool_ = nullptr;
+    at_ = buffers_[current_].get();
+    written_ = 0;
+}
+
+void PageStream::attach(std::FILE *spool, files::OutputFile *out)
+{
+    wait_idle();
+    out_ = out;
+    spool_ = spool;
     at_ = buffers_[current_].get();
     written_ = 0;
 }
@@ -115,6 +126,15 @@ PageStream &PageStream::real(double v)
 
 bool PageStream::emit(const char *data, std::size_t size)
 {
+    if (spool_) {
+        if (std::fwrite(data, 1, size, spool_) != size) {
+            if (out_)
+                out_->fail(errno);
+            return false;
+        }
+        written_ += size;
+        return true;
+    }
     if (!out_ || !out_->write(data, size))
         return false;
     written_ += size;

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,10 @@ public:
 
     // Writes to out from now on, which must outlive the stream's use of it.
     void attach(files::OutputFile *out);
+    // Writes to the open file `spool` from now on (a stretch of the page
+    // that must wait for what comes after it), never compressed; a
+    // failure to write it is out's.
+    void attach(std::FILE *spool, files::OutputFile *out);
     // Compresses what is appended from here to end_deflate(); false, with
     // error() set, when zlib can't start.
     bool begin_deflate();
@@ -93,6 +98,7 @@ private:
 
     static constexpr std::size_t kSize = 1 << 18;
     files::OutputFile *out_ = nullptr;
+    std::FILE *spool_ = nullptr;
     std::unique_ptr<char[]> buffers_[2] = {std::make_unique<char[]>(kSize), std::make_unique<char[]>(kSize)};
     int current_ = 0;
     char *at_ = buffers_[0].get();

@@ -21,6 +21,7 @@ struct PageFrame {
     double pixel_pt = 0;                    // points per device pixel
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the window, in device pixels
     int dpi = 96;                           // of raster pages
+    std::string media = "A4";               // the paper's name (print_formats.h)
 };
 
 struct Colour {

@@ -7,7 +7,9 @@
 // the paper). Labels are shown in fonts of our own (Type 3) made from the
 // matched outline face: each byte's glyph is its outline, its width the X
 // font's advance, so that a label's string puts every character where the
-// X font does. A font holds the glyphs the job used.
+// X font does. A font holds the glyphs the job used, named after their
+// Latin-1 characters, with the map back to the characters (ToUnicode)
+// that readers take the text from.
 
 #include <algorithm>
 #include <bitset>
@@ -16,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "glyph_names.h"
 #include "page_stream.h"
 #include "page_writer.h"
 #include "postscript_paths.h"
@@ -236,21 +239,68 @@ private:
             start_object(new_object());
             s_.integer(static_cast<long long>(length)).put("\nendobj\n");
         }
+        const int to_unicode = write_to_unicode(procs);
         const int font = new_object();
         start_object(font);
         s_.put("<< /Type /Font /Subtype /Type3 /FontMatrix [1 0 0 1 0 0] /FontBBox [");
         s_.number(l).put(' ').number(t).put(' ').number(r).put(' ').number(b).put("]\n/Resources << >>\n");
         s_.put("/CharProcs <<");
         for (const auto &[c, object] : procs)
-            s_.put(" /c").integer(c).put(' ').integer(object).put(" 0 R");
+            put_glyph_name(c).put(' ').integer(object).put(" 0 R");
         s_.put(" >>\n/Encoding << /Type /Encoding /Differences [");
         for (const auto &[c, object] : procs)
-            s_.put(' ').integer(c).put(" /c").integer(c);
-        s_.put("] >>\n/FirstChar 0 /LastChar 255 /Widths [");
+            put_glyph_name(s_.put(' ').integer(c), c);
+        s_.put("] >>\n/ToUnicode ").integer(to_unicode).put(" 0 R\n/FirstChar 0 /LastChar 255 /Widths [");
         for (int c = 0; c < 256; ++c)
             s_.put(c % 16 ? " " : "\n").integer(f.shapes[c].advance);
         s_.put("] >>\nendobj\n");
         return font;
+    }
+
+    // A glyph's name: its Latin-1 character's, else one of our own.
+    PageStream &put_glyph_name(int c) { return put_glyph_name(s_, c); }
+    static PageStream &put_glyph_name(PageStream &s, int c)
+    {
+        const char *name = latin1_glyph_name(static_cast<unsigned>(c));
+        if (*name)
+            return s.put(" /").put(name);
+        return s.put(" /g").integer(c);
+    }
+
+    // The characters of the font's codes, for readers that take the text
+    // off the page; returns its object number.
+    int write_to_unicode(const std::map<int, int> &procs)
+    {
+        std::vector<int> codes;
+        for (const auto &[c, object] : procs)
+            if (latin1_character(static_cast<unsigned>(c)))
+                codes.push_back(c);
+        const int object = new_object();
+        start_object(object);
+        s_.put("<< /Length ").integer(object + 1).put(" 0 R >>\nstream\n");
+        const std::uint64_t start = s_.offset();
+        s_.put("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+               "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+               "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+               "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n");
+        // At most 100 entries a block.
+        for (std::size_t i = 0; i < codes.size(); i += 100) {
+            const std::size_t n = std::min<std::size_t>(100, codes.size() - i);
+            s_.integer(static_cast<long long>(n)).put(" beginbfchar\n");
+            for (std::size_t k = i; k < i + n; ++k) {
+                char entry[24];
+                std::snprintf(entry, sizeof entry, "<%02X> <%04X>\n", static_cast<unsigned>(codes[k]),
+                              latin1_character(static_cast<unsigned>(codes[k])));
+                s_.put(entry);
+            }
+            s_.put("endbfchar\n");
+        }
+        s_.put("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
+        const std::uint64_t length = s_.offset() - start;
+        s_.put("endstream\nendobj\n");
+        start_object(new_object());
+        s_.integer(static_cast<long long>(length)).put("\nendobj\n");
+        return object;
     }
 
     PageStream s_;

@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include <cmath>
+
 namespace {
 
 struct NamedFormat {
@@ -17,13 +19,14 @@ constexpr NamedFormat kFormats[] = {
 
 struct NamedPaper {
     const char *name;
-    PaperSize size;  // portrait, in points
+    const char *media;  // the name printers know it by
+    PaperSize size;     // portrait, in points
 };
 constexpr NamedPaper kPapers[] = {
-    {"a4", kA4},
-    {"letter", {612.0, 792.0}},
-    {"a3", {841.89, 1190.551}},
-    {"legal", {612.0, 1008.0}},
+    {"a4", "A4", kA4},
+    {"letter", "Letter", {612.0, 792.0}},
+    {"a3", "A3", {841.89, 1190.551}},
+    {"legal", "Legal", {612.0, 1008.0}},
 };
 
 }  // namespace
@@ -53,6 +56,14 @@ bool paper_named(const std::string &name, PaperSize *paper)
         }
     }
     return false;
+}
+
+std::string media_name(const PaperSize &paper)
+{
+    for (const NamedPaper &p : kPapers)
+        if (std::fabs(p.size.width_pt - paper.width_pt) < 0.5 && std::fabs(p.size.height_pt - paper.height_pt) < 0.5)
+            return p.media;
+    return "Custom";
 }
 
 bool one_page_per_file(PrintFormat format)

@@ -21,6 +21,10 @@ constexpr PaperSize kA4{595.276, 841.89};
 // any other name.
 bool paper_named(const std::string &name, PaperSize *paper);
 
+// The name printers and PostScript's page descriptions know the paper by
+// ("A4", "Letter", "A3", "Legal"); "Custom" for any other size.
+std::string media_name(const PaperSize &paper);
+
 // True for the formats that hold one page per file: EPS, SVG, PNG.
 bool one_page_per_file(PrintFormat format);
 

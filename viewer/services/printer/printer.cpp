@@ -166,6 +166,7 @@ bool Printer::begin_page(int width, int height, unsigned short *x_offset, unsign
     frame.x1 = window_.x1;
     frame.y1 = window_.y1;
     frame.dpi = dpi_;
+    frame.media = media_name(paper_);
     writer_->begin_page(frame);
     in_page_ = true;
     path_open_ = false;

@@ -6,14 +6,24 @@
 // puts every character where the X font does. A face that is one of the
 // standard fonts (Nimbus Sans for Helvetica) is named instead, as every
 // PostScript reader has it, its characters placed at the X font's
-// advances (xshow).
+// advances (xshow). Every font names its glyphs after the Latin-1
+// characters (glyph_names.h), so that the text reads back as the plot's.
+//
+// A PostScript job names its paper and asks the printer for it in a
+// feature block that a printer without that paper skips, printing on
+// what it has. An EPS page is the window alone, its bounding box that of
+// the ink on it: its body is kept aside until the page is drawn, and the
+// header with the box goes before it.
 
 #include <algorithm>
 #include <bitset>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <string_view>
 
+#include "glyph_names.h"
 #include "page_stream.h"
 #include "page_writer.h"
 #include "postscript_paths.h"
@@ -27,31 +37,73 @@ constexpr const char *kProlog = "/hpglview 16 dict def hpglview begin\n"
                                 "/P {1 1 rectfill} bind def /C {setrgbcolor} bind def /T {moveto show} bind def\n"
                                 "end\n";
 
+// The prolog's encodings: Latin1 names each byte's glyph in our own
+// fonts, Latin1Std in the standard fonts.
+void put_encodings(PageStream &s)
+{
+    s.put("hpglview begin /Latin1 [");
+    for (unsigned c = 0; c < 256; ++c) {
+        const char *name = latin1_glyph_name(c);
+        s.put(c % 8 ? " /" : "\n/").put(*name ? name : ".notdef");
+    }
+    s.put("\n] def\n/Latin1Std Latin1 dup length array copy dup 160 /space put dup 173 /hyphen put def end\n");
+}
+
+// The box of the ink on a page, in device pixels.
+struct InkBox {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    void add(double ax, double ay, double bx, double by)
+    {
+        if (!any) {
+            x0 = ax, y0 = ay, x1 = bx, y1 = by;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, ax);
+        y0 = std::min(y0, ay);
+        x1 = std::max(x1, bx);
+        y1 = std::max(y1, by);
+    }
+};
+
 class PsWriter : public PageWriter {
 public:
     explicit PsWriter(bool eps) : eps_(eps) {}
 
+    ~PsWriter() override
+    {
+        if (spool_)
+            std::fclose(spool_);
+    }
+
     void begin_file(files::OutputFile *out) override
     {
-        s_.attach(out);
+        out_ = out;
         pages_ = 0;
         header_done_ = false;
+        ink_ = InkBox();
+        if (!eps_) {
+            s_.attach(out);
+            return;
+        }
+        // The body waits for its bounding box.
+        if (spool_)
+            std::fclose(spool_);
+        spool_ = std::tmpfile();
+        if (spool_)
+            s_.attach(spool_, out);
+        else
+            out->fail(errno);
     }
 
     void begin_page(const PageFrame &f) override
     {
+        frame_ = f;
         if (!header_done_) {
             header_done_ = true;
-            s_.put(eps_ ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n");
-            s_.put("%%Creator: hpglview\n%%LanguageLevel: 2\n%%DocumentData: Clean7Bit\n");
-            s_.put("%%BoundingBox: 0 0 ")
-                .integer(static_cast<long long>(std::ceil(f.width_pt - 1e-6)))
-                .put(' ')
-                .integer(static_cast<long long>(std::ceil(f.height_pt - 1e-6)))
-                .put('\n');
-            s_.put("%%HiResBoundingBox: 0 0 ").real(f.width_pt).put(' ').real(f.height_pt).put('\n');
-            s_.put(eps_ ? "%%Pages: 1\n" : "%%Pages: (atend)\n");
-            s_.put("%%EndComments\n%%BeginProlog\n").put(kProlog).put("%%EndProlog\n");
+            if (!eps_)
+                put_header(nullptr);
         }
         ++pages_;
         s_.put("%%Page: ").integer(pages_).put(' ').integer(pages_).put('\n');
@@ -85,18 +137,40 @@ public:
         set_colour(style.colour);
         put_stroke_pattern(s_, kPsPaths, style, style_, have_style_);
     }
-    void segment(const Segment &seg) override { put_segment(s_, kPsPaths, seg, dashed_); }
+    void segment(const Segment &seg) override
+    {
+        put_segment(s_, kPsPaths, seg, dashed_);
+        if (eps_) {
+            // A line one pixel wide, its caps half a pixel beyond its ends
+            // at most, in any direction.
+            double ax, ay, bx, by;
+            seg.ends(&ax, &ay, &bx, &by);
+            constexpr double reach = 0.7072;
+            ink_.add(std::min(ax, bx) - reach, std::min(ay, by) - reach, std::max(ax, bx) + reach,
+                     std::max(ay, by) + reach);
+        }
+    }
     void end_path() override { s_.put("S\n"); }
 
     void pixel(int x, int y, const Colour &colour) override
     {
         set_colour(colour);
         s_.integer(x).put(' ').integer(y).put(" P\n");
+        ink_.add(x, y, x + 1, y + 1);
     }
 
     void text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n, const Colour &colour) override
     {
         set_colour(colour);
+        if (eps_) {
+            int pen = x;
+            for (int i = 0; i < n; ++i) {
+                const GlyphShape &g = font.shapes[chars[i]];
+                if (!g.empty())
+                    ink_.add(pen + g.left, y + g.top, pen + g.right, y + g.bottom);
+                pen += g.advance;
+            }
+        }
         if (fonts_on_page_.insert(font.serial).second) {
             if (font.standard_name.empty()) {
                 define_type3(font, false);
@@ -153,11 +227,86 @@ public:
             s_.put("%%Pages: ").integer(pages_).put('\n');
         s_.put("%%EOF\n");
         s_.flush();
+        if (eps_ && spool_ && s_.ok()) {
+            // The header, now that the ink's box is known, then the body.
+            if (std::fflush(spool_) != 0) {
+                out_->fail(errno);
+                std::fclose(spool_);
+                spool_ = nullptr;
+                return;
+            }
+            s_.attach(out_);
+            put_header(&ink_);
+            std::rewind(spool_);
+            char chunk[1 << 16];
+            for (;;) {
+                const std::size_t got = std::fread(chunk, 1, sizeof chunk, spool_);
+                if (got)
+                    s_.put(std::string_view(chunk, got));
+                if (got < sizeof chunk)
+                    break;
+            }
+            if (std::ferror(spool_))
+                out_->fail(EIO);
+            s_.flush();
+            std::fclose(spool_);
+            spool_ = nullptr;
+        }
     }
 
     std::string error() const override { return s_.ok() ? std::string() : s_.error(); }
 
 private:
+    // The document's comments and prolog; for EPS with the bounding box of
+    // the ink, clipped to the window (the whole window when nothing is
+    // drawn), else with the paper's.
+    void put_header(const InkBox *ink)
+    {
+        const PageFrame &f = frame_;
+        double x0 = 0, y0 = 0, x1 = f.width_pt, y1 = f.height_pt;
+        if (ink) {
+            double l = f.x0, t = f.y0, r = f.x1, b = f.y1;
+            if (ink->any && ink->x0 < f.x1 && ink->x1 > f.x0 && ink->y0 < f.y1 && ink->y1 > f.y0) {
+                l = std::max(l, ink->x0);
+                t = std::max(t, ink->y0);
+                r = std::min(r, ink->x1);
+                b = std::min(b, ink->y1);
+            }
+            x0 = l * f.pixel_pt;
+            x1 = r * f.pixel_pt;
+            y0 = f.height_pt - b * f.pixel_pt;
+            y1 = f.height_pt - t * f.pixel_pt;
+        }
+        s_.put(eps_ ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n");
+        s_.put("%%Creator: hpglview\n%%LanguageLevel: 2\n%%DocumentData: Clean7Bit\n");
+        s_.put("%%BoundingBox: ")
+            .integer(static_cast<long long>(std::floor(x0 + 1e-6)))
+            .put(' ')
+            .integer(static_cast<long long>(std::floor(y0 + 1e-6)))
+            .put(' ')
+            .integer(static_cast<long long>(std::ceil(x1 - 1e-6)))
+            .put(' ')
+            .integer(static_cast<long long>(std::ceil(y1 - 1e-6)))
+            .put('\n');
+        s_.put("%%HiResBoundingBox: ").real(x0).put(' ').real(y0).put(' ').real(x1).put(' ').real(y1).put('\n');
+        if (eps_) {
+            s_.put("%%Pages: 1\n");
+        } else {
+            s_.put("%%DocumentMedia: ").put(f.media).put(' ').real(f.width_pt).put(' ').real(f.height_pt);
+            s_.put(" 0 () ()\n%%Pages: (atend)\n%%PageOrder: Ascend\n");
+        }
+        s_.put("%%EndComments\n%%BeginProlog\n").put(kProlog);
+        put_encodings(s_);
+        s_.put("%%EndProlog\n");
+        if (!eps_) {
+            // The paper, asked for so that a printer without it still
+            // prints (the request fails inside `stopped`).
+            s_.put("%%BeginSetup\n[{\n%%BeginFeature: *PageSize ").put(f.media).put('\n');
+            s_.put("<< /PageSize [").real(f.width_pt).put(' ').real(f.height_pt);
+            s_.put("] /ImagingBBox null >> setpagedevice\n%%EndFeature\n} stopped cleartomark\n%%EndSetup\n");
+        }
+    }
+
     void set_colour(const Colour &c)
     {
         if (have_colour_ && c == colour_)
@@ -177,14 +326,14 @@ private:
         font_ = font;
     }
 
-    // The standard font at the X font's pixel size, in the ISO Latin 1
+    // The standard font at the X font's pixel size, in the Latin-1
     // encoding of the X font's bytes, made within the page that first
     // uses it, so that every page stands on its own.
     void define_standard(const PrinterFont &f)
     {
         s_.put("/F").integer(f.serial).put(" /").put(f.standard_name);
         s_.put(" findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall\n"
-               "/Encoding ISOLatin1Encoding def currentdict end definefont pop\n");
+               "/Encoding Latin1Std def currentdict end definefont pop\n");
         s_.put("/f").integer(f.serial).put(" /F").integer(f.serial).put(" findfont [");
         s_.real(f.pixel_size).put(" 0 0 ").real(-f.pixel_size).put(" 0 0] makefont def\n");
     }
@@ -205,7 +354,7 @@ private:
         s_.put(masks_only ? "/M" : "/F").integer(f.serial);
         s_.put(" 8 dict dup begin\n/FontType 3 def /FontMatrix [1 0 0 1 0 0] def\n");
         s_.put("/FontBBox [").number(l).put(' ').number(t).put(' ').number(r).put(' ').number(b).put("] def\n");
-        s_.put("/Encoding StandardEncoding def /Procs 256 array def\n"
+        s_.put("/Encoding Latin1 def /Procs 256 array def\n"
                "0 1 255 {Procs exch {0 0 setcharwidth} put} for\n");
         for (int c = 0; c < 256; ++c) {
             const GlyphShape &g = f.shapes[c];
@@ -247,6 +396,10 @@ private:
 
     bool eps_;
     PageStream s_;
+    files::OutputFile *out_ = nullptr;
+    std::FILE *spool_ = nullptr;  // an EPS page's body
+    PageFrame frame_;
+    InkBox ink_;
     int pages_ = 0;
     bool header_done_ = false;
     bool have_colour_ = false, have_style_ = false;
