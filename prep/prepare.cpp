@@ -9,8 +9,8 @@
 
 #include "files/plain_file.h"
 #include "files/whole_file.h"
+#include "prep/interpret/commands.h"
 #include "prep/interpret/interpreter.h"
-#include "prep/interpret/pcl_marks.h"
 #include "prep/interpret/tally.h"
 #include "prep/interpret/wide_lines.h"
 #include "prep/module/colors.h"
@@ -41,7 +41,7 @@ bool pass(std::FILE *in, Plotter &p)
     start(p);
     while (reader.next(c))
         run(p, c);
-    finish_pcl_raster(p, true);
+    finish_pcl(p);
     finish_wide_line(p);
     return !reader.failed();
 }

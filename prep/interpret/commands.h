@@ -55,6 +55,9 @@ void put_label(Plotter &p, std::string_view text, bool drawn = true);
 void new_page(Plotter &p);
 // Runs a PCL event (any command but an instruction).
 void run_pcl(Plotter &p, const Command &c);
+// Draws what PCL has gathered and not drawn yet (raster rows, a run of
+// text), as the input ends.
+void finish_pcl(Plotter &p);
 // The style the fill type in force gives a fill.
 FillStyle fill_style(const Plotter &p);
 // Whether the fill type in force is drawn as itself (else solid).

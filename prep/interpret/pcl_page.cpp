@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "commands.h"
 #include "drawing.h"
@@ -302,6 +303,19 @@ bool goes_on_with_raster(const Command &c)
            (is(c, "*bM") || is(c, "*bY") || is(c, "*bV") || is(c, "*rS") || is(c, "*tR"));
 }
 
+// Commands after which text may go on in the run before them: text, moves
+// of the cursor and changes of the font (the run ends where the text
+// leaves its line or font, or moves more than a kern).
+bool goes_on_with_text(const Command &c)
+{
+    if (c.kind == Command::PclText)
+        return true;
+    if (c.kind != Command::PclSetting)
+        return false;
+    const std::string_view family = std::string_view(c.text).substr(0, 2);
+    return family == "*p" || family == "&a" || family == "&k" || family == "&f" || family == "(s" || family == "( ";
+}
+
 }  // namespace
 
 Vec pcl_frame(const PclPage &page)
@@ -310,10 +324,18 @@ Vec pcl_frame(const PclPage &page)
     return {page.frame_set.x > 0 ? page.frame_set.x : d.x, page.frame_set.y > 0 ? page.frame_set.y : d.y};
 }
 
+void finish_pcl(Plotter &p)
+{
+    finish_pcl_raster(p, true);
+    finish_pcl_text(p);
+}
+
 void run_pcl(Plotter &p, const Command &c)
 {
     if (p.pcl.raster.on && !goes_on_with_raster(c))
         finish_pcl_raster(p, true);
+    if (!goes_on_with_text(c))
+        finish_pcl_text(p);
     switch (c.kind) {
     case Command::PclReset:
         reset(p, param(c, 0) == 1);

@@ -5,6 +5,7 @@
 #define HPGL_PREP_INTERPRET_PCL_PAGE_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "prep/read/raster_rows.h"
@@ -28,6 +29,24 @@ struct PclRaster {
     double band_top = 0;
     int band_rows = 0, cell = 1;
     std::vector<bool> band;
+};
+
+// The font PCL text is set in: its spacing, cap height (inches) and slant,
+// and a fixed font's advance (inches).
+struct PclFont {
+    bool proportional = false;
+    double cap = 0, slant = 0, pitch = 0;
+    bool operator==(const PclFont &) const = default;
+};
+
+// PCL text not yet drawn: the characters set on one line in one font since
+// the last control byte or move beyond a kern, where each starts and where
+// the last ends (inches).
+struct PclTextRun {
+    std::string text;
+    std::vector<double> at;
+    double end = 0, y = 0;
+    PclFont font;
 };
 
 struct PclPage {
@@ -57,6 +76,7 @@ struct PclPage {
     int pattern = 0;       // 0 black, 1 white, 2 shading, 3 cross-hatch, 4 user defined
     int pattern_fill = 0;  // the area fill ID when it was made current
     PclRaster raster;
+    PclTextRun text;
 };
 
 // The picture frame's width and height, inches.

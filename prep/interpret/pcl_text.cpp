@@ -68,20 +68,11 @@ std::string latin1_of(int set, unsigned char b)
     return std::string(1, static_cast<char>(c));
 }
 
-// The font the cursor sets text in: its cap height and slant, inches, and
-// the advance of each character.
-struct Font {
-    bool proportional = false;
-    double cap = 0;    // inches
-    double slant = 0;  // tangent
-    double pitch = 0;  // fixed: the advance, inches
-};
-
-Font font(const PclPage &g)
+PclFont font(const PclPage &g)
 {
     // A stick font's cap height is two thirds of its point size; a scalable
     // fixed-pitch font is 120 / pitch points high.
-    Font f;
+    PclFont f;
     f.proportional = g.proportional;
     const double points = g.proportional ? g.points : 120 / g.pitch;
     f.cap = points * 2 / 3 / 72;
@@ -90,7 +81,7 @@ Font font(const PclPage &g)
     return f;
 }
 
-double advance(const Font &f, unsigned char latin1)
+double advance(const PclFont &f, unsigned char latin1)
 {
     return f.proportional ? stroke_glyph_widths(latin1).advance * f.cap : f.pitch;
 }
@@ -99,7 +90,7 @@ double advance(const Font &f, unsigned char latin1)
 // font sets the letters no wider than the plot places them (taken over the
 // alphabet, so that all the words of one font go the same way), so that the
 // words of a line do not run into each other.
-bool screen_font_fits(const Plotter &p, const Font &f)
+bool screen_font_fits(const Plotter &p, const PclFont &f)
 {
     if (p.text_scale <= 0)
         return true;
@@ -110,19 +101,20 @@ bool screen_font_fits(const Plotter &p, const Font &f)
     return p.screen.width(kLetters) <= placed * kPlotterUnitsPerInch * p.text_scale * 1.05;
 }
 
-// One run of printable characters on the cursor's line, its blanks at either end
-// left out: `at` holds where each character starts (inches), and where the last ends.
-void draw_run(Plotter &p, const Font &f, const std::string &run, const std::vector<double> &at)
+// Draws a run of text, its blanks at either end left out.
+void draw_run(Plotter &p, const PclTextRun &r)
 {
+    const std::string &run = r.text;
+    const std::vector<double> &at = r.at;
+    const PclFont &f = r.font;
     const std::size_t first = run.find_first_not_of(' '), last = run.find_last_not_of(' ');
     if (first == std::string::npos)
         return;
     const std::string text = run.substr(first, last - first + 1);
-    const PclPage &g = p.pcl;
     const double start = at[first];
-    const double end = at[last + 1];
+    const double end = last + 1 < at.size() ? at[last + 1] : r.end;
     const double n = static_cast<double>(text.size());
-    const Vec origin = pcl_page_point(p, {start, g.cursor.y});
+    const Vec origin = pcl_page_point(p, {start, r.y});
     const Vec along{(end - start) / n * kPlotterUnitsPerInch, 0};
     LabelLine line;
     line.text = text;
@@ -145,35 +137,35 @@ void draw_run(Plotter &p, const Font &f, const std::string &run, const std::vect
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         const GlyphWidths w = stroke_glyph_widths(b);
-        const double cell = at[first + i + 1] - at[first + i];
+        const double cell = (first + i + 1 < at.size() ? at[first + i + 1] : r.end) - at[first + i];
         CharFrame one = line.frame;
         one.width = {w.ink * f.cap * kPlotterUnitsPerInch, 0};
-        one.origin = pcl_page_point(p, {at[first + i] + (cell - w.ink * f.cap) / 2, g.cursor.y});
+        one.origin = pcl_page_point(p, {at[first + i] + (cell - w.ink * f.cap) / 2, r.y});
         stroke_text(text.substr(i, 1), one, polyline);
     }
 }
 
 }  // namespace
 
+void finish_pcl_text(Plotter &p)
+{
+    PclTextRun &r = p.pcl.text;
+    if (!r.text.empty())
+        draw_run(p, r);
+    r.text.clear();
+    r.at.clear();
+}
+
 void print_pcl_text(Plotter &p, const std::string &bytes)
 {
     PclPage &g = p.pcl;
-    const Font f = font(g);
-    std::string run;         // the printable characters since the last control byte
-    std::vector<double> at;  // where each of them starts, inches
+    PclTextRun &r = g.text;
+    const PclFont f = font(g);
     long printed = 0;
-    auto flush = [&] {
-        if (!run.empty()) {
-            at.push_back(g.cursor.x);
-            draw_run(p, f, run, at);
-        }
-        run.clear();
-        at.clear();
-    };
     for (const char ch : bytes) {
         const unsigned char b = static_cast<unsigned char>(ch);
         if (b == '\r' || b == '\n' || b == '\b' || b == '\t') {
-            flush();
+            finish_pcl_text(p);
             if (b == '\r') {
                 g.cursor.x = g.left_margin;
             } else if (b == '\n') {
@@ -189,6 +181,14 @@ void print_pcl_text(Plotter &p, const std::string &bytes)
         }
         if (b < 0x20 || b == 0x7f)
             continue;
+        // Text goes on in the same run after a move no longer than a kern,
+        // as drivers set a word in pieces.
+        if (!r.text.empty() && (r.y != g.cursor.y || !(r.font == f) || std::fabs(g.cursor.x - r.end) > 0.25 * f.cap))
+            finish_pcl_text(p);
+        if (r.text.empty()) {
+            r.y = g.cursor.y;
+            r.font = f;
+        }
         // A ligature's letters share its advance.
         const std::string chars = latin1_of(g.symbol_set, b);
         double step = 0;
@@ -197,13 +197,13 @@ void print_pcl_text(Plotter &p, const std::string &bytes)
         const double share = chars.size() > 1 && step > 0 ? (f.proportional ? 1 : g.hmi / step) : 1;
         for (const char c : chars) {
             printed += c != ' ';
-            run.push_back(c);
-            at.push_back(g.cursor.x);
+            r.text.push_back(c);
+            r.at.push_back(g.cursor.x);
             g.cursor.x += advance(f, static_cast<unsigned char>(c)) * share;
         }
+        r.end = g.cursor.x;
         g.last_advance = f.proportional ? step : g.hmi;
     }
-    flush();
     if (f.proportional && printed && on_written_page(p))
         p.tally->drop("characters of PCL text in a proportional font (set in the stroke font's widths)", printed);
 }

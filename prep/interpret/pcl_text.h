@@ -18,8 +18,11 @@ constexpr int kSymbolSetAscii = 0 * 32 + 21;       // 0U
 constexpr int kSymbolSetDesktop = 7 * 32 + 10;     // 7J
 constexpr int kSymbolSetPublishing = 6 * 32 + 10;  // 6J, Microsoft Publishing
 
-// Prints PCL text (control bytes included) at the cursor and moves it.
+// Prints PCL text (control bytes included) at the cursor and moves it. The
+// last run of characters waits for the text that may go on with it.
 void print_pcl_text(Plotter &p, const std::string &bytes);
+// Draws the run of text that waits.
+void finish_pcl_text(Plotter &p);
 
 }  // namespace prep
 

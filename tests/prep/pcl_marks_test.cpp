@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_text.h"
+#include "prep/interpret/commands.h"
 #include "prepared_plot.h"
 #include "sink_recorder.h"
 
@@ -36,6 +37,7 @@ void run_bytes(Plot &plot, const std::string &bytes)
     ASSERT_FALSE(r.failed);
     for (const prep::Command &c : r.list)
         prep::run(plot.p, c);
+    prep::finish_pcl(plot.p);
 }
 
 // The box of a ring.

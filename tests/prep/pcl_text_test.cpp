@@ -15,6 +15,7 @@ extern "C" {
 #include <vector>
 
 #include "command_text.h"
+#include "prep/interpret/commands.h"
 #include "prepared_plot.h"
 #include "sink_recorder.h"
 
@@ -38,6 +39,7 @@ void run_bytes(Plot &plot, const std::string &bytes)
     ASSERT_FALSE(r.failed);
     for (const prep::Command &c : r.list)
         prep::run(plot.p, c);
+    prep::finish_pcl(plot.p);
 }
 
 // The cap height of a font of `points`: two thirds of it, as the stick font's.
@@ -70,6 +72,20 @@ TEST(PclText, RunsAreLabelsAtTheCursorInTheFontsSizeAndPitch)
         {"each line its own label", ESC "*p300x300YAB\r\nCD", {"AB", "CD"}, 1, 1.5, 0.1, cap(12)},
         {"blanks around a run are not part of it", ESC "*p300x300Y  AB  ", {"AB"}, 1.2, 1.5, 0.1, cap(12)},
         {"a run after a cursor move", ESC "*p300x300YAB" ESC "*p+60XCD", {"AB", "CD"}, 1, 1.5, 0.1, cap(12)},
+        {"a move of a kern goes on in the run, as drivers set a word in pieces",
+         ESC "*p300x300YAB" ESC "*p-3XC" ESC "(19UD" ESC "*p+3XE",
+         {"ABCDE"},
+         1,
+         1.5,
+         0.1,
+         cap(12)},
+        {"a line feed, a font or a new line ends the run",
+         ESC "*p300x300YAB" ESC "(s1PCD" ESC "*p+0x+1YEF\nGH",
+         {"AB", "CD", "EF", "GH"},
+         1,
+         1.5,
+         0.1,
+         cap(12)},
         {"the cursor pushed and popped",
          ESC "*p300x300Y" ESC "&f0S" ESC "*p900x900Y" ESC "&f1SAB",
          {"AB"},
