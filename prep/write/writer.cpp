@@ -97,6 +97,7 @@ void Writer::end_list()
 void Writer::settle_pen()
 {
     if (want_pen_ != pen_) {
+        write_solid_rows();
         end_list();
         put("SP" + std::to_string(want_pen_) + ";\n");
         pen_ = want_pen_;
@@ -142,6 +143,53 @@ void Writer::stroke(Point a, Point b)
         flush();
 }
 
+// The rows kept are merged when they have doubled since the last merge,
+// and written out beyond this many once merged, so that what is held stays
+// in proportion to what the fills cover.
+constexpr std::size_t kSolidRowsMerged = 1 << 14;
+constexpr std::size_t kSolidRowsHeld = 1 << 20;
+
+void Writer::solid_row(Vec a, Vec b)
+{
+    const Point ua = units(a), ub = units(b);
+    solid_rows_.push_back({ua.y, std::min(ua.x, ub.x), std::max(ua.x, ub.x)});
+    if (solid_rows_.size() >= 2 * solid_rows_merged_ + kSolidRowsMerged) {
+        merge_solid_rows();
+        if (solid_rows_.size() >= kSolidRowsHeld)
+            write_solid_rows();
+    }
+}
+
+void Writer::merge_solid_rows()
+{
+    std::vector<RowSpan> &r = solid_rows_;
+    std::sort(r.begin(), r.end(),
+              [](const RowSpan &x, const RowSpan &y) { return x.row != y.row ? x.row < y.row : x.from < y.from; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        // Less than a pixel apart, the gap would not show: one stroke, as
+        // within one fill.
+        if (kept > 0 && r[kept - 1].row == r[i].row && r[i].from < r[kept - 1].to + kUnitsPerPixel)
+            r[kept - 1].to = std::max(r[kept - 1].to, r[i].to);
+        else
+            r[kept++] = r[i];
+    }
+    r.resize(kept);
+    solid_rows_merged_ = kept;
+}
+
+void Writer::write_solid_rows()
+{
+    if (solid_rows_.empty())
+        return;
+    merge_solid_rows();
+    for (const RowSpan &s : solid_rows_)
+        stroke({s.from, s.row}, {s.to, s.row});
+    solid_rows_.clear();
+    solid_rows_merged_ = 0;
+    flush_if_full();
+}
+
 void Writer::fill_family(const FillArea &area, const LineFamily &lines)
 {
     // Clipped to the window: what lies beyond it is never shown.
@@ -159,6 +207,16 @@ void Writer::fill_family(const FillArea &area, const LineFamily &lines)
         return;
     }
     fill_lines(rings_, area.nonzero, joined, window, [this](Vec a, Vec b) { stroke(units(a), units(b)); });
+}
+
+void Writer::fill_solid(const FillArea &area)
+{
+    const Box window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
+    // One line on every row of pixels, its stretches less than a pixel apart
+    // one; they wait to be merged with those of the pen's other solid fills.
+    LineFamily rows;
+    rows.join = 1;
+    fill_lines(rings_, area.nonzero, rows, window, [this](Vec a, Vec b) { solid_row(a, b); });
 }
 
 void Writer::dashed(Vec a, Vec b, Vec u, Vec origin, const FillStyle &st)
@@ -234,17 +292,16 @@ void Writer::fill(const FillArea &area)
     if (area.line != FillArea::Line::None)
         return fill_line(area.line == FillArea::Line::Rows);
     const FillStyle &st = area.style;
-    LineFamily solid;
     switch (st.kind) {
     case FillStyle::Kind::Solid:
-        fill_family(area, solid);
+        fill_solid(area);
         break;
     case FillStyle::Kind::Hatch: {
         const bool dashed = st.dash != FillStyle::Dash::Solid;
         double spacing = st.spacing * fit_.scale;
         const double width = st.width * fit_.scale;
         if (!finite(st.along) || (!dashed && (!(spacing > 1) || !(width < spacing - 1)))) {
-            fill_family(area, solid);
+            fill_solid(area);
             break;
         }
         // Dashed lines closer than a pixel are drawn a pixel apart: their
@@ -271,11 +328,13 @@ void Writer::fill(const FillArea &area)
     case FillStyle::Kind::Shade: {
         if (!(st.ink > 0))
             break;
-        LineFamily lines;
-        if (st.ink < 1) {
-            lines.spacing = 1 / st.ink;
-            lines.through = fit_.pixel(st.anchor);
+        if (!(st.ink < 1)) {
+            fill_solid(area);
+            break;
         }
+        LineFamily lines;
+        lines.spacing = 1 / st.ink;
+        lines.through = fit_.pixel(st.anchor);
         fill_family(area, lines);
         break;
     }
@@ -323,6 +382,7 @@ void Writer::flush_if_full()
 
 void Writer::finish()
 {
+    write_solid_rows();
     end_list();
     flush();
 }

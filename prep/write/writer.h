@@ -77,6 +77,8 @@ private:
     void stroke(Point a, Point b);
     // The family's lines inside the area, rings in pixels.
     void fill_family(const FillArea &area, const LineFamily &lines);
+    // The area inked all over.
+    void fill_solid(const FillArea &area);
     // The stretch from `a` to `b` of a fill line along the unit vector `u`,
     // in pixels, in the dashes of the fill's line type (see FillStyle), a
     // fixed pattern laid from `origin`.
@@ -111,6 +113,21 @@ private:
     std::vector<Ring> rings_;  // the area being filled, in pixels
     UnionScratch union_scratch_;
     std::vector<Span> spans_;
+
+    // The rows of the solid fills drawn in the pen since it was taken up,
+    // output units: written merged, once, when the pen changes or the plot
+    // ends, so that fills that cover one another write no more than the
+    // area they cover.
+    struct RowSpan {
+        int row = 0, from = 0, to = 0;
+    };
+    std::vector<RowSpan> solid_rows_;
+    std::size_t solid_rows_merged_ = 0;  // their number when last merged
+    // Adds a row of a solid fill, pixels.
+    void solid_row(Vec a, Vec b);
+    // Merges the rows kept that overlap or touch, in order of row and place.
+    void merge_solid_rows();
+    void write_solid_rows();
 };
 
 }  // namespace prep

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -446,10 +447,15 @@ TEST(Fills, BufferDrawnAgainWhenItsSettingsChanged)
         const char *before, *draw, *change;
         bool again;
     } cases[] = {
-        {"", "EP;", "", false},       {"IW0,0,2000,2000;", "EP;", "IW;", true},
-        {"", "EP;", "PW2;", true},    {"PW2;", "EP;", "LA1,4;", true},
+        {"", "EP;", "", false},
+        {"IW0,0,2000,2000;", "EP;", "IW;", true},
+        {"", "EP;", "PW2;", true},
+        {"PW2;", "EP;", "LA1,4;", true},
         {"", "EP;", "LA1,4;", false},  // a thin pen has no ends to change
-        {"", "FP;", "", false},       {"IW0,0,2000,2000;", "FP;", "IW;", true},
+        {"", "FP;", "", false},
+        // A diagonal fixes the fit; the second window's fill is not all
+        // under the first's.
+        {"PD4000,4000;PU0,0;IW0,0,2000,2000;", "FP;", "IW2000,2000,4000,4000;", true},
         {"", "FP;", "PW2;", false},
     };
     for (const Case &k : cases) {
@@ -462,6 +468,42 @@ TEST(Fills, BufferDrawnAgainWhenItsSettingsChanged)
         else
             EXPECT_EQ(twice.out, once.out);
     }
+}
+
+TEST(Fills, SolidFillsOfOnePenWriteTheAreaTheyCover)
+{
+    // 500 full-page rectangles, each a little off the last, in one pen: the
+    // rows of pixels they cover, written once; in two pens in turn, each
+    // pen's fills are written in the order drawn, the later over the earlier.
+    const std::string one = "IN;SP1;PU0,0;RA10000,7200;";
+    std::string many = "IN;SP1;";
+    for (int i = 0; i < 500; ++i)
+        many += "PU" + std::to_string(i % 7) + "," + std::to_string(i % 5) + ";RA10000,7200;";
+    const Prepared a = prepare_plot(one), b = prepare_plot(many);
+    ASSERT_TRUE(a.ok && b.ok) << a.error << b.error;
+    EXPECT_LT(b.out.size(), a.out.size() * 11 / 10);
+
+    const Prepared turns = prepare_plot("IN;SP1;PU0,0;RA10000,7200;SP2;PU2000,2000;RA8000,5000;SP1;PU3000,3000;"
+                                        "RA7000,4000;SP1;PU0,0;RA100,100;");
+    ASSERT_TRUE(turns.ok) << turns.error;
+    std::vector<std::string> pens;
+    std::istringstream lines(turns.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("SP", 0) == 0)
+            pens.push_back(line);
+    EXPECT_EQ(pens, (std::vector<std::string>{"SP1;", "SP2;", "SP1;"}));
+    // Pen 1's two later rectangles after pen 2's: 1000 and 100 plotter
+    // units high, at 494 pixels for 7200 units.
+    std::vector<std::pair<int, int>> runs;  // pen, strokes
+    for (const Stroke &t : module_strokes(turns.out)) {
+        if (runs.empty() || runs.back().first != t.pen)
+            runs.emplace_back(t.pen, 0);
+        ++runs.back().second;
+    }
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].first, 2);
+    EXPECT_EQ(runs[2].first, 1);
+    EXPECT_NEAR(runs[2].second, 1100 * 494 / 7200.0, 2);
 }
 
 TEST(Fills, ShapesGivenAgainAreTheBufferDrawnAgain)
