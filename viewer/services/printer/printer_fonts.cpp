@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <cairo-ft.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,28 @@ std::string standard_name_of(FcPattern *match)
     return "";
 }
 
+// How much narrower or wider a monospaced face is drawn so that its
+// glyphs fill the X font's cells as they do on the screen: the X font's
+// advance over the face's, 1 for a proportional face or X font.
+double monospaced_x_scale(const PrinterFont &f, cairo_scaled_font_t *scaled)
+{
+    const unsigned long glyph = f.glyph['0'] ? f.glyph['0'] : f.glyph['M'];
+    const XCharStruct *cs = x_glyph(f.info, '0');
+    if (!f.monospaced || !glyph || !cs || cs->width <= 0 || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS)
+        return 1.0;
+    FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
+    const bool fixed_face = face && FT_IS_FIXED_WIDTH(face);
+    cairo_ft_scaled_font_unlock_face(scaled);
+    if (!fixed_face)
+        return 1.0;
+    const cairo_glyph_t g{glyph, 0, 0};
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(scaled, &g, 1, &extents);
+    if (!(extents.x_advance > 0))
+        return 1.0;
+    return std::clamp(cs->width / extents.x_advance, 0.5, 2.0);
+}
+
 }  // namespace
 
 const XCharStruct *x_drawn_glyph(const XFontStruct *fs, unsigned c, bool *is_default)
@@ -179,6 +202,9 @@ XFontStruct *PrinterFonts::query(XID font)
     int weight = FC_WEIGHT_REGULAR;
     int slant = FC_SLANT_ROMAN;
     double pixels = f.info->ascent + f.info->descent;
+    // A character-cell or monospaced X font is matched with a monospaced
+    // face; so is a font of one width whose name says nothing.
+    bool monospaced = fields.empty() && f.info->min_bounds.width == f.info->max_bounds.width;
     if (!fields.empty()) {
         if (!fields[1].empty() && fields[1] != "*")
             family = fields[1];
@@ -193,8 +219,10 @@ XFontStruct *PrinterFonts::query(XID font)
         const int px = std::atoi(fields[6].c_str());
         if (px > 0)
             pixels = px;
+        monospaced = strcasecmp(fields[10].c_str(), "m") == 0 || strcasecmp(fields[10].c_str(), "c") == 0;
     }
     f.pixel_size = pixels;
+    f.monospaced = monospaced;
 
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
@@ -202,12 +230,26 @@ XFontStruct *PrinterFonts::query(XID font)
     FcPatternAddInteger(pattern, FC_SLANT, slant);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (monospaced) {
+        // A family fontconfig does not know ("fixed") falls back on the
+        // monospaced faces, not on the default sans.
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>("monospace"));
+        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     if (match) {
+        FcChar8 *matched_family = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &matched_family) == FcResultMatch)
+            f.family = reinterpret_cast<const char *>(matched_family);
+        int matched_weight = FC_WEIGHT_REGULAR, matched_slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &matched_weight);
+        FcPatternGetInteger(match, FC_SLANT, 0, &matched_slant);
+        f.bold = matched_weight >= FC_WEIGHT_BOLD;
+        f.italic = matched_slant != FC_SLANT_ROMAN;
         f.standard_name = standard_name_of(match);
         f.face = cairo_ft_font_face_create_for_pattern(match);
         FcPatternDestroy(match);
@@ -308,6 +350,12 @@ void PrinterFonts::prepare_shapes(PrinterFont &f)
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         scaled = cairo_scaled_font_create(f.face, &size, &identity, options);
+        f.x_scale = monospaced_x_scale(f, scaled);
+        if (f.x_scale != 1.0) {
+            cairo_scaled_font_destroy(scaled);
+            cairo_matrix_init_scale(&size, f.pixel_size * f.x_scale, f.pixel_size);
+            scaled = cairo_scaled_font_create(f.face, &size, &identity, options);
+        }
         cairo_font_options_destroy(options);
         scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         cr = cairo_create(scratch);

@@ -62,6 +62,13 @@ struct PrinterFont {
     // twin ("Helvetica-Bold" for Nimbus Sans Bold), which a PostScript
     // reader has without embedding; empty for any other face.
     std::string standard_name;
+    // The matched face: its family, bold, italic; and how much its glyphs
+    // are widened (above 1) or narrowed to fill a monospaced X font's
+    // cells.
+    std::string family;
+    bool bold = false, italic = false;
+    bool monospaced = false;  // the X font's characters are of one width
+    double x_scale = 1.0;
 };
 
 // The fonts of one printer connection, which must stay open for the

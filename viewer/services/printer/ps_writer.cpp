@@ -335,7 +335,7 @@ private:
         s_.put(" findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall\n"
                "/Encoding Latin1Std def currentdict end definefont pop\n");
         s_.put("/f").integer(f.serial).put(" /F").integer(f.serial).put(" findfont [");
-        s_.real(f.pixel_size).put(" 0 0 ").real(-f.pixel_size).put(" 0 0] makefont def\n");
+        s_.real(f.pixel_size * f.x_scale).put(" 0 0 ").real(-f.pixel_size).put(" 0 0] makefont def\n");
     }
 
     // A font of our own (Type 3) whose glyph for each byte is its outline
