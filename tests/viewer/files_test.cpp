@@ -96,7 +96,7 @@ TEST(PlotPaths, NoPlainFileIsNamedAndNothingIsWritten)
         for (const std::string job : {"--print", "--snapshot"}) {
             SCOPED_TRACE(row.path + " " + job);
             const std::string out = xenv::temp_dir() + "/nothing" + (job == "--print" ? ".pdf" : ".png");
-            const Outcome r = shell("\"$V\" " + job + " " + q(out) + " " + q(row.path));
+            const Outcome r = shell("\"$V\" --raw " + job + " " + q(out) + " " + q(row.path));
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err.rfind("hpglview: cannot open plot " + row.path + ": " + row.says, 0), 0u) << r.err;
             EXPECT_EQ(count_lines(r.err), 1) << r.err;

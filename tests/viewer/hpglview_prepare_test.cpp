@@ -107,14 +107,14 @@ bool empty_dir(const std::string &d)
 
 TEST(HpglviewPrepare, BlankPlotNamedWithTheHint)
 {
-    // On the screen the first pass is the first expose; printing alone, the
-    // printer pass.
+    // What the module alone draws (--raw). On the screen the first pass is
+    // the first expose; printing alone, the printer pass.
     const std::string plot = xenv::write_file("blank.plt", kPlot);
     const std::string tmp = fresh_dir("tmp-hint");
     for (const char *job : {"--snapshot", "--print"}) {
         SCOPED_TRACE(job);
         const std::string out = xenv::temp_dir() + "/hint" + job + ".png";
-        const Ran r = hpglview(std::string(job) + " '" + out + "' '" + plot + "'", tmp);
+        const Ran r = hpglview(std::string("--raw ") + job + " '" + out + "' '" + plot + "'", tmp);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "hpglview: blank.plt: nothing drawn; hpglview --prepare shows plots written for plotters\n");
         EXPECT_EQ(ink(out), 0);

@@ -25,7 +25,7 @@ constexpr char kTwoUnknown[] = "IN;SP1;PA0,0;PD33000,21450;ZZ1;PA100,100;QQ;";
 const std::string kZZ = "Syntax error: Unexpected token 43, symbol `ZZ'";
 const std::string kOne = "Syntax error: Unexpected token 38, symbol `1'";
 const std::string kQQ = "Syntax error: Unexpected token 43, symbol `QQ'";
-const std::string kHint = "; try View > Prepare plots";
+const std::string kHint = "; try View > Prepare every plot";
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -47,7 +47,7 @@ TEST(MessageLine, TheModulesMessagesAreSaidOncePerPlotAndLoadWithItsName)
     std::unique_ptr<RunningViewer> r;
     int passes = 0;
     const std::string err = xenv::capture_stderr([&] {
-        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--size", "300x195", good, plot});
+        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--raw", "--size", "300x195", good, plot});
         r->show();
         // Every pass says the same again: exposes, a zoom step and back.
         for (int pass = 0; pass < 4; ++pass)
@@ -123,8 +123,8 @@ TEST(MessageLine, EachPlotsMessagesCarryItsName)
     const std::string b = xenv::write_file("msg-b.hpgl", kTwoUnknown);
     std::unique_ptr<RunningViewer> r;
     const std::string err = xenv::capture_stderr([&] {
-        r = std::make_unique<RunningViewer>(
-            std::vector<std::string>{"--size", "300x195", a + ";" + colours, a + ";;-nobody-nofont-medium-r-*", b});
+        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--raw", "--size", "300x195", a + ";" + colours,
+                                                                     a + ";;-nobody-nofont-medium-r-*", b});
         r->show();
         ASSERT_TRUE(r->wait_drawn());
     });
@@ -150,7 +150,7 @@ TEST(MessageLine, APlotThatDrewNothingIsSaidWithTheHintToPrepareIt)
     const std::string blank = xenv::write_file("msg-blank.hpgl", std::string("\x03") + kCross);
     std::unique_ptr<RunningViewer> r;
     const std::string err = xenv::capture_stderr([&] {
-        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--size", "300x195", blank});
+        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--raw", "--size", "300x195", blank});
         r->show();
         ASSERT_TRUE(r->wait_drawn());
     });
@@ -215,7 +215,7 @@ TEST(PrintAndSnapshot, TheHintToPrepareOnlyWhenTheModuleSaidNothingAndNothingWas
     const std::string blank = xenv::write_file("hint-blank.hpgl", std::string("\x03") + kCross);
     const std::string syntax = xenv::write_file("hint-syntax.hpgl", kTwoUnknown);
     const std::string pdf = xenv::temp_dir() + "/hint.pdf";
-    const Outcome r = hpglview({"--size", "200x130", "--print", pdf, blank, syntax});
+    const Outcome r = hpglview({"--raw", "--size", "200x130", "--print", pdf, blank, syntax});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string name = "hpglview: hint-syntax.hpgl: ";
     EXPECT_EQ(r.err, "hpglview: hint-blank.hpgl: nothing drawn; hpglview --prepare shows plots written for "

@@ -1,6 +1,6 @@
-// View > Prepare plots, driven through the toolkit: turned on, every plot
-// is prepared and drawn again; turned off, the module reads the plots as
-// they are; the message line follows.
+// View > Prepare every plot and Prepare no plot, driven through the
+// toolkit: the one, every plot is prepared and drawn again; the other,
+// the module reads the plots as they are; the message line follows.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ constexpr unsigned long kRed = 0xff0000;  // pen 1 on the 24-bit server
 const std::string kStopped = std::string("\x03") + kCross;
 // Two mnemonics the module does not know, which the preparer drops.
 constexpr char kUnknown[] = "IN;SP1;PA0,0;PD33000,21450;ZZ1;PA100,100;QQ;";
-const std::string kHint = "; try View > Prepare plots";
+const std::string kHint = "; try View > Prepare every plot";
 
 bool state_of(Widget toggle)
 {
@@ -39,12 +39,15 @@ TEST(PrepareToggle, TurnedOnPreparesEveryPlotAndOffGivesThemBack)
     const std::string unknown = xenv::write_file("toggle-unknown.hpgl", kUnknown);
     std::unique_ptr<RunningViewer> r;
     std::string err = xenv::capture_stderr([&] {
-        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--size", "300x195", stopped, unknown});
+        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--raw", "--size", "300x195", stopped, unknown});
         r->show();
     });
-    Widget toggle = r->find("*view_menu.prepare");
+    Widget toggle = r->find("*view_menu.prepare_always");
     ASSERT_NE(toggle, nullptr);
-    EXPECT_FALSE(state_of(toggle)) << "off without --prepare";
+    Widget never = r->find("*view_menu.prepare_never");
+    ASSERT_NE(never, nullptr);
+    EXPECT_FALSE(state_of(toggle)) << "off with --raw";
+    EXPECT_TRUE(state_of(never));
     EXPECT_EQ(r->capture(0).count(kRed), 0);
     EXPECT_NE(err.find("toggle-unknown.hpgl: Syntax error"), std::string::npos) << err;
     EXPECT_EQ(r->message_line().find("toggle-unknown.hpgl: Syntax error"), 0u);
@@ -55,7 +58,8 @@ TEST(PrepareToggle, TurnedOnPreparesEveryPlotAndOffGivesThemBack)
         ASSERT_TRUE(r->wait_drawn());
     });
     EXPECT_EQ(err, "") << "the prepared plots draw without a word";
-    EXPECT_TRUE(r->v.options.prepare);
+    EXPECT_EQ(r->v.options.preparation, viewer::Preparation::always);
+    EXPECT_FALSE(state_of(never)) << "one of the three is on";
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_TRUE(r->v.plots[i]->prepared) << i;
         EXPECT_GT(r->capture(i).count(kRed), 100) << i;
@@ -63,7 +67,7 @@ TEST(PrepareToggle, TurnedOnPreparesEveryPlotAndOffGivesThemBack)
     EXPECT_EQ(r->message_line(), "");
 
     err = xenv::capture_stderr([&] {
-        XmToggleButtonSetState(toggle, False, True);
+        XmToggleButtonSetState(never, True, True);
         ASSERT_TRUE(r->wait_drawn());
     });
     EXPECT_FALSE(r->v.plots[0]->prepared);
@@ -78,12 +82,14 @@ TEST(PrepareToggle, IsOnWithPrepareAndTurnedOffShowsThePlotAsItIs)
     const std::string stopped = xenv::write_file("toggle-on.hpgl", kStopped);
     RunningViewer r({"--prepare", "--size", "300x195", stopped});
     r.show();
-    Widget toggle = r.find("*view_menu.prepare");
+    Widget toggle = r.find("*view_menu.prepare_always");
     ASSERT_NE(toggle, nullptr);
+    Widget never = r.find("*view_menu.prepare_never");
+    ASSERT_NE(never, nullptr);
     EXPECT_TRUE(state_of(toggle));
     EXPECT_GT(r.capture(0).count(kRed), 100);
     xenv::capture_stderr([&] {
-        XmToggleButtonSetState(toggle, False, True);
+        XmToggleButtonSetState(never, True, True);
         ASSERT_TRUE(r.wait_drawn());
     });
     EXPECT_EQ(r.capture(0).count(kRed), 0);
@@ -129,11 +135,13 @@ TEST(PrepareToggle, TurnedOnReadsAPipeRefusedWithoutItAndKeepsWhatItGave)
     ASSERT_GT(writer, 0);
     std::unique_ptr<RunningViewer> r;
     xenv::capture_stderr([&] {
-        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--size", "300x195", pipe});
+        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--raw", "--size", "300x195", pipe});
         r->show();
     });
-    Widget toggle = r->find("*view_menu.prepare");
+    Widget toggle = r->find("*view_menu.prepare_always");
     ASSERT_NE(toggle, nullptr);
+    Widget never = r->find("*view_menu.prepare_never");
+    ASSERT_NE(never, nullptr);
     EXPECT_NE(r->message_line().find("not a regular file but a pipe"), std::string::npos) << r->message_line();
 
     const std::string err = xenv::capture_stderr([&] {
@@ -152,7 +160,7 @@ TEST(PrepareToggle, TurnedOnReadsAPipeRefusedWithoutItAndKeepsWhatItGave)
 
     // What the pipe gave is kept: off and on again show the same plot.
     xenv::capture_stderr([&] {
-        XmToggleButtonSetState(toggle, False, True);
+        XmToggleButtonSetState(never, True, True);
         ASSERT_TRUE(r->wait_drawn());
         XmToggleButtonSetState(toggle, True, True);
         ASSERT_TRUE(r->wait_drawn());
@@ -166,11 +174,13 @@ TEST(PrepareToggle, TurnedOnSaysSoWhenNoProgramWritesToThePipe)
     const std::string pipe = fifo("toggle-unwritten.fifo");
     std::unique_ptr<RunningViewer> r;
     xenv::capture_stderr([&] {
-        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--size", "300x195", pipe});
+        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--raw", "--size", "300x195", pipe});
         r->show();
     });
-    Widget toggle = r->find("*view_menu.prepare");
+    Widget toggle = r->find("*view_menu.prepare_always");
     ASSERT_NE(toggle, nullptr);
+    Widget never = r->find("*view_menu.prepare_never");
+    ASSERT_NE(never, nullptr);
     const std::string err = xenv::capture_stderr([&] {
         XmToggleButtonSetState(toggle, True, True);
         ASSERT_TRUE(r->wait_drawn());

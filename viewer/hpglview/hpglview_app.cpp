@@ -17,6 +17,7 @@
 
 #include "files/output_target.h"
 #include "files/plain_file.h"
+#include "hpglview_preparation.h"
 #include "hpglview_prepare.h"
 #include "hpglview_print.h"
 #include "hpglview_print_dialog.h"
@@ -134,12 +135,15 @@ void prepare_plots(Viewer &v)
         std::string error;
         if (!spool_standard_input(&author, &error))
             fail(1, error);
-        if (o.prepare && !spool_pipe(&author, &error)) {
+        // A pipe is read once, for the preparer; the module alone reads
+        // none.
+        const bool raw = o.preparation == Preparation::never;
+        if (!raw && !spool_pipe(&author, &error)) {
             std::fprintf(stderr, "hpglview: %s\n", error.c_str());
             all_open = false;
             continue;
         }
-        if (!o.prepare && !headless_job(o))
+        if (raw && !headless_job(o))
             keep_pipe(author);
         if (std::string why = open_failure(author, v.help_file); !why.empty()) {
             why += as_author_data(given);
@@ -157,19 +161,20 @@ void prepare_plots(Viewer &v)
         std::exit(1);
 }
 
-// With --prepare, every plot that can be opened is prepared for the
-// window size, which the resources may give.
+// Every plot that can be opened is made ready for the module by the
+// preparation setting, prepared for the window size (which the resources
+// may give) when it is. Printed without --page, each page of a plot of
+// several is a window of its own, after the plot's first.
 void prepare_for_module(Viewer &v)
 {
     Options &o = v.options;
-    if (!o.prepare)
-        return;
+    v.start_readiness.assign(o.author_data.size(), Readiness{});
     bool all_prepared = true;
     for (std::size_t i = 0; i < o.author_data.size(); ++i) {
         std::string &author = o.author_data[i];
         std::string error;
         if (open_failure(author, v.help_file).empty() &&
-            !prepare_plot(&author, v.help_file, o.width, o.height, &error)) {
+            !ready_plot(o, v.help_file, &author, std::max(1, o.page), &v.start_readiness[i], &error)) {
             std::fprintf(stderr, "hpglview: %s\n", error.c_str());
             v.start_notes[i].push_back({false, error});
             all_prepared = false;
@@ -177,6 +182,25 @@ void prepare_for_module(Viewer &v)
     }
     if (!all_prepared && headless_job(o))
         std::exit(1);
+    if (o.print.empty() || o.page)
+        return;
+    for (std::size_t i = o.author_data.size(); i-- > 0;) {
+        const Readiness first = v.start_readiness[i];
+        for (int page = first.pages; page > 1; --page) {
+            std::string author = unprepared(o.author_data[i]);
+            Readiness r;
+            std::string error;
+            if (!ready_plot(o, v.help_file, &author, page, &r, &error))
+                fail(1, error);
+            r.foreign = first.foreign;
+            const std::string path = o.file_paths[i], name = v.plot_names[i];
+            o.author_data.insert(o.author_data.begin() + static_cast<long>(i) + 1, author);
+            o.file_paths.insert(o.file_paths.begin() + static_cast<long>(i) + 1, path);
+            v.plot_names.insert(v.plot_names.begin() + static_cast<long>(i) + 1, name);
+            v.start_notes.insert(v.start_notes.begin() + static_cast<long>(i) + 1, std::vector<Viewer::StartNote>{});
+            v.start_readiness.insert(v.start_readiness.begin() + static_cast<long>(i) + 1, r);
+        }
+    }
 }
 
 // The display to use: the options' or DISPLAY, or for a job without one a

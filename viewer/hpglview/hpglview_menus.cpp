@@ -10,11 +10,14 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "hpglview_dialogs.h"
 #include "hpglview_fit_to_window.h"
 #include "hpglview_messages.h"
+#include "hpglview_preparation.h"
 #include "hpglview_prepare.h"
 #include "hpglview_print_dialog.h"
 #include "hpglview_sources.h"
@@ -36,8 +39,9 @@ void on_open_chosen(Widget dialog, XtPointer client, XtPointer call)
     std::string why;
     std::string path = author_for_file(chosen, &why);
     const std::string name = chosen.substr(chosen.rfind('/') + 1);
-    if (why.empty() && v.options.prepare)
-        prepare_plot(&path, v.help_file, v.options.width, v.options.height, &why);
+    Readiness readiness;
+    if (why.empty())
+        ready_plot(v.options, v.help_file, &path, std::max(1, v.options.page), &readiness, &why);
     if (!why.empty()) {
         // The dialog stays, so that another file can be chosen.
         std::fprintf(stderr, "hpglview: %s\n", why.c_str());
@@ -45,7 +49,7 @@ void on_open_chosen(Widget dialog, XtPointer client, XtPointer call)
         return;
     }
     XtUnmanageChild(dialog);
-    add_plot(v, path, name);
+    add_plot(v, path, name, readiness);
     update_title(v);
     scroll_to_plot(v, v.plots.size() - 1);
 }
@@ -66,30 +70,44 @@ void on_open(Widget, XtPointer client, XtPointer)
 bool read_pipe_now(Viewer &v, Plot &p)
 {
     std::string why;
-    if (!v.options.prepare || spool_pipe(&p.author, &why, false))
+    if (v.options.preparation == Preparation::never || spool_pipe(&p.author, &why, false))
         return true;
     say(v, p, MessageKind::failure, why);
     return false;
 }
 
-// Every plot read again: what was said about it is forgotten, and what
-// can't be read now is said.
+// Every plot read again and made ready by the preparation setting, at
+// the page it shows: what was said about it is forgotten, and what can't
+// be read now is said.
 void reload_plots(Viewer &v)
 {
     for (const auto &p : v.plots) {
         forget_said(v, *p);
         if (!read_pipe_now(v, *p))
             continue;
-        std::string why = open_failure(p->author, v.help_file);
+        const std::string original = unprepared(p->author);
+        std::string why = open_failure(original, v.help_file);
         if (!why.empty()) {
             say(v, *p, MessageKind::failure, why);
-        } else if (v.options.prepare &&
-                   !prepare_again(&p->author, v.help_file, v.options.width, v.options.height, &why)) {
-            say(v, *p, MessageKind::warning, why);
+        } else {
+            std::string author = original;
+            Readiness r;
+            if (ready_plot(v.options, v.help_file, &author, p->prepared ? p->page : 1, &r, &why)) {
+                // The copy prepared before goes.
+                if (author != p->author)
+                    drop_prepared(p->author);
+                p->author = author;
+                take_readiness(*p, r);
+                say(v, *p, MessageKind::warning, readiness_line(*p));
+            } else {
+                say(v, *p, MessageKind::warning, why);
+            }
         }
         if (const std::string colours = colour_file_failure(p->author); !colours.empty())
             say(v, *p, MessageKind::warning, p->name + ": " + colours);
+        show_caption(*p);
     }
+    update_title(v);
     recreate_plots(v);
 }
 
@@ -135,39 +153,72 @@ void on_captions(Widget, XtPointer client, XtPointer call)
     show_captions(viewer_of(client), toggled_on(call));
 }
 
-// Preparation turned on or off: every plot is prepared again, or given
-// back to the module as it is, and read again.
-void set_preparation(Viewer &v, bool on)
+// The toggles of the preparation setting, by their names.
+struct PreparationItem {
+    const char *name;
+    Preparation preparation;
+};
+constexpr PreparationItem kPreparationItems[] = {
+    {"prepare_automatic", Preparation::automatic},
+    {"prepare_always", Preparation::always},
+    {"prepare_never", Preparation::never},
+};
+
+void show_preparation(const Viewer &v)
 {
-    if (v.options.prepare == on)
+    for (const PreparationItem &item : kPreparationItems)
+        if (Widget w = XtNameToWidget(v.shell, (std::string("*view_menu.") + item.name).c_str()))
+            XmToggleButtonSetState(w, v.options.preparation == item.preparation, False);
+}
+
+// Another preparation setting: every plot is made ready again by it, and
+// read again.
+void set_preparation(Viewer &v, Preparation preparation)
+{
+    if (v.options.preparation == preparation)
         return;
-    v.options.prepare = on;
-    for (const auto &p : v.plots) {
-        forget_said(v, *p);
-        p->author = unprepared(p->author);
-        if (!read_pipe_now(v, *p)) {
-            p->prepared = false;
-            continue;
-        }
-        if (std::string why = open_failure(p->author, v.help_file); !why.empty())
-            say(v, *p, MessageKind::failure, why);
-        else if (on && !prepare_plot(&p->author, v.help_file, v.options.width, v.options.height, &why))
-            say(v, *p, MessageKind::warning, why);
-        p->prepared = is_prepared(p->author);
-        if (const std::string colours = colour_file_failure(p->author); !colours.empty())
-            say(v, *p, MessageKind::warning, p->name + ": " + colours);
-    }
-    recreate_plots(v);
+    v.options.preparation = preparation;
+    show_preparation(v);
+    reload_plots(v);
 }
 
-void on_prepare(Widget, XtPointer client, XtPointer call)
+void on_prepare(Widget w, XtPointer client, XtPointer)
 {
-    set_preparation(viewer_of(client), static_cast<XmToggleButtonCallbackStruct *>(call)->set);
+    Viewer &v = viewer_of(client);
+    for (const PreparationItem &item : kPreparationItems)
+        if (std::string(XtName(w)) == item.name)
+            set_preparation(v, item.preparation);
+    // The chosen one stays on, as in a radio box.
+    show_preparation(v);
 }
 
-bool preparing(const Viewer &v)
+bool preparing_automatically(const Viewer &v)
 {
-    return v.options.prepare;
+    return v.options.preparation == Preparation::automatic;
+}
+
+bool preparing_always(const Viewer &v)
+{
+    return v.options.preparation == Preparation::always;
+}
+
+bool preparing_never(const Viewer &v)
+{
+    return v.options.preparation == Preparation::never;
+}
+
+void on_next_page(Widget, XtPointer client, XtPointer)
+{
+    Viewer &v = viewer_of(client);
+    if (Plot *p = plot_in_view(v))
+        turn_page(v, *p, p->page + 1);
+}
+
+void on_previous_page(Widget, XtPointer client, XtPointer)
+{
+    Viewer &v = viewer_of(client);
+    if (Plot *p = plot_in_view(v))
+        turn_page(v, *p, p->page - 1);
 }
 
 bool fitting(const Viewer &v)
@@ -188,6 +239,7 @@ struct MenuItem {
     char mnemonic;
     XtCallbackProc callback;
     bool (*toggle_state)(const Viewer &) = nullptr;  // a toggle's state when the menu is made; null: a push button
+    bool one_of_many = false;                        // a toggle of a set of which one is on
 };
 
 constexpr MenuItem kFileMenu[] = {
@@ -204,7 +256,14 @@ constexpr MenuItem kViewMenu[] = {
     {"fit", "Fit to window", "Ctrl<Key>0", "Ctrl+0", 'F', on_fit, fitting},
     {"captions", "Captions", nullptr, nullptr, 'C', on_captions, captioned},
     {"separator", nullptr, nullptr, nullptr, 0, nullptr},
-    {"prepare", "Prepare plots", nullptr, nullptr, 'P', on_prepare, preparing},
+    {"next_page", "Next page", nullptr, "N", 'N', on_next_page},
+    {"previous_page", "Previous page", nullptr, "P", 'v', on_previous_page},
+    {"page_separator", nullptr, nullptr, nullptr, 0, nullptr},
+    {"prepare_automatic", "Prepare plots the module does not read", nullptr, nullptr, 'P', on_prepare,
+     preparing_automatically, true},
+    {"prepare_always", "Prepare every plot", nullptr, nullptr, 'E', on_prepare, preparing_always, true},
+    {"prepare_never", "Prepare no plot (as the module reads them)", nullptr, nullptr, 'M', on_prepare, preparing_never,
+     true},
 };
 
 template <std::size_t N>
@@ -222,18 +281,21 @@ void add_menu(Viewer &v, Widget bar, const char *name, const char *label, char m
             continue;
         }
         XmString text = XmStringCreateLocalized(const_cast<char *>(item.label));
-        XmString keys = item.accelerator ? XmStringCreateLocalized(const_cast<char *>(item.accelerator_text)) : nullptr;
-        Arg args[6];
+        XmString keys =
+            item.accelerator_text ? XmStringCreateLocalized(const_cast<char *>(item.accelerator_text)) : nullptr;
+        Arg args[8];
         Cardinal n = 0;
         XtSetArg(args[n], XmNlabelString, text), ++n;
         XtSetArg(args[n], XmNmnemonic, static_cast<KeySym>(item.mnemonic)), ++n;
-        if (item.accelerator) {
+        if (item.accelerator)
             XtSetArg(args[n], XmNaccelerator, item.accelerator), ++n;
+        if (keys)
             XtSetArg(args[n], XmNacceleratorText, keys), ++n;
-        }
         if (item.toggle_state) {
             XtSetArg(args[n], XmNset, item.toggle_state(v) ? XmSET : XmUNSET), ++n;
             XtSetArg(args[n], XmNvisibleWhenOff, True), ++n;
+            if (item.one_of_many)
+                XtSetArg(args[n], XmNindicatorType, XmONE_OF_MANY), ++n;
             Widget button = XtCreateManagedWidget(item.name, xmToggleButtonWidgetClass, menu, args, n);
             XtAddCallback(button, XmNvalueChangedCallback, item.callback, &v);
         } else {

@@ -26,7 +26,7 @@ constexpr std::string_view kModuleFailures[] = {
 };
 constexpr std::string_view kSyntaxError = "Syntax error:";
 
-constexpr const char *kPrepareHint = "; try View > Prepare plots";
+constexpr const char *kPrepareHint = "; try View > Prepare every plot";
 
 bool starts_with(const std::string &text, std::string_view prefix)
 {

@@ -48,7 +48,9 @@ constexpr Option kOwnOptions[] = {
     {"--fit-page", nullptr, "print each window as large as the page takes it, not at 96 px/in"},
     {"--snapshot", "OUT.png", "show the windows, capture them into OUT.png, exit"},
     {"--module", "PATH", "the plot module (default: hpgl.so beside hpglview)"},
-    {"--prepare", nullptr, "prepare every plot as hpglprep does before the module reads it"},
+    {"--page", "N", "show (or print) page N of every plot; --print prints every page without it"},
+    {"--prepare", nullptr, "prepare every plot as hpglprep does, not only those that need it"},
+    {"--raw", nullptr, "prepare no plot: show what the module alone draws"},
     {"--help", nullptr, "this text"},
     {"--version", nullptr, "the version"},
 };
@@ -88,6 +90,7 @@ const char *const kFallbackResources[] = {
 struct AppResources {
     String plot_size;
     String paper;
+    String prepare_plots;
 };
 
 XtResource kResources[] = {
@@ -95,6 +98,8 @@ XtResource kResources[] = {
      offsetof(AppResources, plot_size), const_cast<char *>(XtRString), nullptr},
     {const_cast<char *>("paper"), const_cast<char *>("Paper"), const_cast<char *>(XtRString), sizeof(String),
      offsetof(AppResources, paper), const_cast<char *>(XtRString), const_cast<char *>("a4")},
+    {const_cast<char *>("preparePlots"), const_cast<char *>("PreparePlots"), const_cast<char *>(XtRString),
+     sizeof(String), offsetof(AppResources, prepare_plots), const_cast<char *>(XtRString), nullptr},
 };
 
 bool parse_int(const std::string &text, int low, int high, int *value)
@@ -179,6 +184,9 @@ void set_own_option(Options &o, const std::string &name, const std::string &valu
         if (!print_format_of(value, &f) || f != PrintFormat::png)
             usage_error("--snapshot wants a file ending in .png, not \"" + value + "\"");
         o.snapshot = value;
+    } else if (name == "--page") {
+        if (!parse_int(value, 1, 100000, &o.page))
+            usage_error("--page wants a page number from 1, not \"" + value + "\"");
     } else if (name == "--module") {
         if (value.empty())
             usage_error("--module wants the path of the plot module, not an empty name");
@@ -192,6 +200,9 @@ void check_options(Options &o)
     // Without a plot the window opens with File > Open.
     if (o.author_data.empty() && (!o.print.empty() || !o.snapshot.empty()))
         usage_error("no plot given");
+    // The module draws every page of a plot at once; the preparer keeps one.
+    if (o.page && o.preparation == Preparation::never)
+        usage_error("--page and --raw go not together: only a prepared plot has pages");
     if (!o.print.empty() && !o.format_given) {
         if (o.print == "-")
             usage_error("--print - wants --format " + print_format_names("", "|"));
@@ -327,12 +338,15 @@ std::string usage_text()
             print_format_names("", " or ") +
             ".\n"
             "Resources of the class Hpglview: plotSize (as --size), paper (as --paper),\n"
+            "preparePlots (automatic, always or never),\n"
             "and the colours and fonts of the window's own widgets.\n"
             "Without an X display, --print and --snapshot run on a private Xvfb.\n"
             "In the window: File > Open... (Ctrl+O), Reload (Ctrl+R), Print... (Ctrl+P),\n"
             "Quit (Ctrl+Q, q); View > Zoom in (Ctrl++, +), Zoom out (Ctrl+-, -),\n"
             "Fit to window (Ctrl+0; on unless a size is given), Captions,\n"
-            "Prepare plots (a toggle, on with --prepare).\n";
+            "Next page (n, Page Down at a page's end), Previous page (p, Page Up at\n"
+            "its top), and one of: Prepare plots the module does not read (default),\n"
+            "Prepare every plot (--prepare), Prepare no plot (--raw).\n";
     return text;
 }
 
@@ -359,8 +373,9 @@ Options parse_options(int argc, char **argv)
             std::fputs(usage_text().c_str(), stdout);
             exit_after_writing_standard_output();
         }
-        if (arg == "--prepare") {
-            o.prepare = true;
+        if (arg == "--prepare" || arg == "--raw") {
+            o.preparation = arg == "--raw" ? Preparation::never : Preparation::always;
+            o.preparation_given = true;
             continue;
         }
         if (arg == "--fit-page") {
@@ -439,6 +454,20 @@ void apply_resources(Widget shell, Options *o)
         else
             std::fprintf(stderr, "hpglview: the resource plotSize wants WIDTHxHEIGHT, not \"%s\"; using %dx%d\n",
                          r.plot_size, o->width, o->height);
+    }
+    if (!o->preparation_given && r.prepare_plots) {
+        const std::string value = r.prepare_plots;
+        if (value == "automatic")
+            o->preparation = Preparation::automatic;
+        else if (value == "always")
+            o->preparation = Preparation::always;
+        else if (value == "never" && !o->page)
+            o->preparation = Preparation::never;
+        else if (value != "never")
+            std::fprintf(stderr,
+                         "hpglview: the resource preparePlots is automatic, always or never, not \"%s\"; using "
+                         "automatic\n",
+                         r.prepare_plots);
     }
     if (!o->paper_given && r.paper && !paper_named(r.paper, &o->paper))
         std::fprintf(stderr, "hpglview: the resource paper is a4, letter, a3 or legal, not \"%s\"; using a4\n",

@@ -16,6 +16,8 @@ namespace viewer {
 
 constexpr const char *kClass = "Hpglview";
 
+enum class Preparation { automatic, always, never };
+
 struct Options {
     std::string help_file;
     bool size_given = false;  // by --size or the plotSize resource: the plots keep that size
@@ -30,7 +32,11 @@ struct Options {
     bool fit_page = false;  // printed windows fill the page, else 96 pixels per inch
     std::string snapshot;
     std::string module;
-    bool prepare = false;  // every plot goes through the preparer first
+    // Whether a plot goes through the preparer before the module reads it:
+    // when it holds what the module does not read, every plot, or none.
+    Preparation preparation = Preparation::automatic;
+    bool preparation_given = false;  // by --prepare or --raw, else the preparePlots resource
+    int page = 0;                    // --page N: the page of every plot; 0: all (printing), the first (window)
     std::vector<std::string> author_data;
     // For each author data: the path of --file it shows, or "" for author
     // data given as it is.

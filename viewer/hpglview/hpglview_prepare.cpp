@@ -88,7 +88,8 @@ bool copy_member(HelpFile *help_file, const std::string &name, const std::string
 
 }  // namespace
 
-bool prepare_plot(std::string *author, HelpFile *help_file, int width, int height, std::string *error)
+bool prepare_plot(std::string *author, HelpFile *help_file, int width, int height, std::string *error, int page,
+                  int *pages)
 {
     const std::string source = plot_source(*author);
     std::string input = source;
@@ -121,8 +122,11 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
     options.width = width;
     options.height = height;
     options.output_name = prepared;
+    options.page = page;
     prep::Report report;
     bool ok = prep::prepare(input, out, options, report, *error);
+    if (pages)
+        *pages = report.pages;
     if (std::fclose(out) != 0 && ok) {
         *error = "cannot write " + prepared + ": " + std::strerror(errno);
         ok = false;
@@ -142,7 +146,8 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
     return true;
 }
 
-bool prepare_again(std::string *author, HelpFile *help_file, int width, int height, std::string *error)
+bool prepare_again(std::string *author, HelpFile *help_file, int width, int height, std::string *error, int page,
+                   int *pages)
 {
     const auto it = originals().find(plot_source(*author));
     if (it == originals().end())
@@ -152,7 +157,7 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
         *error = why;
         return false;
     }
-    if (!prepare_plot(&again, help_file, width, height, error))
+    if (!prepare_plot(&again, help_file, width, height, error, page, pages))
         return false;
     // The copy prepared before is replaced.
     const std::string before = it->first;
@@ -160,6 +165,16 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
     remove_temp_file(before);
     *author = again;
     return true;
+}
+
+void drop_prepared(const std::string &author)
+{
+    const auto it = originals().find(plot_source(author));
+    if (it == originals().end())
+        return;
+    const std::string copy = it->first;
+    originals().erase(it);
+    remove_temp_file(copy);
 }
 
 bool is_prepared(const std::string &author)

@@ -12,15 +12,23 @@ struct HelpFile;
 
 namespace viewer {
 
-// Replaces the plot of the author data with its prepared copy, fitted to a
-// window of width x height. False, with a reason and the author data as it
-// was, when the plot can't be read or holds nothing drawable.
-bool prepare_plot(std::string *author, HelpFile *help_file, int width, int height, std::string *error);
+// Replaces the plot of the author data with its prepared copy of page
+// `page`, fitted to a window of width x height; *pages, when given, is
+// set to the pages the plot has. False, with a reason and the author data
+// as it was, when the plot can't be read, holds nothing drawable or has
+// no such page.
+bool prepare_plot(std::string *author, HelpFile *help_file, int width, int height, std::string *error, int page = 1,
+                  int *pages = nullptr);
 
 // For an author data that prepare_plot made: prepares its original plot
 // again (after it changed) and names the new copy. False, with a reason and
 // the author data as it was, when that fails.
-bool prepare_again(std::string *author, HelpFile *help_file, int width, int height, std::string *error);
+bool prepare_again(std::string *author, HelpFile *help_file, int width, int height, std::string *error, int page = 1,
+                   int *pages = nullptr);
+
+// For an author data that prepare_plot made: its copy is removed, and
+// forgotten; anything else stays.
+void drop_prepared(const std::string &author);
 
 // True when the author data names a copy that prepare_plot made.
 bool is_prepared(const std::string &author);

@@ -33,6 +33,14 @@ struct PlotMessages {
     bool too_many = false;       // further lines were left unsaid
 };
 
+// What the preparation setting made of a plot.
+struct Readiness {
+    bool prepared = false;
+    long foreign = 0;  // instructions the module does not read (counted when preparing automatically)
+    int page = 1;      // the page shown, of a prepared plot
+    int pages = 1;
+};
+
 // One embedded window: the viewer's form, the record handed over at
 // creation (read by the module at every expose until MSG_DESTROY) and the
 // author data text it points at.
@@ -48,6 +56,9 @@ struct Plot {
     int height = 0;
     int exposes = 0;        // complete expose passes of the canvas
     bool prepared = false;  // the author data names the prepared copy of the plot
+    long foreign = 0;       // instructions the module does not read, when that made it prepared
+    int page = 1;           // the page shown of a prepared plot
+    int pages = 1;
     PlotMessages said;
 };
 
@@ -73,6 +84,7 @@ struct Viewer {
         std::string line;
     };
     std::vector<std::vector<StartNote>> start_notes;
+    std::vector<Readiness> start_readiness;  // what preparation made of each of the options' author data
     Widget message_line = nullptr;
     Plot *message_plot = nullptr;  // the plot the message line speaks of
     std::vector<std::unique_ptr<Plot>> plots;

@@ -19,6 +19,7 @@
 #include "hpglview_menus.h"
 #include "hpglview_messages.h"
 #include "hpglview_module_calls.h"
+#include "hpglview_preparation.h"
 #include "hpglview_prepare.h"
 
 namespace viewer {
@@ -26,6 +27,7 @@ namespace viewer {
 namespace {
 
 void on_first_map_names(Widget w, XtPointer client, XEvent *event, Boolean *);
+bool page_by(Viewer &v, int by);
 
 constexpr int kMinSize = 16, kMaxSize = 16000;  // of a window, pixels
 constexpr int kLine = 48;                       // one step of the arrow keys and the wheel, pixels
@@ -66,6 +68,11 @@ bool plain_key(Viewer &v, KeySym key, KeySym shifted)
         v.quit = true;
         return true;
     }
+    // n and p: the next and the previous page of the plot in view.
+    if (key == XK_n || key == XK_p) {
+        page_by(v, key == XK_n ? 1 : -1);
+        return true;
+    }
     for (const KeySym k : {key, shifted}) {
         switch (k) {
         case XK_plus:
@@ -83,9 +90,46 @@ bool plain_key(Viewer &v, KeySym key, KeySym shifted)
     return false;
 }
 
+// The vertical scroll bar is at its start (to_end false) or its end, or
+// the view does not scroll.
+bool view_at(const Viewer &v, bool to_end)
+{
+    Widget bar = nullptr;
+    XtVaGetValues(v.scrolled, XmNverticalScrollBar, &bar, nullptr);
+    if (!bar || !XtIsManaged(bar))
+        return true;
+    int value = 0, slider = 0, low = 0, high = 0;
+    XtVaGetValues(bar, XmNvalue, &value, XmNsliderSize, &slider, XmNminimum, &low, XmNmaximum, &high, nullptr);
+    return to_end ? value >= high - slider : value <= low;
+}
+
+// The next (by 1) or the previous (-1) page of the plot in view.
+bool page_by(Viewer &v, int by)
+{
+    Plot *p = plot_in_view(v);
+    return p && turn_page(v, *p, p->page + by);
+}
+
 bool scroll_key(Viewer &v, KeySym key)
 {
     switch (key) {
+    case XK_Page_Down:
+    case XK_KP_Page_Down:
+    case XK_space:
+        // At the end of a page, the next one, from its top.
+        if (view_at(v, true) && page_by(v, 1))
+            scroll_view(v, Scroll::home);
+        else
+            scroll_view(v, Scroll::page_down);
+        return true;
+    case XK_Page_Up:
+    case XK_KP_Page_Up:
+        // At the top of a page, the one before, from its end.
+        if (view_at(v, false) && page_by(v, -1))
+            scroll_view(v, Scroll::end);
+        else
+            scroll_view(v, Scroll::page_up);
+        return true;
     case XK_Up:
     case XK_KP_Up:
         scroll_view(v, Scroll::line_up);
@@ -101,15 +145,6 @@ bool scroll_key(Viewer &v, KeySym key)
     case XK_Right:
     case XK_KP_Right:
         scroll_view(v, Scroll::line_right);
-        return true;
-    case XK_Page_Up:
-    case XK_KP_Page_Up:
-        scroll_view(v, Scroll::page_up);
-        return true;
-    case XK_Page_Down:
-    case XK_KP_Page_Down:
-    case XK_space:
-        scroll_view(v, Scroll::page_down);
         return true;
     case XK_Home:
     case XK_KP_Home:
@@ -311,20 +346,32 @@ int zoomed(int size, double zoom)
     return std::clamp(static_cast<int>(std::lround(size * zoom)), 1, kMaxSize);
 }
 
-Plot &add_plot(Viewer &v, const std::string &author, const std::string &name)
+Plot &add_plot(Viewer &v, const std::string &author, const std::string &name, const Readiness &readiness)
 {
     auto p = std::make_unique<Plot>();
     p->viewer = &v;
     p->author = author;
     p->name = name;
+    take_readiness(*p, readiness);
     p->prepared = is_prepared(author);
     const int w = zoomed(v.options.width, v.zoom), h = zoomed(v.options.height, v.zoom);
-    p->caption = make_caption(v, name);
+    p->caption = make_caption(v, name_with_page(*p));
     p->form = make_form(v, w, h);
-    create_in_module(v, *p, w, h);
     v.plots.push_back(std::move(p));
+    Plot &added = *v.plots.back();
+    say(v, added, MessageKind::warning, readiness_line(added));
+    create_in_module(v, added, w, h);
     layout_stack(v);
-    return *v.plots.back();
+    return added;
+}
+
+void show_caption(Plot &p)
+{
+    if (!p.caption)
+        return;
+    XmString text = XmStringCreateLocalized(const_cast<char *>(name_with_page(p).c_str()));
+    XtVaSetValues(p.caption, XmNlabelString, text, nullptr);
+    XmStringFree(text);
 }
 
 void build_window(Viewer &v, int visible_height)
@@ -346,7 +393,8 @@ void build_window(Viewer &v, int visible_height)
         take_view_input(v, clip);
 
     for (std::size_t i = 0; i < v.options.author_data.size(); ++i) {
-        Plot &p = add_plot(v, v.options.author_data[i], v.plot_names[i]);
+        Plot &p = add_plot(v, v.options.author_data[i], v.plot_names[i],
+                           i < v.start_readiness.size() ? v.start_readiness[i] : Readiness{});
         if (i < v.start_notes.size())
             for (const Viewer::StartNote &note : v.start_notes[i])
                 say(v, p, note.failure ? MessageKind::failure : MessageKind::warning, note.line, "", true);
@@ -508,6 +556,35 @@ void zoom_at(Viewer &v, double zoom, int x, int y)
     scroll_to(vertical, position_of(p.form, XmNy) + static_cast<int>(std::lround(at.fy * p.height)), y);
 }
 
+Plot *plot_in_view(Viewer &v)
+{
+    Dimension w = 0, h = 0;
+    view_size(v, &w, &h);
+    PlotPoint at;
+    return plot_point_at(v, w / 2, h / 2, &at) ? v.plots[at.plot].get() : nullptr;
+}
+
+bool turn_page(Viewer &v, Plot &p, int page)
+{
+    if (!p.prepared || p.pages <= 1 || page < 1 || page > p.pages || page == p.page)
+        return false;
+    std::string author = p.author, why;
+    int pages = p.pages;
+    if (!prepare_again(&author, v.help_file, v.options.width, v.options.height, &why, page, &pages)) {
+        say(v, p, MessageKind::warning, why);
+        return false;
+    }
+    forget_said(v, p);
+    p.author = author;
+    p.page = page;
+    p.pages = pages;
+    recreate_plots(v);
+    show_caption(p);
+    update_title(v);
+    say(v, p, MessageKind::warning, readiness_line(p));
+    return true;
+}
+
 void scroll_to_plot(Viewer &v, std::size_t i)
 {
     if (i >= v.plots.size())
@@ -611,7 +688,7 @@ void update_title(Viewer &v)
     if (!v.user_title) {
         std::string title = "hpglview";
         for (std::size_t i = 0; i < v.plots.size(); ++i)
-            title += (i ? ", " : ": ") + v.plots[i]->name;
+            title += (i ? ", " : ": ") + name_with_page(*v.plots[i]);
         XtVaSetValues(v.shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
     }
     set_utf8_names(v);

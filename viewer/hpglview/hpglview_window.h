@@ -20,8 +20,19 @@ constexpr int kCaptionGap = 2;  // between a caption and its window
 void build_window(Viewer &v, int visible_height);
 
 // Adds a window for the author data below the others; name is what the
-// title shows of it.
-Plot &add_plot(Viewer &v, const std::string &author, const std::string &name);
+// title shows of it, readiness what the preparation setting made of it.
+Plot &add_plot(Viewer &v, const std::string &author, const std::string &name, const Readiness &readiness = {});
+
+// Shows the plot's name, and its page, in its caption.
+void show_caption(Plot &p);
+
+// The plot at the centre of the view; null when there is none.
+Plot *plot_in_view(Viewer &v);
+
+// Shows page `page` of a prepared plot of several: prepared again, the
+// windows created again, the caption, title and message line saying
+// which. False when the plot has no such page, or it can't be prepared.
+bool turn_page(Viewer &v, Plot &p, int page);
 
 // The size of each window at the viewer's zoom.
 int zoomed(int size, double zoom);
