@@ -53,6 +53,12 @@ TEST(PclPages, ResetsUelsAndPageCommandsEndPagesWithMarks)
          1,
          {"(0.0,0.0)-(100.0,0.0)", "(0.0,0.0)-(0.0,100.0)"}},
         {"PG in a plain plot", "IN;SP1;PD100,0;PG;PU0,0;PD0,100;", 2, second},
+        // A new frame takes a new window and an empty polygon buffer.
+        {"the window after a new frame",
+         ESC "E" ESC "%0BIN;IW0,0,50,50;SP1;" ESC "%0A" ESC "&l1O" ESC "%0BPU0,0;PD0,100;", 1, second},
+        {"the polygon buffer after a new frame",
+         ESC "E" ESC "%0BIN;SP1;PU0,0;PM0;PD500,0,500,500;PM2;" ESC "%0A" ESC "&l1O" ESC "%0BEP;PU0,0;PD0,100;", 1,
+         second},
     };
     for (const PageCase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -85,6 +91,9 @@ TEST(PclPages, DefaultFrameFollowsThePage)
         {"RO turns about the frame", ESC "E" ESC "%0BIN;RO90;SC0,1,0,1;SP1;PU0,0;PD1,1;", 10160, 8128, 8128},
         {"a frame set in decipoints", ESC "E" ESC "*c5760x2880Y" ESC "%0B" + diagonal, 8128, 4064},
         {"a UEL ends the job's frame", ESC "E" UEL "@PJL ENTER LANGUAGE=HPGL2\n" + diagonal, 10000, 7200},
+        {"reverse landscape Letter", ESC "E" ESC "&l3O" ESC "%0B" + diagonal, 10769.6, 7620},
+        {"reverse portrait A4", ESC "E" ESC "&l26A" ESC "&l2O" ESC "%0B" + diagonal, 7894.3, 10837.3},
+        {"a UEL into PCL, then HP-GL/2", UEL "@PJL ENTER LANGUAGE=PCL\n" ESC "%0B" + diagonal, 8128, 10160},
     };
     for (const FrameCase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -120,6 +129,12 @@ TEST(PclPages, HpGl2EntersAtTheCursor)
         {"a carriage return and line feeds", ESC "*p600x600Yab\r\n\n", 0, 8128 - 2 * 1016 / 6.0},
         {"a backspace and a tab", ESC "(s0p10H" ESC "*p0x600Yabc\bd\t", 812.8, 8128},
         {"the frame anchored at the cursor", ESC "*p300x300Y" ESC "*c0T" ESC "*p600x600Y", 1016, 10160 - 1016},
+        {"a backspace stops at the left margin", ESC "(s0p10H" ESC "*p0x600Ya\b\bb", 101.6, 8128},
+        {"a page eject: the first line of the next page", ESC "*p0x600Y" ESC "&l0H", 0, 10160 - 0.75 * 1016 / 6},
+        // Five lines of 1/8 inch, the cursor on the first line below them;
+        // the frame stays where the default margin put it.
+        {"a top margin in lines of the line spacing", ESC "&l8D" ESC "&l5E" ESC "&l0H", 0,
+         10160 - (5.75 / 8 - 0.5) * 1016},
     };
     for (const CursorCase &k : cases) {
         SCOPED_TRACE(k.what);

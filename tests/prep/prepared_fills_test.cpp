@@ -167,42 +167,83 @@ Hatch hatch(const std::vector<Stroke> &s, const Bounds &b, double ox, double oy)
     return h;
 }
 
-TEST(Fills, HatchingWithItsSpacingAngleAndAnchor)
+// The places of lines across their direction, in order, those closer
+// than a fifth of a step taken as one.
+std::vector<double> distinct(std::vector<double> v, double step)
 {
-    // The rectangle fills the window, edged to show where it lies: 10000
-    // plotter units are `scale` pixels.
+    std::sort(v.begin(), v.end());
+    std::vector<double> out;
+    for (const double o : v)
+        if (out.empty() || o - out.back() > step / 5)
+            out.push_back(o);
+    return out;
+}
+
+// Each fill type over one rectangle that fills the window, edged to show
+// where it lies (10000 plotter units are `scale` pixels): a hatch's
+// directions, the distance between its neighbouring lines and a point its
+// lines pass through; a solid fill or a shading's share of the rows inked.
+TEST(Fills, EachTypeWithItsSpacingAngleAndAnchor)
+{
+    const double diagonal = std::hypot(10000, 7200) / 100;  // the default spacing: 1 % of P1-P2
     struct Case {
         const char *what;
         std::string setup;
-        std::vector<long> angles;
-        double spacing;  // plotter units (or the units the rectangle is given in)
-        double ax, ay;   // a line passes through this point, plotter units
+        std::vector<long> angles;  // none for a solid fill or a shading
+        double spacing;            // plotter units (or the units the rectangle is given in)
+        double ax, ay;             // a line passes through this point, plotter units
+        double share;              // of the rows, without a hatch
     } cases[] = {
-        {"FT3 at 30 degrees, through the anchor", "FT3,500,30;AC250,0;", {30}, 500, 250, 0},
-        {"FT4: the lines again at a right angle", "FT4,700,10;AC0,100;", {10, 100}, 700, 0, 100},
+        {"FT1: solid", "FT1;", {}, 0, 0, 0, 1},
+        {"FT2: solid too", "FT2;", {}, 0, 0, 0, 1},
+        {"FT3 at 30 degrees, through the anchor", "FT3,500,30;AC250,0;", {30}, 500, 250, 0, 0},
+        {"FT4: the lines again at a right angle", "FT4,700,10;AC0,100;", {10, 100}, 700, 0, 100, 0},
         {"spacing in user units along X, in the scaling when the fill is drawn (the rectangle in its units)",
          "SC0,1000,0,1000;FT3,50,90;SC0,2000,0,1000;",
          {90},
          50,
          0,
+         0,
          0},
-        {"in plotter units when the scaling is off by then", "SC0,1000,0,1000;FT3,50,90;SC;", {90}, 50, 0, 0},
+        {"in plotter units when the scaling is off by then", "SC0,1000,0,1000;FT3,50,90;SC;", {90}, 50, 0, 0, 0},
         {"the angle mirrored by a scaling whose X runs right to left",
          "SC10000,0,0,7200;FT3,500,30;",
          {150},
          500,
          0,
+         0,
          0},
-        {"and by one whose Y runs down", "SC0,10000,7200,0;FT3,500,30;", {150}, 500, 0, 0},
-        {"not by one that mirrors both", "SC10000,0,7200,0;FT3,500,30;", {30}, 500, 0, 0},
-        {"the default spacing: 1 % of the P1-P2 diagonal", "FT3;", {0}, std::hypot(10000, 7200) / 100, 0, 0},
-        {"the diagonal of another P1, P2", "IP0,0,3000,4000;FT3,0,45;", {45}, 50, 0, 0},
+        {"and by one whose Y runs down", "SC0,10000,7200,0;FT3,500,30;", {150}, 500, 0, 0, 0},
+        {"not by one that mirrors both", "SC10000,0,7200,0;FT3,500,30;", {30}, 500, 0, 0, 0},
+        {"the default spacing: 1 % of the P1-P2 diagonal", "FT3;", {0}, diagonal, 0, 0, 0},
+        {"the diagonal of another P1, P2", "IP0,0,3000,4000;FT3,0,45;", {45}, 50, 0, 0, 0},
+        {"AC without a point: the anchor is the origin again", "FT3,500,30;AC250,0;AC;", {30}, 500, 0, 0, 0},
+        {"FT10: a shading's level", "FT10,25;", {}, 0, 0, 0, 0.25},
+        {"FT11: a pattern's share of inked cells", "RF2,2,2,0,1,0,0;FT11,2;", {}, 0, 0, 0, 0.25},
+        {"FT11 of the last pattern", "RF8,4,1,1,1,1,0;FT11,8;", {}, 0, 0, 0, 0.75},
+        {"FT21,1: horizontal lines", "FT21,1;AC0,60;", {0}, diagonal, 0, 60, 0},
+        {"FT21,2: vertical lines", "FT21,2;AC60,0;", {90}, diagonal, 60, 0, 0},
+        {"FT21,3: rising lines", "FT21,3;", {45}, diagonal, 0, 0, 0},
+        {"FT21,4: falling lines", "FT21,4;", {135}, diagonal, 0, 0, 0},
+        {"FT21,5: a square grid", "FT21,5;", {0, 90}, diagonal, 0, 0, 0},
+        {"FT21,6: a diagonal grid", "FT21,6;", {45, 135}, diagonal, 0, 0, 0},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         const auto s = prepared_strokes("IN;SP1;" + k.setup + "PU0,0;RA10000,7200;EA10000,7200;");
         const Bounds b = bounds(s);
         const double scale = (b.x1 - b.x0) / 10000;
+        if (k.angles.empty()) {
+            // The rows inside the edges that are inked across.
+            std::vector<Stroke> across;
+            std::copy_if(s.begin(), s.end(), std::back_inserter(across), [](const Stroke &t) { return t.y0 == t.y1; });
+            int inked = 0;
+            for (const auto &[y, v] : rows(across))
+                if (y > b.y0 && y < b.y1 && !v.empty() && v.front().first == b.x0 && v.back().second == b.x1)
+                    ++inked;
+            EXPECT_NEAR(inked / (b.y1 - b.y0 - 1), k.share, 0.02);
+            continue;
+        }
         const Hatch h = hatch(s, b, b.x0 + k.ax * scale, b.y0 + k.ay * scale);
         std::vector<long> angles;
         for (const auto &[a, v] : h.offsets)
@@ -222,6 +263,10 @@ TEST(Fills, HatchingWithItsSpacingAngleAndAnchor)
                 if (sorted[i] - sorted[i - 1] > step / 2)
                     closest = std::min(closest, sorted[i] - sorted[i - 1]);
             EXPECT_NEAR(closest / step, 1, 0.03);
+            // Neighbours one step apart: no line of the lattice left out.
+            const std::vector<double> across = distinct(v, step);
+            for (std::size_t i = 1; i < across.size(); ++i)
+                EXPECT_NEAR(across[i] - across[i - 1], step, 0.05 * step) << across[i];
         }
     }
 }
@@ -230,15 +275,16 @@ TEST(Fills, WideHatchLinesAreBandsOfLinesAPixelApart)
 {
     // Lines 2 mm, 80 plotter units wide, some 5.5 pixels here; the lines of
     // a band at most a pixel apart. The pen's width (PW) is the width of
-    // fill lines; PT's only in a plot that gives no PW (HP-GL/1). With
-    // neither, each is one line, as the pen's lines are.
+    // fill lines; PT's only in a plot that gives no PW (HP-GL/1), and PT is
+    // held to 5 mm, 200 units. With neither, each is one line, as the
+    // pen's lines are.
     const struct {
         const char *setup;
-        bool wide;
-    } cases[] = {{"PW2;", true}, {"PW2,1;", true}, {"PT2;", true}, {"PT2;PW0;", false}, {"PW2,3;", false}, {"", false}};
-    for (const auto &[setup, wide] : cases) {
-        SCOPED_TRACE(setup);
-        const auto s = prepared_strokes(std::string("IN;SP1;") + setup + "FT3,1000,0;PU0,0;RA10000,7200;");
+        double width;  // plotter units; 0 for a single line
+    } cases[] = {{"PW2;", 80}, {"PW2,1;", 80}, {"PT2;", 80}, {"PT10;", 200}, {"PT2;PW0;", 0}, {"PW2,3;", 0}, {"", 0}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.setup);
+        const auto s = prepared_strokes(std::string("IN;SP1;") + k.setup + "FT3,1000,0;PU0,0;RA10000,7200;");
         const Bounds b = bounds(s);
         const double scale = (b.x1 - b.x0) / 10000;
         const auto r = rows(s);
@@ -252,13 +298,13 @@ TEST(Fills, WideHatchLinesAreBandsOfLinesAPixelApart)
         }
         ASSERT_GE(bands.size(), 7u);
         for (const auto &band : bands) {
-            if (!wide) {
+            if (k.width == 0) {
                 EXPECT_EQ(band.size(), 1u);
                 continue;
             }
             if (band.front() == b.y0 || band.back() == b.y1)
                 continue;  // cut by the rectangle's edge
-            EXPECT_NEAR(band.back() - band.front(), 80 * scale, 1.0);
+            EXPECT_NEAR(band.back() - band.front(), k.width * scale, 1.0);
             for (std::size_t i = 1; i < band.size(); ++i)
                 EXPECT_LE(band[i] - band[i - 1], 1.0);
         }
@@ -593,3 +639,17 @@ TEST(Fills, EachNewBufferIsDrawn)
         EXPECT_EQ(shapes, 12);
     }
 }
+
+namespace {
+
+// A fill cut by IW is the fill of the window's part: the same rows as the
+// rectangle of that part filled alone, none on the window's top edge.
+TEST(Fills, CutByTheWindowIsTheFillOfItsPart)
+{
+    const auto cut = rows(prepared_strokes("IN;SP1;IW0,0,5000,3600;PU0,0;RA10000,7200;"));
+    const auto part = rows(prepared_strokes("IN;SP1;PU0,0;RA5000,3600;"));
+    ASSERT_GT(part.size(), 100u);
+    EXPECT_EQ(cut, part);
+}
+
+}  // namespace

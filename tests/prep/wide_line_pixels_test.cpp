@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -126,5 +127,115 @@ TEST(WideLinePixels, InkedWhereTheOutlineIs)
     EXPECT_EQ(missed, 0) << "pixels inside left blank:" << where;
     EXPECT_EQ(beyond, 0) << "pixels outside inked:" << where;
 }
+
+}  // namespace
+
+namespace {
+
+// The window's pixels as the module inks them from the prepared plot's
+// lines (a line of single pixels, a step along its longer axis), each with
+// the pen drawn last; 0 for paper. Pixel (x, y) is centred on the window
+// point (x, y), y up.
+struct Raster {
+    std::vector<int> pens = std::vector<int>(static_cast<std::size_t>(kWidth) * kHeight, 0);
+    int &at(long x, long y) { return pens[static_cast<std::size_t>(y) * kWidth + x]; }
+    int pen_at(P plot)
+    {
+        const long x = std::lround((plot.x - 5000) * kScale + kWidth / 2.0);
+        const long y = std::lround((plot.y - 3250) * kScale + kHeight / 2.0);
+        return x >= 0 && y >= 0 && x < kWidth && y < kHeight ? at(x, y) : -1;
+    }
+};
+
+Raster raster(const std::vector<Stroke> &strokes)
+{
+    Raster r;
+    for (const Stroke &s : strokes) {
+        const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+        const long n = std::lround(std::max(std::fabs(dx), std::fabs(dy)));
+        for (long i = 0; i <= n; ++i) {
+            const double t = n ? static_cast<double>(i) / n : 0;
+            const long x = std::lround(s.x0 + dx * t), y = std::lround(s.y0 + dy * t);
+            if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+                r.at(x, y) = s.pen;
+        }
+    }
+    return r;
+}
+
+// Wide lines' ends, joins and window: places (plotter units, each some
+// pixels from any outline) that must show a pen's ink, and places that
+// must stay paper. PW5 is 200 units, 15.2 pixels wide; PW1 40 units, 3
+// pixels.
+struct Inked {
+    const char *what;
+    const char *lines;                   // drawn after the frame
+    std::vector<std::pair<P, int>> ink;  // a place and the pen it shows
+    std::vector<P> paper;
+};
+
+const Inked kInked[] = {
+    {"square ends reach half the width beyond, both corners",
+     "LA1,2;PW5;PU3000,3000;PD7000,3000;",
+     {{{7080, 2920}, 1}, {{7080, 3080}, 1}, {{2920, 2920}, 1}, {{2920, 3080}, 1}},
+     {{7125, 3000}, {7080, 3125}, {2875, 3000}}},
+    {"butt ends stop at the ends",
+     "LA1,1;PW5;PU3000,3000;PD7000,3000;",
+     {{{6970, 3080}, 1}},
+     {{7030, 3000}, {2970, 3000}}},
+    {"a dot with round ends is a disc",
+     "LA1,4;PW5;PU5000,5000;PD5000,5000;",
+     {{{5000, 5000}, 1}, {{5060, 5000}, 1}, {{5000, 4940}, 1}, {{5050, 5050}, 1}},
+     {{5085, 5085}, {4915, 4915}, {5125, 5000}}},
+    {"a dot with square ends is a square",
+     "LA1,2;PW5;PU5000,5000;PD5000,5000;",
+     {{{5085, 5085}, 1}, {{4915, 4915}, 1}},
+     {{5125, 5000}}},
+    {"cut by IW", "IW0,0,5000,6500;PW1;PU1000,1000;PD9000,1000;", {{{4900, 1000}, 1}}, {{5100, 1000}, {8000, 1000}}},
+    {"3 pixels wide is a band, not one line",
+     "PW1;PU1000,2000;PD9000,2000;",
+     {{{5000, 1987}, 1}, {{5000, 2013}, 1}},
+     {{5000, 1967}, {5000, 2033}}},
+    {"a narrower pen next does not join on",
+     "LA1,2;PW5;PU2000,5000;PD4000,5000;PW1;PD6000,5000;",
+     {{{4080, 5080}, 1}, {{4080, 4920}, 1}},
+     {{4080, 5125}, {5000, 5060}}},
+    {"a corner bevelled, the next segment with no end of its own",
+     "LA1,2,2,5;PW5;PU2000,1500;PD4000,1500,4000,3000;",
+     {{{4030, 1470}, 1}},
+     {{4090, 1410}}},
+    {"doubling back, a round join",
+     "LA1,1,2,4;PW5;PU2000,4000;PD7000,4000,5000,4000;",
+     {{{7080, 4000}, 1}},
+     {{7125, 4000}}},
+    {"a thin line in another pen over a wide one",
+     "PW5,1;PW0.1,2;SP1;PU3000,2500;PD7000,2500;SP2;PU5000,1500;PD5000,3500;",
+     {{{5000, 2500}, 2}, {{4000, 2500}, 1}},
+     {}},
+};
+
+class WideLineInk : public ::testing::TestWithParam<Inked> {};
+
+TEST_P(WideLineInk, WhereTheOutlineIsAndNowhereElse)
+{
+    const Inked &k = GetParam();
+    const Prepared prepared = prepare_plot(kFrame + k.lines);
+    ASSERT_TRUE(prepared.ok) << prepared.error;
+    Raster r = raster(module_strokes(prepared.out));
+    // The frame where the fit puts it.
+    ASSERT_EQ(r.pen_at({0, 3250}), 1);
+    ASSERT_EQ(r.pen_at({10000, 3250}), 1);
+    for (const auto &[place, pen] : k.ink)
+        EXPECT_EQ(r.pen_at(place), pen) << place.x << "," << place.y;
+    for (const P &place : k.paper)
+        EXPECT_EQ(r.pen_at(place), 0) << place.x << "," << place.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WideLineInk, ::testing::ValuesIn(kInked), [](const auto &info) {
+    std::string name;
+    for (const char *c = info.param.what; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 }  // namespace

@@ -51,10 +51,11 @@ const Fixture kFixtures[] = {
     {"solid", ONE_UNIT_A_PIXEL "SP1;PU20,200;PD380,200;PU60,60;PD120,60,120,100,60,100,60,60;"
                                "SP3;PU50,20;PD50,240;PU100,30;PD200,130,300,30;\n"},
     // Dashed lines that start far outside the window to the left, above
-    // and to the right, of three patterns (two of one pattern, cut at
-    // different points of it); a dashed line after a solid
+    // and to the right, of three patterns (some of one pattern, cut at
+    // different points of it or not cut, one after another); a dashed line after a solid
     // one and a solid one after it; dashed lines wholly inside.
-    {"dashed", ONE_UNIT_A_PIXEL "SP1;LT2;PU-20005,100;PD20000,100;PU-20002,90;PD20000,90;LT4;PU150,20263;PD150,-20000;"
+    {"dashed", ONE_UNIT_A_PIXEL "SP1;LT2;PU-20005,100;PD20000,100;PU-20002,90;PD20000,90;PU100,120;PD300,120;PU-20005,"
+                                "130;PD20000,130;LT4;PU150,20263;PD150,-20000;"
                                 "LT6;PU20000,50;PD-20000,50;"
                                 "SP3;LT;PU10,10;PD390,10;LT2;PU10,20;PD390,20;LT;PU10,30;PD390,30;"
                                 "LT3;PU300,40;PD300,240;LT5;PU20,240;PD280,240;LT;\n"},
