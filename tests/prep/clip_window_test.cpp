@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ TEST(ClipWindow, SegmentsCutAtItsEdges)
         {"one wholly outside is left out, the next inside kept",
          {window, cmd("PU", {2000, 2000}), cmd("PD", {3000, 3000}), cmd("PU", {10, 10}), cmd("PD", {20, 20})},
          {"(10.0,10.0)-(20.0,20.0)"}},
+        {"one that touches a corner keeps that point",
+         {window, cmd("PU", {0, 2000}), cmd("PD", {2000, 0})},
+         {"(1000.0,1000.0)-(1000.0,1000.0)"}},
         {"a dot outside is left out", {window, cmd("PU", {2000, 10}), cmd("PD", {2000, 10})}, {}},
         {"the corners in any order",
          {cmd("IW", {1000, 1000, 0, 0}), cmd("PU", {500, 500}), cmd("PD", {500, 3000})},
@@ -61,6 +66,10 @@ TEST(ClipWindow, SegmentsCutAtItsEdges)
          {cmd("SC", {0, 10, 0, 10}), cmd("IW", {0, 0, 5, 5}), cmd("SC", {0, 100, 0, 100}), cmd("PU", {0, 0}),
           cmd("PD", {100, 100})},
          {"(0.0,0.0)-(5000.0,3600.0)"}},
+        {"SC, IW in user units, SC again and IP: it stays where it is on the plotter",
+         {cmd("SC", {0, 10, 0, 10}), cmd("IW", {0, 0, 5, 5}), cmd("SC", {0, 100, 0, 100}),
+          cmd("IP", {0, 0, 2000, 2000}), cmd("SC"), cmd("PU", {0, 0}), cmd("PD", {10000, 10000})},
+         {"(0.0,0.0)-(3600.0,3600.0)"}},
         {"rectangles and circles are cut too",
          {window, cmd("PU", {500, 500}), cmd("EA", {1500, 800})},
          {"(500.0,500.0)-(1000.0,500.0)", "(1000.0,800.0)-(500.0,800.0)", "(500.0,800.0)-(500.0,500.0)"}},
@@ -165,6 +174,53 @@ TEST(ClipWindow, FitMadeFromWhatIsLeft)
     const Span s = written_span(p.out);
     EXPECT_NEAR(s.y1 - s.y0, 494, 1);
     EXPECT_NEAR(s.x1 - s.x0, 494, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Dashed lines under a window are the same dashes as without it, cut: the
+// pattern's phase counts the length before the window and beyond it, on a
+// line that enters the window, one that leaves it and comes back, and a
+// line that only crosses a corner of it. A frame in pen 2, drawn first,
+// makes the fit the same with the window and without.
+TEST(ClipWindow, DashesAreThoseOfTheWholeLineCut)
+{
+    const std::string frame = "IN;SP2;PU-4000,0;PD8000,0,8000,7000,-4000,7000,-4000,0;";
+    const std::string lines = "SP1;LT2,4;PU-3210,1000;PD4000,1000,7300,1000,7300,2000,1000,2000;"
+                              "PU-1000,4000;PD1500,6500;";
+    const auto pen1 = [](const std::vector<Stroke> &all) {
+        std::vector<Stroke> out;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(out), [](const Stroke &s) { return s.pen == 1; });
+        return out;
+    };
+    const std::vector<Stroke> framed = module_strokes(prepare_plot(frame).out);
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const Stroke &s : framed) {
+        x0 = std::min({x0, s.x0, s.x1}), x1 = std::max({x1, s.x0, s.x1});
+        y0 = std::min({y0, s.y0, s.y1}), y1 = std::max({y1, s.y0, s.y1});
+    }
+    // The window 0, 0 to 5000, 5000 in the frame's pixels.
+    const double sx = (x1 - x0) / 12000, sy = (y1 - y0) / 7000;
+    const prep::Box window{x0 + 4000 * sx, y0, x0 + 9000 * sx, y0 + 5000 * sy};
+    const std::vector<Stroke> whole = pen1(module_strokes(prepare_plot(frame + lines).out));
+    const std::vector<Stroke> cut = pen1(module_strokes(prepare_plot(frame + "IW0,0,5000,5000;" + lines).out));
+    std::vector<Stroke> expected;
+    for (Stroke s : whole) {
+        Vec a{s.x0, s.y0}, b{s.x1, s.y1};
+        if (prep::clip_segment(window, a, b) && std::hypot(b.x - a.x, b.y - a.y) > 0.25)
+            expected.push_back({1, a.x, a.y, b.x, b.y});
+    }
+    ASSERT_GT(expected.size(), 10u);
+    ASSERT_EQ(cut.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(cut[i].x0, expected[i].x0, 0.2);
+        EXPECT_NEAR(cut[i].y0, expected[i].y0, 0.2);
+        EXPECT_NEAR(cut[i].x1, expected[i].x1, 0.2);
+        EXPECT_NEAR(cut[i].y1, expected[i].y1, 0.2);
+    }
 }
 
 }  // namespace

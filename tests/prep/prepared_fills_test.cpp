@@ -230,7 +230,11 @@ TEST(Fills, EachTypeWithItsSpacingAngleAndAnchor)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        const auto s = prepared_strokes("IN;SP1;" + k.setup + "PU0,0;RA10000,7200;EA10000,7200;");
+        const Prepared p = prepare_plot("IN;SP1;" + k.setup + "PU0,0;RA10000,7200;EA10000,7200;");
+        ASSERT_TRUE(p.ok) << p.error;
+        // Each of these types is kept: none is drawn solid in its place.
+        EXPECT_EQ(p.report.dropped, (std::vector<std::pair<std::string, long>>{})) << p.report.full();
+        const auto s = module_strokes(p.out);
         const Bounds b = bounds(s);
         const double scale = (b.x1 - b.x0) / 10000;
         if (k.angles.empty()) {
@@ -644,12 +648,67 @@ namespace {
 
 // A fill cut by IW is the fill of the window's part: the same rows as the
 // rectangle of that part filled alone, none on the window's top edge.
+// A hatch line that lies on the window's top edge is left out, as a fill's
+// rows end below its top: FT3 every 5000 units from y = 0, cut at 35000,
+// each line narrower than a pixel.
+TEST(Fills, CutByTheWindowHasNoHatchLineOnItsTopEdge)
+{
+    int bands = 0;
+    double previous = -1e9;
+    for (const auto &[y, v] : rows(prepared_strokes("IN;SP1;FT3,5000,0;IW0,0,50000,35000;PU0,0;RA100000,72000;"))) {
+        bands += y - previous > 2;
+        previous = y;
+    }
+    EXPECT_EQ(bands, 7) << "y = 0, 5000, ..., 30000";
+}
+
+// A fill cut by IW takes the rows of pixel centres from the window's bottom
+// edge up to below its top edge, as a fill's own outline does: a frame in
+// another pen along the window's edges shows where they are.
+TEST(Fills, CutByTheWindowEndsBelowItsTopEdge)
+{
+    const auto s =
+        prepared_strokes("IN;SP2;PU0,0;PD5000,0,5000,3600,0,3600,0,0;SP1;IW0,0,5000,3600;PU0,0;RA10000,7200;");
+    double frame_lo = 1e9, frame_hi = -1e9, fill_lo = 1e9, fill_hi = -1e9;
+    for (const Stroke &t : s) {
+        double &lo = t.pen == 2 ? frame_lo : fill_lo, &hi = t.pen == 2 ? frame_hi : fill_hi;
+        lo = std::min({lo, t.y0, t.y1});
+        hi = std::max({hi, t.y0, t.y1});
+    }
+    ASSERT_GT(frame_hi - frame_lo, 100);
+    EXPECT_EQ(fill_lo, frame_lo);
+    EXPECT_EQ(fill_hi, frame_hi - 1);
+}
+
 TEST(Fills, CutByTheWindowIsTheFillOfItsPart)
 {
     const auto cut = rows(prepared_strokes("IN;SP1;IW0,0,5000,3600;PU0,0;RA10000,7200;"));
     const auto part = rows(prepared_strokes("IN;SP1;PU0,0;RA5000,3600;"));
     ASSERT_GT(part.size(), 100u);
     EXPECT_EQ(cut, part);
+}
+
+}  // namespace
+
+namespace {
+
+// One buffer is drawn by EP at most 8 times, however often a plot asks in
+// pens that change the picture; each of those 8 drawings is whole.
+TEST(Fills, BufferDrawnAtMostEightTimes)
+{
+    const std::string polygon = "IN;SP1;PU0,0;PM0;PD4000,0,4000,3000,2000,5000,0,3000;PM2;";
+    const auto drawings = [&](int n) {
+        std::string plot = polygon;
+        for (int i = 0; i < n; ++i)
+            plot += "SP" + std::to_string(1 + i % 2) + ";EP;";
+        return prepared_strokes(plot).size();
+    };
+    const std::size_t once = drawings(1);
+    ASSERT_GE(once, 5u);
+    for (const int n : {2, 7, 8})
+        EXPECT_EQ(drawings(n), n * once) << n;
+    for (const int n : {9, 20, 100})
+        EXPECT_EQ(drawings(n), 8 * once) << n;
 }
 
 }  // namespace
