@@ -16,17 +16,6 @@
 
 namespace files {
 
-namespace {
-
-mode_t new_file_mode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
-
 OutputFile::~OutputFile()
 {
     discard();
@@ -42,22 +31,18 @@ bool OutputFile::open(const std::string &path)
 {
     discard();
     path_ = path;
-    final_ = path;
     error_.clear();
     closed_ = false;
 
-    OutputTarget target = output_target(path, "hpglview");
+    target_ = output_target(path, "hpglview");
     std::string why;
-    const int fd = open_output(target, why);
+    const int fd = open_output(target_, why);
     if (fd < 0) {
         error_ = "cannot write " + path_ + ": " + why;
         return false;
     }
-    if (target.descriptor < 0 && !target.in_place) {
-        final_ = target.file;
-        temp_ = target.temp;
-        ::fchmod(fd, target.exists ? target.mode : new_file_mode());
-    }
+    if (target_.descriptor < 0 && !target_.in_place)
+        temp_ = target_.temp;
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         fail(errno);
@@ -102,13 +87,14 @@ bool OutputFile::commit()
         return false;
     }
     if (!temp_.empty()) {
-        if (::rename(temp_.c_str(), final_.c_str()) != 0) {
-            fail(errno);
-            discard();
+        std::string why;
+        const bool placed = put_in_place(target_, why);
+        temp_.clear();
+        if (!placed) {
+            if (error_.empty())
+                error_ = "cannot write " + path_ + ": " + why;
             return false;
         }
-        unlist_temporary(temp_);
-        temp_.clear();
     }
     return true;
 }

@@ -6,17 +6,20 @@
 // it was. Two writers of the same target never interleave: the last to
 // finish wins, whole.
 //
-// A target that already exists and is no regular file (a device, a named
-// pipe) can't be replaced: it is written directly. So is a name for an
-// open descriptor (/dev/stdout, /dev/fd/N): that descriptor is written.
-// A symbolic link is followed, so the link stays and its file is
-// replaced. A file that can't be written (read-only) is refused.
+// The replaced file's owner, group and permissions are kept, and a file
+// of several names is written over in place at the end; a device, a
+// named pipe or a name for an open descriptor (/dev/stdout, /dev/fd/N)
+// is written directly, and a read-only file is refused (see
+// output_target.h). A symbolic link is followed, so the link stays and
+// its file is replaced.
 #ifndef HPGL_FILES_OUTPUT_FILE_H
 #define HPGL_FILES_OUTPUT_FILE_H
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
+
+#include "output_target.h"
 
 namespace files {
 
@@ -51,9 +54,9 @@ public:
     const std::string &path() const { return path_; }
 
 private:
-    std::string path_;   // the target as named
-    std::string final_;  // the file the rename replaces
-    std::string temp_;   // empty when writing directly
+    std::string path_;     // the target as named
+    OutputTarget target_;  // where the bytes go
+    std::string temp_;     // empty when writing directly
     std::FILE *file_ = nullptr;
     bool closed_ = false;
     std::string error_;

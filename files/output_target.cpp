@@ -104,9 +104,14 @@ OutputTarget output_target(const std::string &path, const char *stem)
         return t;
     }
     if (t.exists) {
-        // A read-only file is refused as the shell's `>` refuses it.
+        // A read-only file is refused as the shell's `>` refuses it, and
+        // for root as well when its permissions let no one write it.
         if (::access(path.c_str(), W_OK) != 0) {
             t.error = std::strerror(errno);
+            return t;
+        }
+        if ((st.st_mode & 0222) == 0) {
+            t.error = std::strerror(EACCES);
             return t;
         }
         // A link stays a link: the file it names is the one replaced, and it
@@ -116,6 +121,9 @@ OutputTarget output_target(const std::string &path, const char *stem)
             std::free(resolved);
         }
         t.mode = st.st_mode & 07777;
+        t.owner = st.st_uid;
+        t.group = st.st_gid;
+        t.linked = st.st_nlink > 1;
     }
     t.temp = folder_of(t.file) + "/." + stem + "-XXXXXX";
     return t;
@@ -133,13 +141,93 @@ int open_output(OutputTarget &t, std::string &why)
         if (fd < 0)
             errno = EBADF;
     } else if (t.in_place) {
-        fd = ::open(t.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        // O_NONBLOCK: a named pipe that no program reads is refused (ENXIO)
+        // instead of waited on for ever; the descriptor then blocks as usual.
+        fd = ::open(t.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        if (fd < 0 && errno == ENXIO) {
+            why = "it is a pipe that no program reads";
+            return -1;
+        }
+        const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : 0;
+        if (fd >= 0 && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+            ::close(fd);
+            fd = -1;
+        }
     } else {
         fd = make_temporary_file(t.temp);
     }
     if (fd < 0)
         why = std::strerror(errno);
     return fd;
+}
+
+namespace {
+
+mode_t new_file_mode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes the temporary file's bytes over the file itself, which keeps its
+// names, owner, group and permissions.
+bool write_over(const OutputTarget &t, std::string &why)
+{
+    const int from = ::open(t.temp.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = from < 0 ? -1 : ::open(t.file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    bool ok = from >= 0 && to >= 0;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += ok ? w : 0;
+        }
+    }
+    if (ok && ::fsync(to) != 0)
+        ok = false;
+    if (!ok)
+        why = std::strerror(errno ? errno : EIO);
+    if (to >= 0 && ::close(to) != 0 && ok) {
+        why = std::strerror(errno);
+        ok = false;
+    }
+    if (from >= 0)
+        ::close(from);
+    return ok;
+}
+
+}  // namespace
+
+bool put_in_place(const OutputTarget &t, std::string &why)
+{
+    // The new file takes the replaced one's owner and group (root may give
+    // any; another user only himself and a group of his), then its
+    // permissions, which a change of owner may have cut.
+    const bool over = t.exists && (t.linked || ::chown(t.temp.c_str(), t.owner, t.group) != 0);
+    bool ok = true, renamed = false;
+    if (over) {
+        ok = write_over(t, why);
+    } else if (::chmod(t.temp.c_str(), t.exists ? t.mode : new_file_mode()) != 0 ||
+               !(renamed = ::rename(t.temp.c_str(), t.file.c_str()) == 0)) {
+        why = std::strerror(errno);
+        ok = false;
+    }
+    const int saved = errno;
+    if (!renamed)
+        ::unlink(t.temp.c_str());
+    unlist_temporary(t.temp);
+    errno = saved;
+    return ok;
 }
 
 bool same_output(const std::string &a, const std::string &b)

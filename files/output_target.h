@@ -1,11 +1,20 @@
 // Where an output the user names goes. A plain file (or the file a link
 // names) is replaced whole: the bytes go to a temporary file beside it,
 // of a short name of its own so that any name the folder takes works,
-// which is renamed over it at the end. A device or a pipe can't be
-// replaced and is written in place. So is a name for a descriptor the
-// program has open (/dev/stdout, /dev/fd/N, /proc/self/fd/N): the
-// descriptor itself is written, as the shell's redirection set it up
-// (appending, for `>>`), never the file it happens to point at.
+// which is renamed over it at the end and takes the replaced file's
+// owner, group and permissions. A file that is there under more than one
+// name (hard links), or whose owner or group the program can't give the
+// new file, is instead written over at the end from the finished
+// temporary file, so that every name and its owner see the new bytes. A
+// read-only file is refused for every user, root too: one that the
+// caller may not write, or that no one may (no w in its permissions).
+//
+// A device or a pipe can't be replaced and is written in place; a named
+// pipe that no program reads is refused rather than waited on. So is a
+// name for a descriptor the program has open (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N) written in place: the descriptor itself is written, as
+// the shell's redirection set it up (appending, for `>>`), never the file
+// it happens to point at.
 #ifndef HPGL_FILES_OUTPUT_TARGET_H
 #define HPGL_FILES_OUTPUT_TARGET_H
 
@@ -22,6 +31,9 @@ struct OutputTarget {
     std::string file;       // otherwise: the plain file to replace, or make
     bool exists = false;    // that file is there already
     mode_t mode = 0;        // and has these permissions
+    uid_t owner = 0;        // owner
+    gid_t group = 0;        // and group
+    bool linked = false;    // and more names than one
     std::string temp;       // the temporary name beside it, ending in XXXXXX
 };
 
@@ -32,6 +44,12 @@ OutputTarget output_target(const std::string &path, const char *stem);
 // plain file this makes the temporary file (listed for removal on a
 // signal), whose name replaces target.temp.
 int open_output(OutputTarget &target, std::string &why);
+
+// Puts the finished temporary file (target.temp, closed) in place of the
+// plain file target.file, with the replaced file's owner, group and
+// permissions, or the usual permissions for a new file; false, with `why`
+// set, when it can't. The temporary file is gone either way.
+bool put_in_place(const OutputTarget &target, std::string &why);
 
 // The folder a path names its file in: "." for a bare name.
 std::string folder_of(const std::string &path);

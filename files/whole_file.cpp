@@ -38,18 +38,16 @@ bool WholeFile::open(const std::string &path, std::string &error)
 {
     path_ = path;
     temp_.clear();
-    mode_ = 0;
-    OutputTarget target = output_target(path, "hpglprep");
+    target_ = output_target(path, "hpglprep");
     std::string why;
-    const int fd = open_output(target, why);
+    const int fd = open_output(target_, why);
     if (fd < 0) {
         error = "cannot write " + path + ": " + why;
         return false;
     }
-    if (target.descriptor < 0 && !target.in_place) {
-        path_ = target.file;
-        temp_ = target.temp;
-        mode_ = target.exists ? target.mode : 0;
+    if (target_.descriptor < 0 && !target_.in_place) {
+        path_ = target_.file;
+        temp_ = target_.temp;
     }
     file_ = fdopen(fd, "wb");
     if (!file_) {
@@ -83,22 +81,12 @@ bool WholeFile::commit(std::string &error)
     }
     if (temp_.empty())
         return true;
-    // The temporary file is made private; the output gets the mode of the
-    // file it replaces, or the usual one.
-    mode_t mode = mode_;
-    if (!mode) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+    std::string why;
+    if (!put_in_place(target_, why)) {
+        error = "cannot write " + path_ + ": " + why;
+        return false;
     }
-    chmod(temp_.c_str(), mode);
-    const bool renamed = std::rename(temp_.c_str(), path_.c_str()) == 0;
-    if (!renamed) {
-        error = "cannot write " + path_ + ": " + reason();
-        std::remove(temp_.c_str());
-    }
-    unlist_temporary(temp_);
-    return renamed;
+    return true;
 }
 
 bool write_whole(const std::string &path, const std::string &content, std::string &error)

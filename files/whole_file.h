@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "output_target.h"
+
 namespace files {
 
 // A file written under a temporary name beside its final one and renamed
@@ -27,8 +29,9 @@ public:
 
 private:
     std::FILE *file_ = nullptr;
-    std::string path_, temp_;  // temp_ is empty when writing in place
-    unsigned mode_ = 0;        // the replaced file's permissions, or 0
+    std::string path_;     // the output as named, or the file it replaces
+    OutputTarget target_;  // where the bytes go
+    std::string temp_;     // the temporary file, or empty when writing in place
 };
 
 // Writes `content` to `path` whole, or leaves no file there.
