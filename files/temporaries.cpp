@@ -13,7 +13,23 @@ namespace files {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal sent to end the program by default: besides these, the
+// real-time signals. Faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+// SIGTRAP, SIGSYS) are left to their default action and to the
+// sanitizers' reports, which a handler here would hide.
+constexpr int kSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,  SIGUSR2,
+                            SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
+
+sigset_t ending_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : kSignals)
+        sigaddset(&set, s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        sigaddset(&set, s);
+    return set;
+}
 
 enum Kind : int { kFree = 0, kFile = 1, kFolder = 2 };
 
@@ -31,10 +47,7 @@ class SignalsBlocked {
 public:
     SignalsBlocked()
     {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int s : kSignals)
-            sigaddset(&set, s);
+        const sigset_t set = ending_signals();
         sigprocmask(SIG_BLOCK, &set, &old_);
     }
     ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -81,7 +94,10 @@ std::string temporary_folder()
 
 void remove_temporaries_on_signals()
 {
-    for (const int s : kSignals) {
+    const sigset_t set = ending_signals();
+    for (int s = 1; s < NSIG; ++s) {
+        if (sigismember(&set, s) != 1)
+            continue;
         struct sigaction was;
         if (sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
             continue;

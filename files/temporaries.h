@@ -12,7 +12,10 @@ namespace files {
 // Where temporary files go: $TMPDIR, else /tmp.
 std::string temporary_folder();
 
-// Has SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the listed files, then
+// Has every signal whose default action ends the program (SIGHUP,
+// SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGPOLL,
+// SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR, SIGSTKFLT and the
+// real-time signals; not the faults) remove the listed files, then
 // folders, and end the program as the signal does by default. A signal
 // the program was started ignoring stays ignored. Called at start.
 void remove_temporaries_on_signals();

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -231,6 +232,26 @@ TEST(HpglprepOutput, LongestNameIsWritten)
     EXPECT_EQ(names_in(folder), std::vector<std::string>{name});
 }
 
+// A named pipe that no program reads is refused at once, not waited on;
+// one that is read is written.
+TEST(HpglprepOutput, PipeThatNoProgramReadsIsRefused)
+{
+    const std::string fifo = dir() + "/unread-pipe";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plot = write_file("unread.hpgl", kPlot);
+    for (const char *option : {"-o", "--colors"}) {
+        SCOPED_TRACE(option);
+        const Result r = shell("\"$P\" " + std::string(option) + " " + q(fifo) + " " + q(plot) + " >/dev/null");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "hpglprep: cannot write " + fifo + ": it is a pipe that no program reads\n");
+    }
+    ASSERT_FALSE(prepared().empty());
+    const Result r = shell("cat " + q(fifo) + " & \"$P\" -o " + q(fifo) + " " + q(plot) + " 2>/dev/null; wait");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, prepared());
+}
+
 TEST(HpglprepOutput, WriteErrorNamesTheFile)
 {
     const std::string plot = write_file("full.hpgl", kPlot);
@@ -265,6 +286,20 @@ TEST(HpglprepStreams, ClosedStandardStreamsAreNamed)
     EXPECT_EQ(slurp(out), prepared());
 }
 
+// Signals that end a program by default, as a shell starts it.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU};
+
+// Opens the named pipe at both ends and fills it: a program that opens it
+// then writes into it without end, until the signal comes.
+int held_full(const std::string &fifo)
+{
+    const int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    static const char block[4096] = {};
+    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
+    }
+    return fd;
+}
+
 // A running hpglprep, its standard input the given descriptor (or
 // /dev/null), its standard error into a file.
 struct Running {
@@ -284,8 +319,11 @@ struct Running {
             dup2(in, 0);
             dup2(e, 2);
             // Signals as a shell starts a program in the foreground.
-            for (const int s : {SIGINT, SIGTERM, SIGHUP})
+            for (const int s : kEndingSignals)
                 signal(s, SIG_DFL);
+            // SIGQUIT and SIGXCPU dump core by default: no core file here.
+            const struct rlimit no_core {};
+            setrlimit(RLIMIT_CORE, &no_core);
             setenv("TMPDIR", tmpdir.c_str(), 1);
             std::vector<char *> argv{const_cast<char *>(HPGLPREP)};
             for (const std::string &a : args)
@@ -332,8 +370,8 @@ TEST_P(HpglprepSignal, RemovesTheSpoolOfStandardInput)
     EXPECT_FALSE(name_exists(out));
 }
 
-// Stopped while the output is written aside (the colour file, a pipe no
-// one reads yet, comes last): the signal removes the output's temporary
+// Stopped while the output is written aside (the colour file, a pipe that
+// takes no more, comes last): the signal removes the output's temporary
 // file and leaves no output.
 TEST_P(HpglprepSignal, RemovesTheOutputWrittenAside)
 {
@@ -341,16 +379,19 @@ TEST_P(HpglprepSignal, RemovesTheOutputWrittenAside)
     const std::string folder = fresh_dir("output-signal-" + std::to_string(sig));
     const std::string colours = folder + "-colours";
     ASSERT_EQ(mkfifo(colours.c_str(), 0600), 0);
+    const int held = held_full(colours);
+    ASSERT_GE(held, 0);
     const std::string out = folder + "/out.hpgl";
     Running p({"-o", out, "--colors", colours, write_file("signal.hpgl", kPlot)}, folder);
     // Whatever its name, the temporary file is the first in the folder.
     ASSERT_TRUE(wait_for_name(folder, "", p.pid)) << slurp(p.err);
     kill(p.pid, sig);
     EXPECT_EQ(p.signal_that_ended(), sig) << slurp(p.err);
+    close(held);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, HpglprepSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Each, HpglprepSignal, ::testing::ValuesIn(kEndingSignals),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });

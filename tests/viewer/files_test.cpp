@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,6 +268,17 @@ TEST(OutputPaths, WrittenInPlaceHoldsOnePageOfEachFileFormat)
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"held-pipe", "null-link", "two.pdf"}));
 }
 
+// A named pipe that no program reads is refused at once, not waited on.
+TEST(OutputPaths, PipeThatNoProgramReadsIsRefused)
+{
+    const std::string fifo = xenv::temp_dir() + "/unread.pdf";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Outcome r = shell("\"$V\" --print " + q(fifo) + " " + q(xenv::write_file("unread.hpgl", kCross)));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglview: cannot write " + fifo + ": it is a pipe that no program reads\n");
+}
+
 // /dev/stdout is the descriptor the shell set up: appended to with >>,
 // and the program's own words do not go into the print.
 TEST(OutputPaths, DescriptorNameIsWrittenInPlace)
@@ -353,6 +365,20 @@ TEST(OutputPaths, LongestNameIsWritten)
 // hpglview running with the arguments, standard input from fd (or
 // /dev/null), its temporary files in tmpdir, started as a shell starts a
 // program in the foreground.
+// Signals that end a program by default, as a shell starts it.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU};
+
+// Opens the named pipe at both ends and fills it: a program that opens it
+// then writes into it without end, until the signal comes.
+int held_full(const std::string &fifo)
+{
+    const int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    static const char block[4096] = {};
+    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
+    }
+    return fd;
+}
+
 pid_t start(const std::vector<std::string> &args, const std::string &tmpdir, int input = -1)
 {
     const pid_t pid = fork();
@@ -362,8 +388,11 @@ pid_t start(const std::vector<std::string> &args, const std::string &tmpdir, int
         dup2(in, 0);
         dup2(null, 1);
         dup2(null, 2);
-        for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        for (const int s : kEndingSignals)
             signal(s, SIG_DFL);
+        // SIGQUIT and SIGXCPU dump core by default: no core file here.
+        const struct rlimit no_core {};
+        setrlimit(RLIMIT_CORE, &no_core);
         setenv("TMPDIR", tmpdir.c_str(), 1);
         std::vector<char *> argv{const_cast<char *>(HPGLVIEW_PATH)};
         for (const std::string &a : args)
@@ -410,23 +439,27 @@ TEST_P(Signal, RemovesTheSpoolOfStandardInput)
 }
 
 // Stopped while a print's first page waits aside for the second, which
-// goes into a pipe no one reads yet: the first page's temporary file goes.
+// goes into a pipe that takes no more: the first page's temporary file
+// goes.
 TEST_P(Signal, RemovesAPrintWrittenAside)
 {
     const int sig = GetParam();
     const std::string folder = fresh_dir("print-signal-" + std::to_string(sig));
     const std::string second = folder + "/page-2.png";
     ASSERT_EQ(mkfifo(second.c_str(), 0600), 0);
+    const int held = held_full(second);
+    ASSERT_GE(held, 0);
     const std::string plot = xenv::write_file("signal.hpgl", kCross);
     const pid_t pid = start({"--size", "100x65", "--print", folder + "/page.png", plot, plot}, folder);
     // The first page's file aside has a hidden name, whatever it is.
     ASSERT_TRUE(wait_for_name(folder, ".", pid));
     kill(pid, sig);
     EXPECT_EQ(signal_that_ended(pid), sig);
+    close(held);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"page-2.png"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, Signal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Each, Signal, ::testing::ValuesIn(kEndingSignals),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });
