@@ -10,6 +10,7 @@
 #include "files/plain_file.h"
 #include "files/whole_file.h"
 #include "prep/interpret/commands.h"
+#include "prep/interpret/drawing.h"
 #include "prep/interpret/interpreter.h"
 #include "prep/interpret/tally.h"
 #include "prep/interpret/wide_lines.h"
@@ -43,6 +44,7 @@ bool pass(std::FILE *in, Plotter &p)
         run(p, c);
     finish_pcl(p);
     finish_wide_line(p);
+    hand_on_buffer_drawings(p);
     return !reader.failed();
 }
 

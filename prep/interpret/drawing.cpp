@@ -36,6 +36,8 @@ bool ready(Plotter &p)
     mark_drawn(p);
     if (!on_written_page(p))
         return false;
+    if (!p.polygon_drawn.sink)
+        hand_on_buffer_drawings(p);
     if (p.pen != p.pen_noted) {
         if (p.plot_pens_used.size() < kPensToldApart)
             p.plot_pens_used.insert(p.pen);
@@ -63,6 +65,17 @@ void emit_segment(Plotter &p, Vec a, Vec b)
 {
     if (clip_segment(clip_box(p), a, b))
         p.sink->segment(a, b);
+}
+
+void hand_on_buffer_drawings(Plotter &p)
+{
+    PolygonDrawn &d = p.polygon_drawn;
+    if (d.sink || d.held.empty())
+        return;
+    for (const SinkRecording &r : d.held)
+        r.replay(*p.sink);
+    d.handed += static_cast<int>(d.held.size());
+    d.held.clear();
 }
 
 void clear_polygon(Plotter &p)

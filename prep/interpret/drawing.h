@@ -39,6 +39,11 @@ void draw_label(Plotter &p, const LabelLine &line);
 // `style` (its lines drawn solid whatever the line type).
 void draw_fill(Plotter &p, const std::vector<std::vector<Vec>> &rings, bool nonzero, const FillStyle &style);
 
+// Hands the polygon buffer's drawings held back to the sink (see
+// PolygonDrawn): before anything else is drawn, at a new page and at the
+// end.
+void hand_on_buffer_drawings(Plotter &p);
+
 // Empties the polygon buffer: what is put in it next is a new buffer,
 // however like the last, and EP and FP draw it afresh.
 void clear_polygon(Plotter &p);

@@ -92,6 +92,7 @@ std::span<const CommandEntry> ignored_commands()
 void new_page(Plotter &p)
 {
     finish_wide_line(p);  // on the page it was drawn on
+    hand_on_buffer_drawings(p);
     if (!p.page_drawn)
         return;
     ++p.pages_drawn;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -96,12 +97,17 @@ struct BufferDrawing {
 
 // The last time the polygon buffer was drawn, so that drawing it again
 // unchanged, the same way, with nothing drawn since, writes nothing more.
+// Drawn again and again with nothing else drawn between, a buffer shows
+// only its last drawings: they are held back, the last few kept, and handed
+// to the sink when anything else is drawn (see hand_on_buffer_drawings).
 struct PolygonDrawn {
-    std::uint64_t buffer = 0;  // `polygon_changes` then
-    std::size_t size = 0;      // the buffer's size then
-    int times = 0;             // times this buffer was drawn
-    BufferDrawing how;         // how it was drawn last
-    std::uint64_t after = 0;   // `drawings` just after
+    std::uint64_t buffer = 0;        // `polygon_changes` then
+    std::size_t size = 0;            // the buffer's size then
+    int handed = 0;                  // times this buffer's drawings went to the sink
+    BufferDrawing how;               // how it was drawn last
+    std::uint64_t after = 0;         // `drawings` just after
+    std::deque<SinkRecording> held;  // its last drawings, not yet handed on
+    Sink *sink = nullptr;            // while one is being recorded, the sink it goes to
 };
 
 struct PolygonVertex {

@@ -94,26 +94,45 @@ void fill(Plotter &p, const std::vector<std::vector<Vec>> &rings, bool nonzero, 
 
 // Whether drawing the polygon buffer now, as `how`, can change the picture:
 // not when it was drawn last the same way, unchanged and with nothing drawn
-// since, nor beyond kMaxBufferDrawings times for one buffer.
+// since, nor when its kMaxBufferDrawings drawings have all gone to the sink.
+// Drawn, it is recorded (see buffer_drawn).
 bool draw_buffer_now(Plotter &p, const BufferDrawing &how)
 {
     PolygonDrawn &d = p.polygon_drawn;
     if (d.buffer != p.polygon_changes || d.size != p.polygon.size()) {
-        d = {p.polygon_changes, p.polygon.size(), 0, {}, 0};
+        hand_on_buffer_drawings(p);
+        d.buffer = p.polygon_changes;
+        d.size = p.polygon.size();
+        d.handed = 0;
+        d.how = {};
+        d.after = 0;
     } else if (d.how == how && d.after == p.drawings) {
         return false;
-    } else if (d.times >= kMaxBufferDrawings) {
+    } else if (d.handed >= kMaxBufferDrawings) {
         if (on_written_page(p))
             p.tally->drop("polygons drawn more than 8 times");
         return false;
     }
+    // What was drawn before goes to the sink first.
+    finish_wide_line(p);
+    d.sink = p.sink;
+    p.sink = &d.held.emplace_back();
     return true;
 }
 
+// The buffer drawn: its drawing held back with those before it since
+// anything else was drawn, the last kMaxBufferDrawings of them kept.
 void buffer_drawn(Plotter &p, const BufferDrawing &how)
 {
     PolygonDrawn &d = p.polygon_drawn;
-    ++d.times;
+    finish_wide_line(p);  // into the recording
+    p.sink = d.sink;
+    d.sink = nullptr;
+    if (d.handed + static_cast<int>(d.held.size()) > kMaxBufferDrawings) {
+        d.held.pop_front();
+        if (on_written_page(p))
+            p.tally->drop("polygons drawn more than 8 times");
+    }
     d.how = how;
     d.after = p.drawings;
 }

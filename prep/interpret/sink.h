@@ -4,6 +4,7 @@
 #define HPGL_PREP_INTERPRET_SINK_H
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "prep/geometry/geometry.h"
@@ -83,6 +84,46 @@ public:
     // Fills the area with the pen as its style says (solid, hatched or
     // shaded), in lines drawn solid whatever the line type.
     virtual void fill(const FillArea &area) = 0;
+};
+
+// The calls made to a sink, kept to be made again to another in the same
+// order.
+class SinkRecording : public Sink {
+public:
+    void pen(int pen) override { calls_.emplace_back(Pen{pen}); }
+    void line_type(int type) override { calls_.emplace_back(LineType{type}); }
+    void segment(Vec from, Vec to) override { calls_.emplace_back(Segment{from, to}); }
+    void label(const LabelLine &line) override { calls_.emplace_back(line); }
+    void fill(const FillArea &area) override { calls_.emplace_back(area); }
+
+    void replay(Sink &to) const
+    {
+        for (const Call &c : calls_) {
+            if (const Pen *p = std::get_if<Pen>(&c))
+                to.pen(p->pen);
+            else if (const LineType *t = std::get_if<LineType>(&c))
+                to.line_type(t->type);
+            else if (const Segment *s = std::get_if<Segment>(&c))
+                to.segment(s->from, s->to);
+            else if (const LabelLine *l = std::get_if<LabelLine>(&c))
+                to.label(*l);
+            else
+                to.fill(std::get<FillArea>(c));
+        }
+    }
+
+private:
+    struct Pen {
+        int pen;
+    };
+    struct LineType {
+        int type;
+    };
+    struct Segment {
+        Vec from, to;
+    };
+    using Call = std::variant<Pen, LineType, Segment, LabelLine, FillArea>;
+    std::vector<Call> calls_;
 };
 
 }  // namespace prep

@@ -77,8 +77,9 @@ TEST(ClipWindow, SegmentsCutAtItsEdges)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         Plot plot;
+        plot.run({});
         for (const Command &c : k.commands)
-            prep::run(plot.p, c);
+            plot.run({c});
         EXPECT_EQ(plot.sink.lines(), k.segments);
     }
 }

@@ -336,6 +336,7 @@ TEST(Shapes, ChordAnglesCoarserThanTheToleranceAreKept)
         Plot plot;
         for (const Command &c : k.commands)
             prep::run(plot.p, c);
+        prep::hand_on_buffer_drawings(plot.p);
         std::vector<Vec> on_circle;
         for (const auto &[a, b] : plot.sink.segments)
             if (std::fabs(distance(b, {1000, 1000}) - 100) < 1e-6)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "prep/interpret/drawing.h"
 #include "prep/interpret/wide_lines.h"
 #include "prepared_plot.h"
 #include "sink_recorder.h"
@@ -98,6 +99,7 @@ Plot &drawing(Plot &plot, const std::vector<Command> &commands)
     for (const Command &c : commands)
         prep::run(plot.p, c);
     prep::finish_wide_line(plot.p);
+    prep::hand_on_buffer_drawings(plot.p);
     return plot;
 }
 

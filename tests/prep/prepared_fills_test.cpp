@@ -556,6 +556,32 @@ TEST(Fills, SolidFillsOfOnePenWriteTheAreaTheyCover)
     EXPECT_NEAR(runs[2].second, 1100 * 494 / 7200.0, 2);
 }
 
+TEST(Fills, ABufferDrawnMoreThanEightTimesShowsItsLastDrawings)
+{
+    // One full-page rectangle filled in pens 1 to 6, then 1 to 5, with
+    // nothing else drawn between: the last 8 fills are written, so the page
+    // shows pen 5 as the plotter leaves it; a line drawn after them comes
+    // after them.
+    std::string plot = "IN;";
+    for (int i = 0; i < 11; ++i)
+        plot += "SP" + std::to_string(i % 6 + 1) + ";PU0,0;RA10000,7200;";
+    for (const bool line_after : {false, true}) {
+        SCOPED_TRACE(line_after ? "a line after them" : "nothing after them");
+        const Prepared p = prepare_plot(plot + (line_after ? "SP6;PU0,3600;PD10000,3600;" : ""));
+        ASSERT_TRUE(p.ok) << p.error;
+        std::vector<int> pens;
+        for (const Stroke &t : module_strokes(p.out))
+            if (pens.empty() || pens.back() != t.pen)
+                pens.push_back(t.pen);
+        std::vector<int> want = {4, 5, 6, 1, 2, 3, 4, 5};
+        if (line_after)
+            want.push_back(6);
+        EXPECT_EQ(pens, want);
+        const std::vector<std::pair<std::string, long>> dropped = {{"polygons drawn more than 8 times", 3}};
+        EXPECT_EQ(p.report.dropped, dropped) << p.report.full();
+    }
+}
+
 TEST(Fills, ShapesGivenAgainAreTheBufferDrawnAgain)
 {
     // A rectangle or wedge outside polygon mode becomes the polygon buffer:

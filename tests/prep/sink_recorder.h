@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "prep/geometry/geometry.h"
+#include "prep/interpret/drawing.h"
 #include "prep/interpret/interpreter.h"
 #include "prep/interpret/plotter.h"
 #include "prep/interpret/sink.h"
@@ -118,6 +119,9 @@ struct Plot {
     {
         for (const prep::Command &c : commands)
             prep::run(p, c);
+        // The polygon buffer's last drawings, held back until something
+        // else is drawn, are drawn by now.
+        prep::hand_on_buffer_drawings(p);
         return *this;
     }
     long dropped(const std::string &kind) const
