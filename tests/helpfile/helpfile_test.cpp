@@ -477,6 +477,31 @@ TEST(HelpFile, DamagedMemberIsRefusedWhenOpenedWithItsReason)
     QvBaggageClose(other);
 }
 
+// A member that unpacks to far more than its packed size (a zip bomb) is
+// refused as damaged, naming the limits, before a byte of it is read; one
+// of the same size that packs as plots do reads as ever.
+TEST(HelpFile, MemberBeyondThePackingLimitIsRefusedAsDamaged)
+{
+    const std::string bomb(4 << 20, ';');
+    const std::string path =
+        write_zip_with("bomb.zip", {{"bomb.hpgl", bomb}, {"plot.hpgl", content(4 << 20)}}, ZIP_CM_DEFLATE);
+    HelpFilePtr h = open_help(path);
+    void *b = nullptr;
+    const std::string said = xenv::capture_stderr([&] { b = QvBaggageOpen(h.get(), "bomb.hpgl", "r"); });
+    EXPECT_EQ(b, nullptr);
+    const std::string start = "help file \"" + path + "\": member \"bomb.hpgl\": it unpacks to 4.0 MiB, ";
+    EXPECT_EQ(said.rfind(start, 0), 0u) << said;
+    EXPECT_NE(said.find(" times its packed size; a plot member is refused beyond 512 MiB or 100 times its packed "
+                        "size\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(help_file_member_fault(h.get(), "bomb.hpgl"), "its data in the help file is damaged");
+    void *plot = QvBaggageOpen(h.get(), "plot.hpgl", "r");
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(read_rest(plot), content(4 << 20));
+    QvBaggageClose(plot);
+}
+
 TEST(HelpFile, SoundArchiveOpens)
 {
     const std::string path = write_file("sound_copy.zip", sound_zip());

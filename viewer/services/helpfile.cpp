@@ -122,13 +122,52 @@ bool seek_to(Baggage *b, std::uint64_t target)
     return true;
 }
 
+// What a member may unpack to. No real plot comes near either limit: a
+// plot of a million vectors is some 20 MiB, and plot text packs about 3
+// to 10 times. A member beyond them (a zip bomb: a megabyte that unpacks
+// to gigabytes of one byte) would take every redraw and print for ever,
+// so it is refused as damaged. A member of up to kRatioFree may pack
+// better than that: it is read in a moment anyway.
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kMaxUnpacked = 512 * kMiB;
+constexpr std::uint64_t kMaxRatio = 100;
+constexpr std::uint64_t kRatioFree = 1 * kMiB;
+
+// Why a member of that many bytes, packed into `packed`, is refused, or "".
+std::string beyond_limits(std::uint64_t unpacked, std::uint64_t packed, bool at_least)
+{
+    const bool too_large = unpacked > kMaxUnpacked;
+    if (!too_large && (unpacked <= kRatioFree || unpacked / kMaxRatio <= packed))
+        return "";
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f MiB", static_cast<double>(unpacked) / kMiB);
+    const std::string what = std::string("it unpacks to ") + (at_least ? "more than " : "") + size;
+    return (too_large ? what
+                      : what + ", " + std::to_string(unpacked / std::max<std::uint64_t>(packed, 1)) +
+                            " times its packed size") +
+           "; a plot member is refused beyond " + std::to_string(kMaxUnpacked / kMiB) + " MiB or " +
+           std::to_string(kMaxRatio) + " times its packed size";
+}
+
 // Reads the member through once: the archive's directory can be sound
 // while a member's data is damaged, which shows only when the data is
-// read, so it is found here, before any byte of it reaches a plot.
+// read, so it is found here, before any byte of it reaches a plot. The
+// unpacked size is held to the limits by the directory's word first, then
+// by the bytes read, in case the directory lies.
 bool check_member(zip_t *archive, zip_uint64_t index, std::string *reason)
 {
     const char *name = zip_get_name(archive, index, 0);
     const std::string member = std::string("member \"") + (name ? name : "?") + "\": ";
+    zip_stat_t st;
+    std::uint64_t packed = UINT64_MAX;
+    if (zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE)) {
+        packed = st.comp_size;
+        if (st.valid & ZIP_STAT_SIZE)
+            if (const std::string why = beyond_limits(st.size, packed, false); !why.empty()) {
+                *reason = member + why;
+                return false;
+            }
+    }
     zip_file_t *file = zip_fopen_index(archive, index, 0);
     if (!file) {
         *reason = member + zip_strerror(archive);
@@ -136,7 +175,14 @@ bool check_member(zip_t *archive, zip_uint64_t index, std::string *reason)
     }
     auto chunk = std::make_unique<unsigned char[]>(kChunk);
     zip_int64_t n;
+    std::uint64_t unpacked = 0;
     while ((n = zip_fread(file, chunk.get(), kChunk)) > 0) {
+        unpacked += static_cast<std::uint64_t>(n);
+        if (const std::string why = beyond_limits(unpacked, packed, true); !why.empty()) {
+            *reason = member + why;
+            zip_fclose(file);
+            return false;
+        }
     }
     if (n < 0) {
         *reason = member + zip_file_strerror(file);
