@@ -1,7 +1,8 @@
 // The text of printed pages, read back by the programs people take text
 // from: a plot's labels are found and copied as the characters the plot
-// has, in every format that carries text and with every kind of font the
-// printer uses (a standard PostScript font, a font of its own).
+// has, in every format that carries text (PNG does not) and with every
+// kind of font the printer uses (a standard PostScript font, a font of
+// its own).
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,14 @@ const Reader kReaders[] = {
     {"PdfByPoppler", "pdf", {"pdftotext", "-enc", "UTF-8"}},
     {"PdfByMupdf", "pdf", {"mutool", "draw", "-q", "-F", "txt", "-o", "-"}},
     {"PdfByPdfminer", "pdf", {"pdf2txt"}},
+    // The text of an SVG page's text elements, as an XML parser reads it.
+    {"SvgByXmlParser",
+     "svg",
+     {"python3", "-c",
+      "import sys, xml.etree.ElementTree as tree\n"
+      "page = tree.parse(sys.argv[1])\n"
+      "sys.stdout.buffer.write(''.join(t.text or '' for t in "
+      "page.iter('{http://www.w3.org/2000/svg}text')).encode())\n"}},
 };
 
 // The label fonts: the default one, which prints in a standard PostScript

@@ -368,12 +368,14 @@ TEST(PrintedPostScript, CountsItsPages)
     EXPECT_FALSE(ink_box(page_image("ps", ps, 96, 3), kRed).empty()) << "the third page";
 }
 
-// Each glyph an SVG page uses is defined once and every use names a
-// definition, across labels that share characters.
+// Each default character an SVG page draws (for the bytes the X font has
+// no glyph for) is defined once and every use names a definition, across
+// labels that share them; the other characters are the labels' text.
 TEST(PrintedSvg, DefinesEachGlyphOnce)
 {
-    const std::string plot =
-        xenv::write_file("glyphs.hpgl", "IN;SP1;PA2000,15000;LBAABA\nPA2000,9000;LBBAB AC\nSP3;PA2000,4000;LBCA\n");
+    const std::string plot = xenv::write_file("glyphs.hpgl", "IN;SP1;PA2000,15000;LBA\x01\x01"
+                                                             "B\x01\nPA2000,9000;LB\x02"
+                                                             "A\x01 AC\nSP3;PA2000,4000;LBCA\x02\n");
     const std::string svg = scratch_path("glyphs.svg");
     const Outcome r = hpglview({"--size", "400x260", "--print", svg, plot});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -392,8 +394,8 @@ TEST(PrintedSvg, DefinesEachGlyphOnce)
         EXPECT_EQ(ids.count(id), 1u) << "a use of " << id << ", which is not defined";
         ++uses;
     }
-    EXPECT_EQ(uses, 4 + 5 + 2) << "one use per character but the blank";
-    EXPECT_EQ(defined, 1 + 3) << "the window's clip and glyphs A, B and C (a blank has no ink)";
+    EXPECT_EQ(uses, 3 + 2 + 1) << "one use per byte without a glyph";
+    EXPECT_EQ(defined, 1 + 2) << "the window's clip and the shapes of bytes 1 and 2";
 }
 
 // Two items of a label in different fonts, drawn back to back through the

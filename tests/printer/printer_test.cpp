@@ -34,19 +34,24 @@ constexpr int kLeft = 197, kTop = 48;
 // A red horizontal and a blue vertical line, as in the viewer's tests.
 const char kCross[] = "IN;\nLT;\nSP1;\nPU3300,5362;\nPD29700,5362;\nSP3;\nPU8250,2000;\nPD8250,19000;\n";
 
-// The stroked paths of an SVG file as cairo writes them: the style and the
-// path data of each <path> whose style strokes (glyphs are filled).
+// The stroked paths of an SVG file: the style of each <path> whose class
+// strokes (its class's rule, then its own attributes), and its path data.
 std::vector<std::pair<std::string, std::string>> stroke_paths(const std::string &text)
 {
     std::vector<std::pair<std::string, std::string>> paths;
-    const std::string open = "<path style=\"";
+    const std::string open = "<path class=\"";
     for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
-        const std::size_t style_start = at + open.size();
-        const std::size_t style_end = text.find('"', style_start);
-        const std::string style = text.substr(style_start, style_end - style_start);
-        const std::size_t d = text.find(" d=\"", style_end);
-        if (style.find("stroke:rgb") == std::string::npos || d == std::string::npos)
+        const std::size_t class_start = at + open.size();
+        const std::size_t class_end = text.find('"', class_start);
+        const std::string name = text.substr(class_start, class_end - class_start);
+        const std::size_t rule = text.find("." + name + "{");
+        const std::size_t d = text.find(" d=\"", class_end);
+        if (rule == std::string::npos || d == std::string::npos)
             continue;
+        std::string style = text.substr(rule, text.find('}', rule) - rule);
+        if (style.find("stroke:rgb") == std::string::npos)
+            continue;
+        style += text.substr(class_end, d - class_end);
         const std::size_t d_end = text.find('"', d + 4);
         paths.emplace_back(style, text.substr(d + 4, d_end - d - 4));
     }

@@ -304,18 +304,20 @@ TEST(Print, SvgHoldsTheStrokes)
     const Outcome r = hpglview({"--size", "400x260", "--print", svg, plot});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(svg);
-    // Cairo writes each stroke as a path with its style; here each has one
+    // Each stroke is a path whose class gives its style; here each has one
     // segment.
     struct Stroke {
         std::string style;
         double x1, y1, x2, y2;
     };
     std::vector<Stroke> strokes;
-    for (std::size_t at = text.find("<path style=\""); at != std::string::npos;
-         at = text.find("<path style=\"", at + 1)) {
-        const std::size_t style_start = at + 13;
-        const std::size_t style_end = text.find('"', style_start);
-        const std::string style = text.substr(style_start, style_end - style_start);
+    for (std::size_t at = text.find("<path class=\""); at != std::string::npos;
+         at = text.find("<path class=\"", at + 1)) {
+        const std::size_t class_start = at + 13;
+        const std::size_t style_end = text.find('"', class_start);
+        const std::size_t rule = text.find("." + text.substr(class_start, style_end - class_start) + "{");
+        ASSERT_NE(rule, std::string::npos) << "the class of " << text.substr(at, 80) << " is defined";
+        const std::string style = text.substr(rule, text.find('}', rule) - rule);
         if (style.find("stroke:rgb(") == std::string::npos)
             continue;  // glyph outlines are filled, not stroked
         const std::size_t d = text.find(" d=\"", style_end);

@@ -273,7 +273,7 @@ void PrinterFonts::prepare_glyphs(PrinterFont &f)
     cairo_scaled_font_t *scaled = cairo_scaled_font_create(f.face, &size, &identity, options);
     cairo_font_options_destroy(options);
     if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
-        for (unsigned c = 0x21; c < 256; ++c) {
+        for (unsigned c = 0x20; c < 256; ++c) {
             if (!x_glyph(f.info, c) || (c >= 0x7f && c < 0xa0))
                 continue;
             const char ch[1] = {static_cast<char>(c)};
@@ -396,6 +396,9 @@ void PrinterFonts::prepare_shapes(PrinterFont &f)
         } else if (outlines && f.glyph[c]) {
             cairo_new_path(cr);
             const cairo_glyph_t glyph{f.glyph[c], 0, 0};
+            cairo_text_extents_t extents;
+            cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
+            g.face_advance = extents.x_advance;
             cairo_glyph_path(cr, &glyph, 1);
             cairo_path_t *path = cairo_copy_path(cr);
             if (path->status == CAIRO_STATUS_SUCCESS) {

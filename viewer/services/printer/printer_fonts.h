@@ -44,6 +44,7 @@ struct MaskRun {
 // character's mask, or nothing; and how far the X font moves on.
 struct GlyphShape {
     int advance = 0;
+    double face_advance = 0;  // how far the outline face moves on, 0 without its glyph
     std::vector<OutlineStep> outline;
     std::vector<MaskRun> runs;
     double left = 0, top = 0, right = 0, bottom = 0;  // bounding box of the ink
