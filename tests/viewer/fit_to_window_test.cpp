@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <Xm/FileSB.h>
 #include <Xm/ScrollBar.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
@@ -39,10 +42,31 @@ Widget clip_of(const RunningViewer &r)
     return clip;
 }
 
-bool fit_toggle_on(const RunningViewer &r)
+// What the zoom level at the foot of the window says.
+std::string zoom_level(const RunningViewer &r)
 {
-    Widget item = r.find("*view_menu.fit");
-    return item && XmIsToggleButton(item) && XmToggleButtonGetState(item);
+    Widget label = r.find("*zoom_level");
+    if (!label)
+        return "(no zoom level)";
+    XmString s = nullptr;
+    XtVaGetValues(label, XmNlabelString, &s, nullptr);
+    char *text =
+        static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string t = text ? text : "";
+    XtFree(text);
+    XmStringFree(s);
+    return t;
+}
+
+// The horizontal scroll bar has something to scroll.
+bool scrolls_sideways(const RunningViewer &r)
+{
+    Widget bar = nullptr;
+    XtVaGetValues(r.v.scrolled, XmNhorizontalScrollBar, &bar, nullptr);
+    int low = 0, high = 0, slider = 0;
+    if (bar)
+        XtVaGetValues(bar, XmNminimum, &low, XmNmaximum, &high, XmNsliderSize, &slider, nullptr);
+    return bar && XtIsManaged(bar) && high - low > slider;
 }
 
 // The caption's height and its gap above each plot, as the server has them.
@@ -88,7 +112,7 @@ TEST(FollowWindow, ABurstOfResizesCreatesTheWindowsOnceAtTheNewSize)
     const std::string plot = xenv::write_file("follow.hpgl", kCross);
     RunningViewer r({plot, plot});
     r.show();
-    EXPECT_TRUE(fit_toggle_on(r)) << "Fit to window is on without a size";
+    EXPECT_TRUE(r.v.fit) << "the view is fitted without a size";
     const int before = r.v.recreations;
     // A drag of the window's corner: several sizes one after the other,
     // all queued before the viewer sees the first.
@@ -107,22 +131,19 @@ TEST(FollowWindow, ABurstOfResizesCreatesTheWindowsOnceAtTheNewSize)
     EXPECT_EQ(p.width, r.v.plots[0]->width);
     EXPECT_TRUE(r.capture(1) == fresh_window_pixels(plot, p.width, p.height)) << p.width << "x" << p.height;
 
-    // Turned off, the plots keep their size; turned on, they fit at once.
-    r.activate("*view_menu.fit");
+    // A zoom step leaves the fit: the plots keep their size; Fit page
+    // fits them at once.
+    r.activate("*view_menu.zoom_out");
     EXPECT_FALSE(r.v.fit);
+    const int zoomed = r.v.recreations;
     resize_shell(r, 760, 640);
     EXPECT_EQ(r.v.fit_timer, 0u) << "no fit is waiting";
-    EXPECT_EQ(r.v.recreations, before + 1);
+    EXPECT_EQ(r.v.recreations, zoomed);
     r.activate("*view_menu.fit");
-    EXPECT_TRUE(fit_toggle_on(r));
+    EXPECT_TRUE(r.v.fit);
     ASSERT_TRUE(r.wait_drawn());
     expect_fills_view(r, 800.0 / 520.0);
     EXPECT_GT(r.v.plots[0]->width, 600);
-
-    // A zoom step leaves the fit.
-    r.activate("*view_menu.zoom_out");
-    EXPECT_FALSE(r.v.fit);
-    EXPECT_FALSE(fit_toggle_on(r));
 }
 
 // --size and the plotSize resource fix the size: resizing the window
@@ -136,9 +157,6 @@ TEST(FollowWindow, AGivenSizeIsKept)
         args.push_back(plot);
         RunningViewer r(args);
         r.show();
-        Widget item = r.find("*view_menu.fit");
-        ASSERT_TRUE(item && XmIsToggleButton(item)) << "Fit to window is a toggle";
-        EXPECT_FALSE(XmToggleButtonGetState(item)) << given[0];
         EXPECT_FALSE(r.v.fit) << given[0];
         resize_shell(r, 500, 420);
         EXPECT_EQ(r.v.fit_timer, 0u) << given[0];
@@ -286,6 +304,87 @@ TEST(ZoomKeepsPlace, TheWheelWithCtrlZoomsAboutThePointer)
         ASSERT_TRUE(r.wait_drawn());
         expect_same_place(before, place_at(r, x, y), r, std::to_string(s.width));
     }
+}
+
+// Fit page (Ctrl+0) and Fit width (Ctrl+9, w) set the view, as actions:
+// done again they fit again, never turn fitting off; the view stays
+// fitted through resizes until a zoom leaves it; the zoom level says it.
+TEST(FitActions, FitPageAndFitWidthSetTheViewAndAZoomLeavesIt)
+{
+    const std::string plot = xenv::write_file("fit-actions.hpgl", kCross);
+    RunningViewer r({"-geometry", "700x600", plot});
+    r.show();
+    ASSERT_TRUE(r.wait_drawn());
+    EXPECT_TRUE(r.v.fit);
+    EXPECT_FALSE(r.v.fit_width);
+    expect_fills_view(r, 800.0 / 520.0);
+    EXPECT_EQ(zoom_level(r).find("(fit page)"), zoom_level(r).size() - 10) << zoom_level(r);
+
+    struct Step {
+        const char *what;
+        unsigned long key;
+        unsigned int modifiers;
+        bool width;
+    } steps[] = {
+        {"Ctrl+0", XK_0, ControlMask, false},
+        {"Ctrl+0 again", XK_0, ControlMask, false},
+        {"w", XK_w, 0, true},
+        {"w again", XK_w, 0, true},
+        {"Ctrl+0 after w", XK_0, ControlMask, false},
+        {"Ctrl+9", XK_9, ControlMask, true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        r.press(s.key, s.modifiers);
+        ASSERT_TRUE(r.wait([&] { return r.v.fit && r.v.fit_width == s.width && r.v.fit_timer == 0; }));
+        ASSERT_TRUE(r.wait_drawn());
+        const Size view = size_of(clip_of(r));
+        const viewer::Plot &p = *r.v.plots[0];
+        if (s.width) {
+            EXPECT_NEAR(p.width, view.width, 4) << "as wide as the view";
+            EXPECT_NE(zoom_level(r).find("(fit width)"), std::string::npos) << zoom_level(r);
+        } else {
+            expect_fills_view(r, 800.0 / 520.0);
+            EXPECT_NE(zoom_level(r).find("(fit page)"), std::string::npos) << zoom_level(r);
+        }
+        EXPECT_EQ(zoom_level(r).find("Zoom " + std::to_string(static_cast<int>(std::lround(r.v.zoom * 100))) + "%"), 0u)
+            << zoom_level(r);
+    }
+
+    // Fitted to the width, a resize keeps it so.
+    resize_shell(r, 520, 600);
+    ASSERT_TRUE(r.wait([&] { return r.v.fit_timer == 0 && r.v.plots[0]->width < 520; }));
+    EXPECT_NEAR(r.v.plots[0]->width, size_of(clip_of(r)).width, 4);
+
+    // A zoom, by key or wheel, leaves the fit; the level shows the zoom alone.
+    r.activate("*view_menu.zoom_in");
+    EXPECT_FALSE(r.v.fit);
+    EXPECT_EQ(zoom_level(r), "Zoom " + std::to_string(static_cast<int>(std::lround(r.v.zoom * 100))) + "%");
+    const int width = r.v.plots[0]->width;
+    resize_shell(r, 640, 560);
+    EXPECT_EQ(r.v.fit_timer, 0u) << "no fit is waiting";
+    EXPECT_EQ(r.v.plots[0]->width, width);
+}
+
+// Opening a second plot into a fitted view fits the view again: the two
+// stack within its width, with no horizontal scroll bar.
+TEST(FitActions, OpeningAPlotIntoAFittedViewKeepsItFitted)
+{
+    const std::string a = xenv::write_file("fit-open-a.hpgl", kCross);
+    const std::string b = xenv::write_file("fit-open-b.hpgl", kCross);
+    RunningViewer r({"-geometry", "700x500", a});
+    r.show();
+    ASSERT_TRUE(r.v.fit);
+    r.activate("*file_menu.open");
+    ASSERT_NE(r.v.open_dialog, nullptr);
+    XmTextFieldSetString(XmFileSelectionBoxGetChild(r.v.open_dialog, XmDIALOG_TEXT), const_cast<char *>(b.c_str()));
+    r.click(XmFileSelectionBoxGetChild(r.v.open_dialog, XmDIALOG_OK_BUTTON));
+    ASSERT_EQ(r.v.plots.size(), 2u);
+    ASSERT_TRUE(r.wait_drawn());
+    EXPECT_TRUE(r.v.fit);
+    const Size view = size_of(clip_of(r));
+    EXPECT_FALSE(scrolls_sideways(r)) << r.v.plots[1]->width << " in " << view.width;
+    EXPECT_LE(r.v.plots[1]->width, view.width);
 }
 
 }  // namespace

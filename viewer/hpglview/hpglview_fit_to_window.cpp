@@ -36,12 +36,6 @@ bool configure_queued(const Viewer &v)
     return p.found;
 }
 
-void show_fit_state(const Viewer &v)
-{
-    if (Widget item = XtNameToWidget(v.shell, "*view_menu.fit"); item && XmIsToggleButton(item))
-        XmToggleButtonSetState(item, v.fit, False);
-}
-
 void shell_size(const Viewer &v, int *w, int *h)
 {
     Dimension width = 0, height = 0;
@@ -90,7 +84,7 @@ void follow_window(Viewer &v)
 {
     const Options &o = v.options;
     v.fit = !o.size_given && o.print.empty() && o.snapshot.empty();
-    show_fit_state(v);
+    v.fit_width = false;
     XtAddEventHandler(v.shell, StructureNotifyMask, False, on_shell_structure, &v);
 }
 
@@ -102,15 +96,16 @@ void fit_to_view(Viewer &v)
     }
     shell_size(v, &v.shell_width, &v.shell_height);
     if (v.fit)
-        set_zoom(v, fit_zoom(v));
+        set_zoom(v, v.fit_width ? fit_width_zoom(v) : fit_zoom(v));
 }
 
-void set_fit(Viewer &v, bool on)
+void set_fit(Viewer &v, bool on, bool width)
 {
     v.fit = on;
-    show_fit_state(v);
+    v.fit_width = on && width;
     if (on)
         fit_to_view(v);
+    show_zoom(v);
 }
 
 }  // namespace viewer

@@ -14,9 +14,9 @@ namespace viewer {
 // -geometry gave it.
 void follow_window(Viewer &v);
 
-// Turns fitting on (fitting the plots now) or off, and shows it in the
-// View menu.
-void set_fit(Viewer &v, bool on);
+// Fits the view (View > Fit page, or with width View > Fit width), now
+// and at every later resize, until a zoom leaves it (on false).
+void set_fit(Viewer &v, bool on, bool width = false);
 
 // Fits the plots to the view now, when fitting is on.
 void fit_to_view(Viewer &v);

@@ -51,6 +51,8 @@ void on_open_chosen(Widget dialog, XtPointer client, XtPointer call)
     XtUnmanageChild(dialog);
     add_plot(v, path, name, readiness);
     update_title(v);
+    // A fitted view stays fitted with the plot it gained.
+    fit_to_view(v);
     scroll_to_plot(v, v.plots.size() - 1);
 }
 
@@ -143,9 +145,14 @@ bool toggled_on(XtPointer call)
     return static_cast<XmToggleButtonCallbackStruct *>(call)->set != XmUNSET;
 }
 
-void on_fit(Widget, XtPointer client, XtPointer call)
+void on_fit_page(Widget, XtPointer client, XtPointer)
 {
-    set_fit(viewer_of(client), toggled_on(call));
+    set_fit(viewer_of(client), true);
+}
+
+void on_fit_width(Widget, XtPointer client, XtPointer)
+{
+    set_fit(viewer_of(client), true, true);
 }
 
 void on_captions(Widget, XtPointer client, XtPointer call)
@@ -221,11 +228,6 @@ void on_previous_page(Widget, XtPointer client, XtPointer)
         turn_page(v, *p, p->page - 1);
 }
 
-bool fitting(const Viewer &v)
-{
-    return v.fit;
-}
-
 bool captioned(const Viewer &v)
 {
     return v.captions;
@@ -253,7 +255,8 @@ constexpr MenuItem kFileMenu[] = {
 constexpr MenuItem kViewMenu[] = {
     {"zoom_in", "Zoom in", "Ctrl<Key>plus", "Ctrl++", 'I', on_zoom_in},
     {"zoom_out", "Zoom out", "Ctrl<Key>minus", "Ctrl+-", 'O', on_zoom_out},
-    {"fit", "Fit to window", "Ctrl<Key>0", "Ctrl+0", 'F', on_fit, fitting},
+    {"fit", "Fit page", "Ctrl<Key>0", "Ctrl+0", 'F', on_fit_page},
+    {"fit_width", "Fit width", "Ctrl<Key>9", "Ctrl+9, W", 'W', on_fit_width},
     {"captions", "Captions", nullptr, nullptr, 'C', on_captions, captioned},
     {"separator", nullptr, nullptr, nullptr, 0, nullptr},
     {"next_page", "Next page", nullptr, "N", 'N', on_next_page},

@@ -2,6 +2,7 @@
 
 #include "hpglview_messages.h"
 
+#include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/MainW.h>
 #include <Xm/Xm.h>
@@ -70,11 +71,18 @@ void show(Viewer &v, const std::string &text)
 
 Widget build_message_line(Viewer &v, Widget main_window)
 {
+    // The message line, and the zoom level at its right.
+    Widget area = XtVaCreateManagedWidget("message_area", xmFormWidgetClass, main_window, nullptr);
     XmString blank = XmStringCreateLocalized(const_cast<char *>(" "));
-    v.message_line = XtVaCreateManagedWidget("message_line", xmLabelWidgetClass, main_window, XmNlabelString, blank,
-                                             XmNalignment, XmALIGNMENT_BEGINNING, XmNrecomputeSize, False, nullptr);
+    Widget zoom = XtVaCreateManagedWidget("zoom_level", xmLabelWidgetClass, area, XmNlabelString, blank, XmNalignment,
+                                          XmALIGNMENT_END, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
+                                          XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    v.message_line = XtVaCreateManagedWidget(
+        "message_line", xmLabelWidgetClass, area, XmNlabelString, blank, XmNalignment, XmALIGNMENT_BEGINNING,
+        XmNrecomputeSize, False, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget,
+        zoom, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     XmStringFree(blank);
-    XtVaSetValues(main_window, XmNmessageWindow, v.message_line, nullptr);
+    XtVaSetValues(main_window, XmNmessageWindow, area, nullptr);
     if (v.message_plot)
         show(v, line_of(*v.message_plot));
     return v.message_line;

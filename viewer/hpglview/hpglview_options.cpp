@@ -343,7 +343,8 @@ std::string usage_text()
             "Without an X display, --print and --snapshot run on a private Xvfb.\n"
             "In the window: File > Open... (Ctrl+O), Reload (Ctrl+R), Print... (Ctrl+P),\n"
             "Quit (Ctrl+Q, q); View > Zoom in (Ctrl++, +), Zoom out (Ctrl+-, -),\n"
-            "Fit to window (Ctrl+0; on unless a size is given), Captions,\n"
+            "Fit page (Ctrl+0), Fit width (Ctrl+9, w): the view, fitted unless a size\n"
+            "is given, follows the window until a zoom; Captions,\n"
             "Next page (n, Page Down at a page's end), Previous page (p, Page Up at\n"
             "its top), and one of: Prepare plots the module does not read (default),\n"
             "Prepare every plot (--prepare), Prepare no plot (--raw).\n";

@@ -88,10 +88,11 @@ struct Viewer {
     Widget message_line = nullptr;
     Plot *message_plot = nullptr;  // the plot the message line speaks of
     std::vector<std::unique_ptr<Plot>> plots;
-    double zoom = 1.0;                      // of the plot size the options give
-    bool fit = false;                       // the plots follow the view's size (View > Fit to window)
-    bool captions = true;                   // each plot of a stack of several has its name above it
-    XtIntervalId fit_timer = 0;             // a fit waiting for the resizing to settle
+    double zoom = 1.0;           // of the plot size the options give
+    bool fit = false;            // the view is fitted (View > Fit page, Fit width): the plots follow its size
+    bool fit_width = false;      // fitted to the view's width, else its whole page
+    bool captions = true;        // each plot of a stack of several has its name above it
+    XtIntervalId fit_timer = 0;  // a fit waiting for the resizing to settle
     int shell_width = 0, shell_height = 0;  // the shell's size the plots were last fitted to
     bool mapped = false;                    // the shell has been mapped
     int recreations = 0;                    // times the windows were created again

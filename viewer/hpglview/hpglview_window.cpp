@@ -52,7 +52,11 @@ bool zoom_key(Viewer &v, KeySym key)
     case XK_0:
     case XK_KP_0:
     case XK_KP_Insert:
-        set_fit(v, !v.fit);
+        set_fit(v, true);
+        return true;
+    case XK_9:
+    case XK_KP_9:
+        set_fit(v, true, true);
         return true;
     default:
         return false;
@@ -66,6 +70,11 @@ bool plain_key(Viewer &v, KeySym key, KeySym shifted)
 {
     if (key == XK_q) {
         v.quit = true;
+        return true;
+    }
+    // w fits the view's width.
+    if (key == XK_w) {
+        set_fit(v, true, true);
         return true;
     }
     // n and p: the next and the previous page of the plot in view.
@@ -174,6 +183,7 @@ bool wheel(Viewer &v, const XButtonEvent &e)
     if ((e.state & ControlMask) && (e.button == Button4 || e.button == Button5)) {
         int x = 0, y = 0;
         const double to = e.button == Button4 ? v.zoom * kZoomStep : v.zoom / kZoomStep;
+        set_fit(v, false);
         if (pointer_in_view(v, e, &x, &y))
             zoom_at(v, to, x, y);
         else
@@ -447,6 +457,7 @@ void build_window(Viewer &v, int visible_height)
     give_window_icon(v);
     XtAddEventHandler(v.shell, StructureNotifyMask, False, on_first_map_names, &v);
     follow_window(v);
+    show_zoom(v);
     if (v.plots.empty())
         open_when_shown(v);
 }
@@ -546,6 +557,7 @@ void zoom_at(Viewer &v, double zoom, int x, int y)
     const bool keep = plot_point_at(v, x, y, &at);
     v.zoom = zoom;
     recreate_plots(v);
+    show_zoom(v);
     if (!keep)
         return;
     // The stack has its new size now, and the scroll bars their new range.
@@ -615,11 +627,20 @@ void zoom_out(Viewer &v)
     set_zoom(v, v.zoom / kZoomStep);
 }
 
-double fit_zoom(const Viewer &v)
+namespace {
+
+// The scrolled window's area inside its shadow, and what a view that
+// scrolls gives up of its width: the vertical scroll bar, and a frame
+// around its clip window.
+struct ViewArea {
+    int width = 0, height = 0;
+    int scrolling = 0;
+};
+
+constexpr int kScrollingFrame = 4;
+
+ViewArea view_area(const Viewer &v)
 {
-    // The scrolled window's area inside its shadow; a view that scrolls
-    // gives up a frame around its clip window besides the scroll bar.
-    constexpr int kScrollingFrame = 4;
     Widget vertical = nullptr;
     Dimension w = 0, h = 0, spacing = 0, shadow = 0, margin_w = 0, margin_h = 0, bar_w = 0;
     XtVaGetValues(v.scrolled, XmNwidth, &w, XmNheight, &h, XmNverticalScrollBar, &vertical, XmNspacing, &spacing,
@@ -627,7 +648,48 @@ double fit_zoom(const Viewer &v)
                   &margin_h, nullptr);
     if (vertical)
         XtVaGetValues(vertical, XmNwidth, &bar_w, nullptr);
-    const int area_w = w - 2 * (shadow + margin_w), area_h = h - 2 * (shadow + margin_h);
+    return {w - 2 * (shadow + margin_w), h - 2 * (shadow + margin_h), bar_w + spacing + kScrollingFrame};
+}
+
+// The height of the whole stack at the zoom.
+int stack_height(const Viewer &v, double zoom)
+{
+    const int n = static_cast<int>(v.plots.size());
+    return n * (zoomed(v.options.height, zoom) + caption_room(v)) + (n - 1) * kGap;
+}
+
+}  // namespace
+
+double fit_width_zoom(const Viewer &v)
+{
+    const ViewArea a = view_area(v);
+    if (a.width <= 0 || a.height <= 0)
+        return v.zoom;
+    const double zoom = static_cast<double>(a.width) / v.options.width;
+    if (stack_height(v, zoom) <= a.height)
+        return zoom;
+    return static_cast<double>(std::max(1, a.width - a.scrolling)) / v.options.width;
+}
+
+void show_zoom(Viewer &v)
+{
+    Widget label = v.shell ? XtNameToWidget(v.shell, "*zoom_level") : nullptr;
+    if (!label)
+        return;
+    std::string text = "Zoom " + std::to_string(static_cast<int>(std::lround(v.zoom * 100))) + "%";
+    if (v.fit)
+        text += v.fit_width ? " (fit width)" : " (fit page)";
+    XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
+    XtVaSetValues(label, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+}
+
+double fit_zoom(const Viewer &v)
+{
+    // A view that scrolls gives up a frame around its clip window besides
+    // the scroll bar.
+    const ViewArea a = view_area(v);
+    const int area_w = a.width, area_h = a.height;
     if (area_w <= 0 || area_h <= 0)
         return v.zoom;
     const int room = caption_room(v);
@@ -636,9 +698,8 @@ double fit_zoom(const Viewer &v)
     double zoom = fitting(area_w, area_h);
     // A stack taller than the view scrolls, with the vertical scroll bar
     // beside it.
-    const int n = static_cast<int>(v.plots.size());
-    if (n * (zoomed(v.options.height, zoom) + room) + (n - 1) * kGap > area_h)
-        zoom = fitting(area_w - bar_w - spacing - kScrollingFrame, area_h - kScrollingFrame);
+    if (stack_height(v, zoom) > area_h)
+        zoom = fitting(area_w - a.scrolling, area_h - kScrollingFrame);
     return zoom;
 }
 

@@ -54,6 +54,12 @@ void zoom_out(Viewer &v);
 
 // The zoom at which one window, with its caption, fills the view.
 double fit_zoom(const Viewer &v);
+// The zoom at which the windows are as wide as the view.
+double fit_width_zoom(const Viewer &v);
+
+// Shows the zoom level at the foot of the window, beside the message
+// line: "Zoom 125%", with "(fit page)" or "(fit width)" while fitted.
+void show_zoom(Viewer &v);
 
 // Shows or hides the captions of a stack of several plots.
 void show_captions(Viewer &v, bool on);
