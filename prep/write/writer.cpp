@@ -183,8 +183,14 @@ void Writer::write_solid_rows()
     if (solid_rows_.empty())
         return;
     merge_solid_rows();
+    // Between two rows, over the stretch both cover, a line half a pixel
+    // from each (see with_half_lines).
+    spans_.clear();
     for (const RowSpan &s : solid_rows_)
-        stroke({s.from, s.row}, {s.to, s.row});
+        spans_.push_back({s.row / kUnitsPerPixel, s.from, s.to});
+    with_half_lines(spans_, halves_);
+    for (const Span &s : halves_)
+        stroke({s.from, s.line * (kUnitsPerPixel / 2)}, {s.to, s.line * (kUnitsPerPixel / 2)});
     solid_rows_.clear();
     solid_rows_merged_ = 0;
     flush_if_full();
@@ -348,18 +354,20 @@ void Writer::fill(const FillArea &area)
 // stretch of centres inside. A stroke that begins or ends within a pixel of
 // where the one on the line before ended goes on from it with the pen down:
 // the step between them inks only the two end pixels, which both strokes
-// ink anyway.
+// ink anyway. Between two lines, over the stretch inside on both, a stroke
+// half a pixel from each (see with_half_lines).
 void Writer::fill_line(bool rows)
 {
     const Box window{-0.5, -0.5, fit_.width - 0.5, fit_.height - 0.5};
     union_spans(rings_, rows, window, union_scratch_, spans_);
-    bool going = false;  // the last stroke ended at (`end`, `row`)
+    with_half_lines(spans_, halves_);
+    bool going = false;  // the last stroke ended at (`end`, `row`), rows in half pixels
     int row = 0, end = 0;
-    for (const Span &sp : spans_) {
+    for (const Span &sp : halves_) {
         int lo = sp.from, hi = sp.to;
         auto at = [&](int along) {
-            return rows ? Point{along * kUnitsPerPixel, sp.line * kUnitsPerPixel}
-                        : Point{sp.line * kUnitsPerPixel, along * kUnitsPerPixel};
+            const int across = sp.line * (kUnitsPerPixel / 2);
+            return rows ? Point{along * kUnitsPerPixel, across} : Point{across, along * kUnitsPerPixel};
         };
         const bool next_row = going && std::abs(sp.line - row) == 1;
         if (next_row && std::abs(hi - end) <= 1)
@@ -372,6 +380,30 @@ void Writer::fill_line(bool rows)
         end = hi;
     }
     flush_if_full();
+}
+
+void with_half_lines(const std::vector<Span> &spans, std::vector<Span> &out)
+{
+    out.clear();
+    // The spans of each line in turn: [begin, mid) the line before, [mid, end) this one.
+    std::size_t begin = 0, mid = 0;
+    while (mid < spans.size()) {
+        std::size_t end = mid;
+        while (end < spans.size() && spans[end].line == spans[mid].line)
+            ++end;
+        if (mid > begin && spans[begin].line + 1 == spans[mid].line) {
+            for (std::size_t i = begin, j = mid; i < mid && j < end;) {
+                const int lo = std::max(spans[i].from, spans[j].from), hi = std::min(spans[i].to, spans[j].to);
+                if (lo <= hi)
+                    out.push_back({2 * spans[i].line + 1, lo, hi});
+                (spans[i].to < spans[j].to ? i : j)++;
+            }
+        }
+        for (std::size_t k = mid; k < end; ++k)
+            out.push_back({2 * spans[k].line, spans[k].from, spans[k].to});
+        begin = mid;
+        mid = end;
+    }
 }
 
 void Writer::flush_if_full()

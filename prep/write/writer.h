@@ -112,7 +112,7 @@ private:
     int pairs_ = 0;
     std::vector<Ring> rings_;  // the area being filled, in pixels
     UnionScratch union_scratch_;
-    std::vector<Span> spans_;
+    std::vector<Span> spans_, halves_;
 
     // The rows of the solid fills drawn in the pen since it was taken up,
     // output units: written merged, once, when the pen changes or the plot
@@ -129,6 +129,14 @@ private:
     void merge_solid_rows();
     void write_solid_rows();
 };
+
+// The spans of pixel centres (lines in increasing order, each line's from
+// its low end) with those half a pixel between two lines added: where both
+// lines are inside, a span on the line between (`line` counts half pixels
+// in `out`), so that the lines still meet shown at up to twice the size;
+// the pixels shown at the size written are the same, whichever of the two
+// lines a half line falls on.
+void with_half_lines(const std::vector<Span> &spans, std::vector<Span> &out);
 
 }  // namespace prep
 

@@ -338,24 +338,27 @@ TEST(PenWidths, WrittenAsStrokesInTheWindow)
     const Prepared p = prepare_plot("IN;SP1;PU0,500;PD0,0;PW0.5;PD1000,0;PW;PD1000,500,0,500;");
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.report.summary().find("line widths"), std::string::npos) << p.report.summary();
-    // Each row of pixels the edge covers is a level stroke across the frame.
-    std::set<double> level;  // the y of each level stroke below the middle, pixels
+    // Each row of pixels the edge covers is a level stroke across the frame,
+    // and so is the line half a pixel between each two rows.
+    std::set<double> level, half;  // the y of each level stroke below the middle, pixels
     for (const Stroke &t : module_strokes(p.out))
         if (t.y0 == t.y1 && t.y0 < 260 && std::fabs(t.x1 - t.x0) > 700)
-            level.insert(t.y0);
+            (t.y0 == std::floor(t.y0) ? level : half).insert(t.y0);
     ASSERT_FALSE(level.empty());
     // The rows whose centres are inside 15.5 pixels: 15 or 16 of them, one
     // after the other.
     EXPECT_NEAR(static_cast<double>(level.size()), 15.5, 0.5);
     EXPECT_EQ(*level.rbegin() - *level.begin() + 1, static_cast<double>(level.size()));
+    EXPECT_EQ(half.size(), level.size() - 1);
+    EXPECT_EQ(*half.begin(), *level.begin() + 0.5);
 }
 
 TEST(PenWidths, WrittenInProportionToTheirInk)
 {
     // A wide line of short pieces, or a curve of short chords, is written as
-    // about one stroke for each row or column of pixels its outline covers,
-    // whatever the pieces overlap, each stroke at most 30 bytes (PU and PD,
-    // numbers of at most 5 digits). The frame, 10000 x 6500 plotter units,
+    // about two strokes for each row or column of pixels its outline covers
+    // (the row's and the one half a pixel on), whatever the pieces overlap,
+    // each stroke at most 30 bytes (PU and PD, numbers of at most 5 digits). The frame, 10000 x 6500 plotter units,
     // is fitted to 800 x 520 pixels at 494 / 6500 pixels a unit; PW5 is 200
     // units, 15.2 pixels.
     const std::string frame = "IN;SP1;PU0,0;PD10000,0,10000,6500,0,6500,0,0;";
@@ -386,7 +389,7 @@ TEST(PenWidths, WrittenInProportionToTheirInk)
         SCOPED_TRACE(k.what);
         const Prepared p = prepare_plot(frame + k.plot);
         ASSERT_TRUE(p.ok) << p.error;
-        EXPECT_LT(static_cast<double>(p.out.size() - bare.out.size()), k.strokes * 30);
+        EXPECT_LT(static_cast<double>(p.out.size() - bare.out.size()), 2 * k.strokes * 30);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,28 @@ Bounds bounds(const std::vector<Stroke> &s)
     return b;
 }
 
+// The strokes but those half a pixel between two rows (or columns) that
+// are both drawn, which solid fills and wide lines add so that they stay
+// solid shown larger.
+std::vector<Stroke> whole(const std::vector<Stroke> &s)
+{
+    std::set<double> level, upright;
+    for (const Stroke &t : s) {
+        if (t.y0 == t.y1)
+            level.insert(t.y0);
+        if (t.x0 == t.x1)
+            upright.insert(t.x0);
+    }
+    auto between = [](const std::set<double> &lines, double v) {
+        return v - std::floor(v) == 0.5 && lines.count(v - 0.5) && lines.count(v + 0.5);
+    };
+    std::vector<Stroke> out;
+    for (const Stroke &t : s)
+        if (!(t.y0 == t.y1 && between(level, t.y0)) && !(t.x0 == t.x1 && between(upright, t.x0)))
+            out.push_back(t);
+    return out;
+}
+
 // The horizontal lines by row: each row's stretches, left to right.
 std::map<double, std::vector<std::pair<double, double>>> rows(const std::vector<Stroke> &s)
 {
@@ -63,10 +86,11 @@ TEST(Fills, WholeWindowSolidIsEveryRowAndSmall)
     const Bounds b = bounds(s);
     const auto r = rows(s);
     ASSERT_GT(b.y1 - b.y0, 480) << "the fill spans the window's height but for its margin";
-    EXPECT_EQ(r.size(), static_cast<std::size_t>(b.y1 - b.y0) + 1) << "every row, none twice";
-    double previous = b.y0 - 1;
+    // Every row, none twice, and half a pixel between each two a line too.
+    EXPECT_EQ(r.size(), 2 * static_cast<std::size_t>(b.y1 - b.y0) + 1);
+    double previous = b.y0 - 0.5;
     for (const auto &[y, v] : r) {
-        EXPECT_EQ(y, previous + 1) << "no row is missed";
+        EXPECT_EQ(y, previous + 0.5) << "no row is missed";
         previous = y;
         ASSERT_EQ(v.size(), 1u);
         EXPECT_EQ(v[0].first, b.x0);
@@ -114,7 +138,66 @@ TEST(Fills, CutAtTheEdgesInTheFillsPen)
     for (const Stroke &t : s) {
         EXPECT_EQ(t.pen, 3);
         EXPECT_EQ(std::min(t.x0, t.x1), b.x0);
-        EXPECT_NEAR(std::max(t.x0, t.x1) + t.y0, b.x1 + b.y0, 1.0 / 16 + 1e-9);
+        // A line half a pixel between two rows ends where the shorter does.
+        const double half = t.y0 == std::floor(t.y0) ? 0 : 0.5;
+        EXPECT_NEAR(std::max(t.x0, t.x1) + t.y0, b.x1 + b.y0 - half, 1.0 / 16 + 1e-9);
+    }
+}
+
+// The level strokes by their row, each row's stretches merged.
+std::map<double, std::vector<std::pair<double, double>>> level_rows(const std::vector<Stroke> &s)
+{
+    std::map<double, std::vector<std::pair<double, double>>> r;
+    for (const Stroke &t : s)
+        if (t.y0 == t.y1)
+            r[t.y0].emplace_back(std::min(t.x0, t.x1), std::max(t.x0, t.x1));
+    for (auto &[y, v] : r) {
+        std::sort(v.begin(), v.end());
+        std::vector<std::pair<double, double>> merged;
+        for (const auto &st : v)
+            if (!merged.empty() && st.first <= merged.back().second + 1)
+                merged.back().second = std::max(merged.back().second, st.second);
+            else
+                merged.push_back(st);
+        v = merged;
+    }
+    return r;
+}
+
+TEST(Fills, ShownAtTwiceTheSizeTheRowsStillMeet)
+{
+    // The module draws each stroke a pixel wide at any size: rows of
+    // strokes one pixel apart part at twice the size. Between any two rows
+    // of a solid fill or a wide line, over the stretch both cover, there is
+    // a line half a pixel from each.
+    const char *plots[] = {
+        "IN;SP1;PU0,0;RA10000,7200;",
+        "IN;SP1;PU0,0;PM0;PD7000,0,0,7000;PM2;FP;",
+        "IN;SP1;PU0,0;PD10000,0,10000,7200;PU0,3600;PW8;PD10000,3600;",
+        "IN;SP1;PU0,0;PD10000,0,10000,7200;PU1000,1000;PW8;PD9000,5000;",
+    };
+    for (const char *plot : plots) {
+        SCOPED_TRACE(plot);
+        const auto r = level_rows(prepared_strokes(plot));
+        int pairs = 0;
+        for (const auto &[y, stretches] : r) {
+            const auto next = r.find(y + 1), half = r.find(y + 0.5);
+            if (y != std::floor(y) || next == r.end())
+                continue;
+            for (const auto &a : stretches)
+                for (const auto &b : next->second) {
+                    const double lo = std::max(a.first, b.first), hi = std::min(a.second, b.second);
+                    if (hi - lo < 2)
+                        continue;
+                    ++pairs;
+                    ASSERT_NE(half, r.end()) << "no line between the rows at " << y;
+                    bool covered = false;
+                    for (const auto &h : half->second)
+                        covered = covered || (h.first <= lo + 1 && h.second >= hi - 1);
+                    EXPECT_TRUE(covered) << "between the rows at " << y << " from " << lo << " to " << hi;
+                }
+        }
+        EXPECT_GE(pairs, 20);
     }
 }
 
@@ -242,7 +325,7 @@ TEST(Fills, EachTypeWithItsSpacingAngleAndAnchor)
             std::vector<Stroke> across;
             std::copy_if(s.begin(), s.end(), std::back_inserter(across), [](const Stroke &t) { return t.y0 == t.y1; });
             int inked = 0;
-            for (const auto &[y, v] : rows(across))
+            for (const auto &[y, v] : rows(whole(across)))
                 if (y > b.y0 && y < b.y1 && !v.empty() && v.front().first == b.x0 && v.back().second == b.x1)
                     ++inked;
             EXPECT_NEAR(inked / (b.y1 - b.y0 - 1), k.share, 0.02);
@@ -431,7 +514,7 @@ TEST(Fills, ShadingInksItsShare)
         // A frame around the fill, so that the window is the same without ink.
         const auto s =
             prepared_strokes("IN;SP1;PU0,0;PD10000,0;PU0,7200;PD10000,7200;" + k.setup + "PU0,0;RA10000,7200;");
-        const auto r = rows(s);
+        const auto r = rows(whole(s));
         const double top = r.rbegin()->first, bottom = r.begin()->first;
         const double inked = static_cast<double>(r.size() - 2);  // but the frame's two lines
         EXPECT_NEAR(inked / (top - bottom - 1), k.share, 0.02);
@@ -545,7 +628,7 @@ TEST(Fills, SolidFillsOfOnePenWriteTheAreaTheyCover)
     // Pen 1's two later rectangles after pen 2's: 1000 and 100 plotter
     // units high, at 494 pixels for 7200 units.
     std::vector<std::pair<int, int>> runs;  // pen, strokes
-    for (const Stroke &t : module_strokes(turns.out)) {
+    for (const Stroke &t : whole(module_strokes(turns.out))) {
         if (runs.empty() || runs.back().first != t.pen)
             runs.emplace_back(t.pen, 0);
         ++runs.back().second;
