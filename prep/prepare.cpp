@@ -1,6 +1,7 @@
 // The two passes: the extent of the page to write, then the output fitted to it.
 #include "prepare.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,27 @@ using File = std::unique_ptr<std::FILE, Closer>;
 std::string reason()
 {
     return std::strerror(errno);
+}
+
+// What tells that a file changed: its size and its times.
+bool same_state(const struct stat &a, const struct stat &b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The input is read twice; a file that another program writes, cuts or
+// replaces meanwhile would give a page of its two states, or of nothing.
+// True while it is as it was when opened.
+bool unchanged(std::FILE *in, const struct stat &opened)
+{
+    struct stat now;
+    return ::fstat(fileno(in), &now) == 0 && same_state(opened, now);
+}
+
+std::string changed(const std::string &input)
+{
+    return input + " changed while it was read; prepare it again once it is whole";
 }
 
 // Runs the whole input through a plotter drawing into `sink`; false on a read error.
@@ -91,12 +113,21 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
         error = "cannot read " + input + ": " + why;
         return false;
     }
+    struct stat opened;
+    if (::fstat(fileno(in.get()), &opened) != 0) {
+        error = "cannot read " + input + ": " + reason();
+        return false;
+    }
 
     Extent extent;
     Tally first;
     Plotter p = plotter(o, extent, first, 0);
     if (!pass(in.get(), p)) {
         error = "cannot read " + input + ": " + reason();
+        return false;
+    }
+    if (!unchanged(in.get(), opened)) {
+        error = changed(input);
         return false;
     }
     report.pages = pages_drawn(p);
@@ -134,6 +165,10 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
     writer.finish();
     if (writer.failed() || std::fflush(out) != 0 || std::ferror(out)) {
         error = "cannot write " + o.output_name + ": " + reason();
+        return false;
+    }
+    if (!unchanged(in.get(), opened)) {
+        error = changed(input);
         return false;
     }
 

@@ -6,10 +6,15 @@
 
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -486,6 +491,89 @@ TEST(Refusals, NothingDrawableMissingPageUnreadable)
     std::FILE *out = std::tmpfile();
     EXPECT_FALSE(prep::prepare(temp_path("does-not-exist"), out, {}, r, error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    std::fclose(out);
+}
+
+}  // namespace
+
+namespace {
+
+// An output stream whose first write runs `act`: a hook into the moment
+// the second pass starts writing.
+struct WriteHook {
+    std::function<void()> act;
+    bool done = false;
+    std::string bytes;
+};
+
+std::FILE *hooked_output(WriteHook &hook)
+{
+    cookie_io_functions_t io{};
+    io.write = [](void *cookie, const char *data, std::size_t size) -> ssize_t {
+        auto *h = static_cast<WriteHook *>(cookie);
+        if (!h->done) {
+            h->done = true;
+            h->act();
+        }
+        h->bytes.append(data, size);
+        return static_cast<ssize_t>(size);
+    };
+    std::FILE *f = fopencookie(&hook, "w", io);
+    setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
+// The input is cut, or written again at its size, or replaced, after the
+// first pass: the preparation fails and says so, instead of writing a
+// page of what was left.
+TEST(Refusal, InputThatChangesBetweenThePassesIsAFailure)
+{
+    std::string plot = "IN;SP1;PU0,0;";
+    for (int i = 0; i < 20000; ++i)
+        plot += "PD" + std::to_string(i % 1000) + "," + std::to_string(i * 7 % 1000) + ";";
+    struct Row {
+        const char *what;
+        std::function<void(const std::string &path)> change;
+    } rows[] = {
+        {"cut", [](const std::string &path) { ASSERT_EQ(truncate(path.c_str(), 24), 0); }},
+        {"written again",
+         [&](const std::string &path) {
+             std::string other = plot;
+             std::replace(other.begin(), other.end(), '7', '3');
+             // The same size, a later time.
+             struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};
+             put_file(path, other);
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+         }},
+        {"grown",
+         [](const std::string &path) {
+             std::FILE *f = std::fopen(path.c_str(), "ab");
+             std::fputs("PD0,0;", f);
+             std::fclose(f);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = put_file(temp_path("changing.hpgl"), plot);
+        WriteHook hook;
+        hook.act = [&] { row.change(path); };
+        std::FILE *out = hooked_output(hook);
+        prep::Options options;
+        prep::Report report;
+        std::string error;
+        EXPECT_FALSE(prep::prepare(path, out, options, report, error));
+        EXPECT_EQ(error, path + " changed while it was read; prepare it again once it is whole");
+        EXPECT_TRUE(hook.done) << "the second pass wrote nothing";
+        std::fclose(out);
+    }
+    // Left alone, the same plot is prepared.
+    WriteHook hook;
+    hook.act = [] {};
+    std::FILE *out = hooked_output(hook);
+    prep::Options options;
+    prep::Report report;
+    std::string error;
+    EXPECT_TRUE(prep::prepare(put_file(temp_path("changing.hpgl"), plot), out, options, report, error)) << error;
     std::fclose(out);
 }
 
