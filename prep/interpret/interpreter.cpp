@@ -20,14 +20,14 @@ void run_none(Plotter &, const Command &) {}
 constexpr CommandEntry kIgnored[] = {
     {"BP", run_none}, {"MC", run_none}, {"TR", run_none}, {"VS", run_none}, {"FS", run_none}, {"AS", run_none},
     {"EC", run_none}, {"NR", run_none}, {"QL", run_none}, {"MT", run_none}, {"RP", run_none}, {"LM", run_none},
-    {"TD", run_none}, {"IM", run_none}, {"CA", run_none}, {"CS", run_none}, {"SS", run_none}, {"SA", run_none},
-    {"AD", run_none}, {"SB", run_none}, {"FI", run_none}, {"FN", run_none}, {"CF", run_none}, {"CO", run_none},
-    {"DT", run_none}, {"DL", run_none}, {"UF", run_none}, {"KY", run_none}, {"GC", run_none}, {"GM", run_none},
-    {"GP", run_none}, {"SG", run_none}, {"AP", run_none}, {"CV", run_none}, {"DC", run_none}, {"DP", run_none},
-    {"BF", run_none}, {"CC", run_none}, {"CM", run_none}, {"DS", run_none}, {"IV", run_none}, {"SV", run_none},
-    {"WD", run_none}, {"MG", run_none}, {"OA", run_none}, {"OC", run_none}, {"OD", run_none}, {"OE", run_none},
-    {"OF", run_none}, {"OG", run_none}, {"OH", run_none}, {"OI", run_none}, {"OK", run_none}, {"OL", run_none},
-    {"OO", run_none}, {"OP", run_none}, {"OS", run_none}, {"OT", run_none}, {"OW", run_none},
+    {"TD", run_none}, {"IM", run_none}, {"CA", run_none}, {"CS", run_none}, {"SB", run_none}, {"FI", run_none},
+    {"FN", run_none}, {"CF", run_none}, {"CO", run_none}, {"DT", run_none}, {"DL", run_none}, {"UF", run_none},
+    {"KY", run_none}, {"GC", run_none}, {"GM", run_none}, {"GP", run_none}, {"SG", run_none}, {"AP", run_none},
+    {"CV", run_none}, {"DC", run_none}, {"DP", run_none}, {"BF", run_none}, {"CC", run_none}, {"CM", run_none},
+    {"DS", run_none}, {"IV", run_none}, {"SV", run_none}, {"WD", run_none}, {"MG", run_none}, {"OA", run_none},
+    {"OC", run_none}, {"OD", run_none}, {"OE", run_none}, {"OF", run_none}, {"OG", run_none}, {"OH", run_none},
+    {"OI", run_none}, {"OK", run_none}, {"OL", run_none}, {"OO", run_none}, {"OP", run_none}, {"OS", run_none},
+    {"OT", run_none}, {"OW", run_none},
 };
 
 // A PCL printer ends its pages by PCL alone and takes no PG.

@@ -1,4 +1,4 @@
-// Labels, symbols and user characters: LB BL PB LO SD SI SR DI DR DV SL ES CP SM UC.
+// Labels, symbols and user characters: LB BL PB LO SD AD SA SS SI SR DI DR DV SL ES CP SM UC.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -29,13 +29,14 @@ Cells cells(const Plotter &p)
     const LabelSettings &s = p.label;
     const Vec span = p.p2 - p.p1;
     double w = s.width * 400, h = s.height * 400;  // centimetres to plotter units
-    if (s.font_size && (s.font_points > 0 || s.font_pitch > 0)) {
+    const LabelSettings::Font &font = s.font();
+    if (s.font_size && (font.points > 0 || font.pitch > 0)) {
         // A stick font's cap height is two thirds of its point size, its
         // character a cell of 1/pitch inch less the space between.
         constexpr double kPlotterUnitsPerPoint = 1016.0 / 72;
-        if (s.font_points > 0)
-            h = s.font_points * 2 / 3 * kPlotterUnitsPerPoint;
-        w = s.font_pitch > 0 ? 1016 / (1.5 * s.font_pitch) : h * (0.187 / 0.269);
+        if (font.points > 0)
+            h = font.points * 2 / 3 * kPlotterUnitsPerPoint;
+        w = font.pitch > 0 ? 1016 / (1.5 * font.pitch) : h * (0.187 / 0.269);
     } else if (s.relative_size) {
         w = s.width * std::fabs(span.x) / 100;
         h = s.height * std::fabs(span.y) / 100;
@@ -285,15 +286,56 @@ constexpr int kRoman8 = 277;
 constexpr int kBufferPrints = 8;
 constexpr std::size_t kShortBuffer = 64;
 
-// A label's text in ISO 8859-1, from the symbol set SD selected.
-std::string latin1(const Plotter &p, const std::string &text)
+// A label's text in ISO 8859-1, from the symbol set of the font selected.
+std::string latin1(const Plotter &p, std::string_view text)
 {
-    return p.label.symbol_set == kRoman8 ? roman8_to_latin1(text) : text;
+    return p.label.font().symbol_set == kRoman8 ? roman8_to_latin1(std::string(text)) : std::string(text);
+}
+
+constexpr char kShiftOut = 0x0e, kShiftIn = 0x0f;
+
+// A label whose SO and SI select the alternate and the standard font,
+// from there on: each piece in its font, one after the other where the
+// label's origin leaves the pen after its text; elsewhere all in the font
+// of its first character.
+void label_in_fonts(Plotter &p, std::string_view text, bool drawn = true)
+{
+    LabelSettings &s = p.label;
+    if (text.find_first_of("\x0e\x0f") == std::string_view::npos) {
+        put_label(p, latin1(p, text), drawn);
+        return;
+    }
+    std::vector<std::pair<bool, std::string>> pieces;  // alternate, text
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const bool shift = i < text.size() && (text[i] == kShiftOut || text[i] == kShiftIn);
+        if (i < text.size() && !shift)
+            continue;
+        if (i > from)
+            pieces.emplace_back(s.alternate_selected, latin1(p, text.substr(from, i - from)));
+        if (shift)
+            s.alternate_selected = text[i] == kShiftOut;
+        from = i + 1;
+    }
+    const bool after = s.alternate_selected;
+    if (label_origin(s.origin, s.path).concatenates) {
+        for (const auto &[alternate, piece] : pieces) {
+            s.alternate_selected = alternate;
+            put_label(p, piece, drawn);
+        }
+    } else {
+        std::string whole;
+        for (const auto &piece : pieces)
+            whole += piece.second;
+        s.alternate_selected = pieces.empty() ? after : pieces.front().first;
+        put_label(p, whole, drawn);
+    }
+    s.alternate_selected = after;
 }
 
 void run_lb(Plotter &p, const Command &c)
 {
-    put_label(p, latin1(p, c.text));
+    label_in_fonts(p, c.text);
 }
 
 void run_bl(Plotter &p, const Command &c)
@@ -311,7 +353,7 @@ void run_pb(Plotter &p, const Command &)
     else if (on_written_page(p))
         p.tally->drop("buffered labels printed more than 8 times");
     // The pen moves on as the label would, printed or not.
-    put_label(p, latin1(p, s.buffer), drawn);
+    label_in_fonts(p, s.buffer, drawn);
 }
 
 void run_lo(Plotter &p, const Command &c)
@@ -321,21 +363,42 @@ void run_lo(Plotter &p, const Command &c)
     p.label.cr_point = p.pos;
 }
 
-void run_sd(Plotter &p, const Command &c)
+// SD or AD: pairs of a kind and a value, of which 1 the symbol set, 3 the
+// pitch, 4 the height in points are kept; the others leave the font's
+// cells as they are.
+void define_font(LabelSettings::Font &font, const Command &c)
 {
-    // Pairs of a kind and a value: 1 the symbol set, 3 the pitch, 4 the
-    // height in points.
     for (std::size_t i = 0; i + 1 < c.params.size(); i += 2) {
         const double v = c.params[i + 1];
         if (!std::isfinite(v) || v <= 0 || v > 10000)
             continue;
         if (c.params[i] == 1)
-            p.label.symbol_set = static_cast<int>(v);
+            font.symbol_set = static_cast<int>(v);
         else if (c.params[i] == 3)
-            p.label.font_pitch = v;
+            font.pitch = v;
         else if (c.params[i] == 4)
-            p.label.font_points = v;
+            font.points = v;
     }
+}
+
+void run_sd(Plotter &p, const Command &c)
+{
+    define_font(p.label.standard, c);
+}
+
+void run_ad(Plotter &p, const Command &c)
+{
+    define_font(p.label.alternate, c);
+}
+
+void run_sa(Plotter &p, const Command &)
+{
+    p.label.alternate_selected = true;
+}
+
+void run_ss(Plotter &p, const Command &)
+{
+    p.label.alternate_selected = false;
 }
 
 void run_si(Plotter &p, const Command &c)
@@ -450,9 +513,9 @@ void run_uc(Plotter &p, const Command &c)
 }
 
 constexpr CommandEntry kTable[] = {
-    {"LB", run_lb}, {"BL", run_bl}, {"PB", run_pb}, {"LO", run_lo}, {"SI", run_si},
-    {"SR", run_sr}, {"DI", run_di}, {"DR", run_dr}, {"DV", run_dv}, {"SL", run_sl},
-    {"ES", run_es}, {"CP", run_cp}, {"SM", run_sm}, {"UC", run_uc}, {"SD", run_sd},
+    {"LB", run_lb}, {"BL", run_bl}, {"PB", run_pb}, {"LO", run_lo}, {"SI", run_si}, {"SR", run_sr},
+    {"DI", run_di}, {"DR", run_dr}, {"DV", run_dv}, {"SL", run_sl}, {"ES", run_es}, {"CP", run_cp},
+    {"SM", run_sm}, {"UC", run_uc}, {"SD", run_sd}, {"AD", run_ad}, {"SA", run_sa}, {"SS", run_ss},
 };
 
 }  // namespace

@@ -37,10 +37,18 @@ struct Scaling {
 
 struct LabelSettings {
     bool relative_size = false;
-    double width = 0.187, height = 0.269;    // cm (SI) or percent of P2-P1 (SR)
-    bool font_size = true;                   // neither SI nor SR: the size of the SD font
-    double font_points = 0, font_pitch = 0;  // SD height and pitch, 0 if not given
-    int symbol_set = 0;                      // SD kind 1: 277 is Roman-8, 0 if not given
+    double width = 0.187, height = 0.269;  // cm (SI) or percent of P2-P1 (SR)
+    bool font_size = true;                 // neither SI nor SR: the size of the selected font
+    // The standard font (SD) and the alternate (AD): height and pitch, 0 if
+    // not given; kind 1, the symbol set, 277 is Roman-8, 0 if not given.
+    // SA and SO in a label select the alternate, SS and SI the standard.
+    struct Font {
+        double points = 0, pitch = 0;
+        int symbol_set = 0;
+    };
+    Font standard, alternate;
+    bool alternate_selected = false;
+    const Font &font() const { return alternate_selected ? alternate : standard; }
     bool relative_direction = false;
     double run = 1, rise = 0;                // DI, or percent of P2-P1 (DR)
     double slant = 0;                        // SL: tangent of the slant
