@@ -212,7 +212,8 @@ TEST_P(PrintedPixels, AreTheScreensAtEveryResolution)
 // on the screen: each pen's ink lies where the screen has it, within a
 // window pixel and a half, and nothing is inked beyond the window. The
 // labels hold the bytes a page's string must escape, Latin-1 letters, bytes
-// the X font has no glyph for (drawn as its default character), and run
+// the X font has no glyph for (drawn as its default character; first and
+// last in a label, where losing them moves its ink's edges), and run
 // across the window's right and bottom edges; in the default face (a
 // standard PostScript font) and in one that is not.
 struct Labelled {
@@ -222,7 +223,7 @@ struct Labelled {
 };
 
 const char kLabels[] = "IN;SP1;PA2000,15000;LBA (b) \\ c) \xe9\xdf (\x01\x02\n"
-                       "SP3;PA20000,4000;LBWorld 42\nPA29000,9000;LBMMMMMMMM\nSP1;PA8000,80;LBgjpqy gjpqy\n";
+                       "SP3;PA20000,4000;LB\x01World 42\x02\nPA29000,9000;LBMMMMMMMM\nSP1;PA8000,80;LBgjpqy gjpqy\n";
 
 const Labelled kLabelled[] = {
     {"helvetica", "", "pdf"},
@@ -275,7 +276,9 @@ TEST_P(PrintedLabels, LieWhereTheScreenHasThemAtEveryResolution)
         const double s = dpi / 96.0;
         const double near = 1.5 * s + 1;
         for (const int ink : {kRed, kBlue}) {
-            const Box want = ink_box(screen, ink), got = strong_box(page, ink);
+            // Where: any ink, as the thin strokes of a default character are
+            // faint where page pixels are large; how much: strong ink.
+            const Box want = ink_box(screen, ink), got = ink_box(page, ink), strong = strong_box(page, ink);
             ASSERT_FALSE(want.empty()) << ink;
             ASSERT_FALSE(got.empty()) << name << " at " << dpi << " dpi: no label in ink " << ink;
             EXPECT_NEAR(got.x0, (want.x0 + left) * s, near) << name << " at " << dpi << " dpi, ink " << ink;
@@ -284,10 +287,10 @@ TEST_P(PrintedLabels, LieWhereTheScreenHasThemAtEveryResolution)
             EXPECT_NEAR(got.y1 + 1, (want.y1 + 1 + top) * s, near) << name << " at " << dpi << " dpi, ink " << ink;
             // As much ink, within what smoothing and outlines change.
             const double area = want.count * s * s;
-            EXPECT_GT(got.count, area / 2) << name << " at " << dpi << " dpi, ink " << ink;
+            EXPECT_GT(strong.count, area / 2) << name << " at " << dpi << " dpi, ink " << ink;
             // Ghostscript paints every pixel a shape touches: a glyph's thin
             // strokes fill whole page pixels where they are larger.
-            EXPECT_LT(got.count, area * ((format == "ps" || eps) && dpi < 96 ? 3 : 2))
+            EXPECT_LT(strong.count, area * ((format == "ps" || eps) && dpi < 96 ? 3 : 2))
                 << name << " at " << dpi << " dpi, ink " << ink;
         }
         // Nothing beyond the window's edges, where the labels are cut.
