@@ -422,7 +422,9 @@ TEST(HpglprepSpool, StopsBeforeTheFileSystemIsFull)
     Result r;
     if (!on_small_file_system(tmp,
                               "yes 'PD1,1,' | TMPDIR=" + q(tmp) + " \"$P\" - >/dev/null; echo \"status $?\"; ls -A " +
-                                  q(tmp) + "; yes 'PD1,1,' | head -c 2000000 | TMPDIR=" + q(tmp) + " \"$P\" - | wc -c",
+                                  q(tmp) + "; yes 'PD1,1,' | head -c 2000000 | TMPDIR=" + q(tmp) +
+                                  " \"$P\" - | wc -c; yes 'PD1,1,' | head -c 3900000 | TMPDIR=" + q(tmp) +
+                                  " \"$P\" - >/dev/null 2>&1; echo \"bounded $?\"",
                               r))
         GTEST_SKIP() << "no file system of its own can be made here (unshare)";
     ASSERT_NE(r.status, 99) << r.err;
@@ -431,12 +433,15 @@ TEST(HpglprepSpool, StopsBeforeTheFileSystemIsFull)
     EXPECT_NE(r.err.find(": it would leave the file system nearly full (a spool keeps 409.6 KiB free)\n"),
               std::string::npos)
         << r.err;
-    // The status, no spool left, then the size of the smaller input's output.
+    // The status, no spool left, then the size of the smaller input's output;
+    // an input of 3.9 MB, which the 4 MiB would hold, is refused all the same,
+    // as it would leave less than the reserve.
     const std::size_t nl = r.out.find('\n');
     ASSERT_NE(nl, std::string::npos) << r.out;
-    EXPECT_EQ(lines(r.out), 2) << r.out;
+    EXPECT_EQ(lines(r.out), 3) << r.out;
     EXPECT_EQ(r.out.substr(0, nl), "status 1");
     EXPECT_GT(std::atol(r.out.c_str() + nl + 1), 0) << "the smaller input was not written: " << r.out << r.err;
+    EXPECT_NE(r.out.find("\nbounded 1\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

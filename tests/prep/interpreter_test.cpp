@@ -360,6 +360,14 @@ TEST(Shapes, ChordAnglesCoarserThanTheToleranceAreKept)
         plot.run({cmd("PA", {1000, 1000}), cmd("CI", {100, chord})});
         EXPECT_EQ(plot.sink.segments.size(), 23u);
     }
+    // An adaptive line type is drawn on the chords given, however fine, but
+    // none finer than half a degree: 720 a turn.
+    for (const double chord : {0.5, 0.1, 0.01}) {
+        SCOPED_TRACE(chord);
+        Plot plot;
+        plot.run({cmd("LT", {-2}), cmd("PA", {1000, 1000}), cmd("CI", {100, chord})});
+        EXPECT_EQ(plot.sink.segments.size(), 720u);
+    }
 }
 
 TEST(Shapes, CollinearAtIsALine)

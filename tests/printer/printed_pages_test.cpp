@@ -35,7 +35,7 @@ namespace {
 constexpr int kW = 400, kH = 260;
 constexpr int kLeft = 197, kTop = 48;
 constexpr int kDpis[] = {48, 96, 144, 288};
-constexpr int kRed = 4, kBlue = 1;
+constexpr int kRed = 4, kGreen = 2, kBlue = 1;
 
 // One user unit a window pixel, y up from the bottom row.
 #define ONE_UNIT_A_PIXEL "IN;SC0,400,0,260;"
@@ -210,20 +210,22 @@ TEST_P(PrintedPixels, AreTheScreensAtEveryResolution)
 
 // Labels are drawn from outlines on the page and from the X font's bitmaps
 // on the screen: each pen's ink lies where the screen has it, within a
-// window pixel and a half, and nothing is inked beyond the window. The
-// labels hold the bytes a page's string must escape, Latin-1 letters, bytes
-// the X font has no glyph for (drawn as its default character; first and
-// last in a label, where losing them moves its ink's edges), and run
-// across the window's right and bottom edges; in the default face (a
-// standard PostScript font) and in one that is not.
+// window pixel and a half and two page pixels, and nothing is inked beyond
+// the window. The labels hold the bytes a page's string must escape,
+// Latin-1 letters, bytes the X font has no glyph for (drawn as its default
+// character; first and last in a label, where losing them moves its ink's
+// edges), and run across the window's right and bottom edges; in the
+// default face (a standard PostScript font) and in one that is not.
 struct Labelled {
     const char *name;
     const char *font;  // the author data's font field, or ""
     const char *format;
 };
 
+// Each label in a pen of its own but for the two that run across the
+// window's edges.
 const char kLabels[] = "IN;SP1;PA2000,15000;LBA (b) \\ c) \xe9\xdf (\x01\x02\n"
-                       "SP3;PA20000,4000;LB\x01World 42\x02\nPA29000,9000;LBMMMMMMMM\nSP1;PA8000,80;LBgjpqy gjpqy\n";
+                       "SP3;PA20000,4000;LB\x01World 42\x02\nSP2;PA29000,9000;LBMMMMMMMM\nPA8000,80;LBgjpqy gjpqy\n";
 
 const Labelled kLabelled[] = {
     {"helvetica", "", "pdf"},
@@ -274,8 +276,10 @@ TEST_P(PrintedLabels, LieWhereTheScreenHasThemAtEveryResolution)
         const Image page = page_image(format, printed, dpi, 1, kW * 0.75, kH * 0.75);
         ASSERT_FALSE(page.pixels.empty()) << dpi;
         const double s = dpi / 96.0;
-        const double near = 1.5 * s + 1;
-        for (const int ink : {kRed, kBlue}) {
+        // Within a window pixel and a half, and two page pixels of the readers'
+        // own rounding of small glyphs.
+        const double near = 1.5 * s + 2;
+        for (const int ink : {kRed, kBlue, kGreen}) {
             // Where: any ink, as the thin strokes of a default character are
             // faint where page pixels are large; how much: strong ink.
             const Box want = ink_box(screen, ink), got = ink_box(page, ink), strong = strong_box(page, ink);
@@ -289,12 +293,13 @@ TEST_P(PrintedLabels, LieWhereTheScreenHasThemAtEveryResolution)
             const double area = want.count * s * s;
             EXPECT_GT(strong.count, area / 2) << name << " at " << dpi << " dpi, ink " << ink;
             // Ghostscript paints every pixel a shape touches: a glyph's thin
-            // strokes fill whole page pixels where they are larger.
-            EXPECT_LT(strong.count, area * ((format == "ps" || eps) && dpi < 96 ? 3 : 2))
+            // strokes fill whole page pixels where they are larger, one for
+            // each window pixel inked at worst.
+            EXPECT_LT(strong.count, area * ((format == "ps" || eps) && dpi < 96 ? 4 : 2))
                 << name << " at " << dpi << " dpi, ink " << ink;
         }
         // Nothing beyond the window's edges, where the labels are cut.
-        const Box all = strong_box(page, kRed);
+        const Box all = strong_box(page, kGreen);
         EXPECT_LE(all.x1 + 1, (left + kW) * s + 1) << name << " at " << dpi << " dpi";
         EXPECT_LE(all.y1 + 1, (top + kH) * s + 1) << name << " at " << dpi << " dpi";
     }
