@@ -118,6 +118,7 @@ TEST(PlotPaths, PrepareReadsAPipe)
     } rows[] = {
         {"shell's pipe", "\"$V\" --prepare --print @pdf <(cat " + q(plot) + ")"},
         {"named pipe", "cat " + q(plot) + " >" + q(named) + " & \"$V\" --prepare --print @pdf " + q(named)},
+        {"shell's pipe by --file", "\"$V\" --prepare --print @pdf --file <(cat " + q(plot) + ")"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);

@@ -122,6 +122,18 @@ void prepare_plots(Viewer &v)
             // A file of any name, as File > Open shows it.
             v.plot_names.push_back(path.substr(path.rfind('/') + 1));
             std::string why;
+            // A pipe (the shell's <(...)) is read once for the preparer, as
+            // one given as author data is, when its name can be one.
+            struct stat st;
+            if (o.preparation != Preparation::never && stat(path.c_str(), &st) == 0 && files::is_pipe(st.st_mode) &&
+                path.find(';') == std::string::npos && path[0] != '!') {
+                author = path;
+                if (!spool_pipe(&author, &why)) {
+                    std::fprintf(stderr, "hpglview: %s\n", why.c_str());
+                    all_open = false;
+                }
+                continue;
+            }
             author = author_for_file(path, &why);
             if (!why.empty()) {
                 std::fprintf(stderr, "hpglview: %s\n", why.c_str());
