@@ -51,6 +51,19 @@ bool unchanged(std::FILE *in, const struct stat &opened)
     return ::fstat(fileno(in), &now) == 0 && same_state(opened, now);
 }
 
+// What the first pass found malformed, for a plot that drew nothing: the
+// reason may lie there (a label cut at its length limit), so the message
+// names the first such place and how many more there are.
+std::string first_malformed(const Tally &t)
+{
+    if (t.places().empty())
+        return "";
+    const auto &[offset, what] = t.places().front();
+    const long more = static_cast<long>(t.places().size()) - 1 + t.unlisted_places();
+    return "; malformed at byte " + std::to_string(offset) + ": " + what +
+           (more > 0 ? " (and " + std::to_string(more) + (more == 1 ? " more place)" : " more places)") : "");
+}
+
 std::string changed(const std::string &input)
 {
     return input + " changed while it was read; prepare it again once it is whole";
@@ -137,7 +150,7 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
         return false;
     }
     if (report.pages == 0 || extent.box().empty()) {
-        error = input + " holds nothing drawable";
+        error = input + " holds nothing drawable" + first_malformed(first);
         return false;
     }
     if (std::fseek(in.get(), 0, SEEK_SET) != 0) {

@@ -473,6 +473,13 @@ TEST(Refusals, NothingDrawableMissingPageUnreadable)
         {"no drawing", "IN;SP1;PU10,10;", 1, " holds nothing drawable"},
         {"only pen 0", "IN;SP0;PD10,10;", 1, " holds nothing drawable"},
         {"empty", "", 1, " holds nothing drawable"},
+        // What drew nothing is named: the label's letter lies beyond the
+        // longest label kept, after 40,000 carriage returns.
+        {"label cut at its limit", "IN;SP1;PA0,0;LB" + std::string(40000, '\r') + "A\3;", 1,
+         " holds nothing drawable; malformed at byte 13: text longer than 32768 bytes: the rest dropped"},
+        {"two malformed places", "IN;SP1;PA0,0;LB" + std::string(40000, '\r') + "A\3;PA1,;", 1,
+         " holds nothing drawable; malformed at byte 13: text longer than 32768 bytes: the rest dropped (and 1 more "
+         "place)"},
         {"no such page", "IN;PD1,1;PG;PD2,2;", 3, " has 2 pages, not 3"},
     };
     for (const Case &k : cases) {
