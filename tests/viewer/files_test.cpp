@@ -256,10 +256,20 @@ TEST(OutputPaths, WrittenInPlaceHoldsOnePageOfEachFileFormat)
             shell("\"$V\" --print " + q(row.path) + " --format " + row.format + " " + q(plot) + " " + q(plot));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "hpglview: " + row.path + " is written in place and holds one page of " + row.name +
-                             ", and there are 2 plots; print into a file (see hpglview --help)\n");
+                             ", and the print has 2 pages; print into a file (see hpglview --help)\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(names_in(folder), (std::vector<std::string>{"held-pipe", "null-link"}));
     }
+    // So do the pages of one prepared plot of two.
+    const std::string two_pages = xenv::write_file("in-place-pages.hpgl", "IN;SP1;PD1000,1000;PG;SP2;PD0,1000;");
+    const Outcome pages = shell("\"$V\" --prepare --print " + q(device) + " --format svg " + q(two_pages));
+    EXPECT_EQ(pages.status, 1);
+    EXPECT_NE(pages.err.find("hpglview: " + device +
+                             " is written in place and holds one page of SVG, and the print has 2 pages; print into a "
+                             "file\n"),
+              std::string::npos)
+        << pages.err;
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"held-pipe", "null-link"}));
     // One page goes there, and a PDF holds every page.
     Outcome r = shell("\"$V\" --print " + q(device) + " --format svg " + q(plot));
     EXPECT_EQ(r.status, 0) << r.err;

@@ -70,8 +70,8 @@ std::string pages_beyond_output(const PrintJob &job, int pages)
     if (target.descriptor < 0 && !target.in_place)
         return "";
     const char *name = job.format == PrintFormat::png ? "PNG" : job.format == PrintFormat::svg ? "SVG" : "EPS";
-    return job.path + " is written in place and holds one page of " + name + ", and there are " +
-           std::to_string(pages) + " plots; print into a file";
+    return job.path + " is written in place and holds one page of " + name + ", and the print has " +
+           std::to_string(pages) + " pages; print into a file";
 }
 
 std::string print_unwritable(const PrintJob &job, int pages)
