@@ -5,13 +5,21 @@
 // longer axis as the server counts them, each segment's dashes starting
 // anew. Glyphs are their outlines filled by cairo once per glyph and
 // then copied where each character goes.
+//
+// A page whose image would be larger than kBandBytes is drawn in bands of
+// rows: its drawing is recorded as it comes into a temporary file, which
+// is drawn again into each band, so that the memory a page takes does not
+// grow with its resolution.
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -22,6 +30,12 @@
 
 namespace {
 
+// The most bytes of a page's image held at once.
+constexpr std::size_t kBandBytes = std::size_t{16} << 20;
+
+// What a recorded page holds: each drawing call, tagged.
+enum Record : char { begin_path_record = 'B', segment_record = 'S', pixel_record = 'X', text_record = 'T' };
+
 struct GlyphImage {
     int left = 0, top = 0, width = 0, height = 0;  // from the origin, page pixels
     std::vector<std::uint8_t> coverage;
@@ -31,6 +45,12 @@ struct GlyphImage {
 
 class PngWriter : public PageWriter {
 public:
+    ~PngWriter() override
+    {
+        if (record_)
+            std::fclose(record_);
+    }
+
     void begin_file(files::OutputFile *out) override { out_ = out; }
 
     void begin_page(const PageFrame &f) override
@@ -41,8 +61,24 @@ public:
         // A page too large to hold is a failure of this page, not of the
         // program.
         drawing_ = false;
+        const std::size_t row_bytes = static_cast<std::size_t>(width_) * 3;
+        band_rows_ = static_cast<int>(std::clamp<std::size_t>(kBandBytes / row_bytes, 1, height_));
+        if (record_)
+            std::fclose(record_);
+        record_ = nullptr;
+        recording_ = band_rows_ < height_;
+        if (recording_) {
+            record_ = std::tmpfile();
+            if (!record_) {
+                if (out_)
+                    out_->fail(errno);
+                if (error_.empty())
+                    error_ = std::string("cannot keep the page aside: ") + std::strerror(errno);
+                return;
+            }
+        }
         try {
-            image_.assign(static_cast<std::size_t>(width_) * height_ * 3, 0xff);
+            image_.assign(row_bytes * band_rows_, 0xff);
         } catch (const std::bad_alloc &) {
             image_ = {};
             if (error_.empty())
@@ -66,6 +102,7 @@ public:
         clip_x1_ = std::clamp(past(f.x1), 0, width_);
         clip_y1_ = std::clamp(past(f.y1), 0, height_);
         thin_ = scale_ < 1.5;
+        set_band(0);
         if (glyph_scale_ != scale_) {
             glyphs_.clear();
             glyph_scale_ = scale_;
@@ -73,6 +110,19 @@ public:
     }
 
     void begin_path(const StrokeStyle &style) override
+    {
+        if (recording_) {
+            put_record(begin_path_record);
+            put_value(style.colour);
+            put_value(style.dashed);
+            put_value(style.dash_offset);
+            put_value(style.dashes.size());
+            for (const double d : style.dashes)
+                put_value(d);
+        }
+        use_style(style);
+    }
+    void use_style(const StrokeStyle &style)
     {
         style_ = style;
         rgb_ = rgb(style.colour);
@@ -84,6 +134,21 @@ public:
     void segment(const Segment &seg) override
     {
         if (!drawing_)
+            return;
+        if (recording_) {
+            put_record(segment_record);
+            put_value(seg);
+            return;
+        }
+        draw_segment(seg);
+    }
+    void draw_segment(const Segment &seg)
+    {
+        // A segment wholly above or below the rows drawn into is passed
+        // over (a band of a page drawn in bands).
+        const double top = (std::min(seg.y1, seg.y2) - 1.0) * scale_,
+                     bottom = (std::max(seg.y1, seg.y2) + 2.0) * scale_;
+        if (bottom < row_lo_ || top > row_hi_)
             return;
         if (thin_) {
             thin_segment(seg);
@@ -99,6 +164,17 @@ public:
     {
         if (!drawing_)
             return;
+        if (recording_) {
+            put_record(pixel_record);
+            put_value(x);
+            put_value(y);
+            put_value(colour);
+            return;
+        }
+        draw_pixel(x, y, colour);
+    }
+    void draw_pixel(int x, int y, const Colour &colour)
+    {
         const auto c = rgb(colour);
         int px0 = static_cast<int>(std::ceil(x * scale_ - 0.5)),
             px1 = static_cast<int>(std::ceil((x + 1) * scale_ - 0.5));
@@ -121,6 +197,28 @@ public:
     {
         if (!drawing_)
             return;
+        if (recording_) {
+            put_record(text_record);
+            put_value(&font);
+            put_value(x);
+            put_value(y);
+            put_value(colour);
+            put_value(n);
+            if (record_ && std::fwrite(chars, 1, static_cast<std::size_t>(n), record_) != static_cast<std::size_t>(n))
+                record_failed(errno);
+            return;
+        }
+        draw_text(font, x, y, chars, n, colour);
+    }
+    void draw_text(const PrinterFont &font, int x, int y, const unsigned char *chars, int n, const Colour &colour)
+    {
+        double top = 0, bottom = 0;
+        for (int i = 0; i < n; ++i) {
+            top = std::min(top, font.shapes[chars[i]].top);
+            bottom = std::max(bottom, font.shapes[chars[i]].bottom);
+        }
+        if ((y + bottom + 2.0) * scale_ < row_lo_ || (y + top - 2.0) * scale_ > row_hi_)
+            return;
         const auto c = rgb(colour);
         const int oy = static_cast<int>(std::lround(y * scale_));
         int pen = x;
@@ -142,10 +240,25 @@ public:
         drawing_ = false;
         PngStream png;
         bool good = png.start(out_, width_, height_);
-        for (int row = 0; good && row < height_; ++row)
-            good = png.write_row(&image_[static_cast<std::size_t>(row) * width_ * 3]);
+        if (recording_ && good && (std::fflush(record_) != 0 || !error_.empty())) {
+            record_failed(errno);
+            good = false;
+        }
+        for (int band = 0; good && band < height_; band += band_rows_) {
+            if (recording_) {
+                set_band(band);
+                good = replay();
+            }
+            const int rows = std::min(band_rows_, height_ - band);
+            for (int row = 0; good && row < rows; ++row)
+                good = png.write_row(&image_[static_cast<std::size_t>(row) * width_ * 3]);
+        }
         if (good)
             good = png.finish();
+        if (record_)
+            std::fclose(record_);
+        record_ = nullptr;
+        recording_ = false;
         if (!good && error_.empty())
             error_ = png.error();
         image_.clear();
@@ -158,6 +271,97 @@ public:
 private:
     using Rgb = std::array<std::uint8_t, 3>;
 
+    // The band of rows from `first` is the image held, white.
+    void set_band(int first)
+    {
+        band0_ = first;
+        row_lo_ = std::max(clip_y0_, first);
+        row_hi_ = std::min(clip_y1_, first + band_rows_);
+        std::fill(image_.begin(), image_.end(), std::uint8_t{0xff});
+    }
+
+    void record_failed(int errno_value)
+    {
+        if (out_)
+            out_->fail(errno_value);
+        if (error_.empty())
+            error_ = std::string("cannot keep the page aside: ") + std::strerror(errno_value ? errno_value : EIO);
+    }
+    void put_record(Record r) { put_value(r); }
+    template <class T>
+    void put_value(const T &v)
+    {
+        if (record_ && std::fwrite(&v, sizeof v, 1, record_) != 1)
+            record_failed(errno);
+    }
+    template <class T>
+    bool get_value(T *v)
+    {
+        return std::fread(v, sizeof *v, 1, record_) == 1;
+    }
+
+    // Draws the recorded page into the band held.
+    bool replay()
+    {
+        std::rewind(record_);
+        Record r;
+        StrokeStyle style;
+        std::vector<unsigned char> chars;
+        while (get_value(&r)) {
+            bool whole = true;
+            switch (r) {
+            case begin_path_record: {
+                std::size_t n = 0;
+                whole = get_value(&style.colour) && get_value(&style.dashed) && get_value(&style.dash_offset) &&
+                        get_value(&n) && n < 4096;
+                style.dashes.assign(whole ? n : 0, 0.0);
+                for (double &d : style.dashes)
+                    whole = whole && get_value(&d);
+                if (whole)
+                    use_style(style);
+                break;
+            }
+            case segment_record: {
+                Segment seg;
+                whole = get_value(&seg);
+                if (whole)
+                    draw_segment(seg);
+                break;
+            }
+            case pixel_record: {
+                int x = 0, y = 0;
+                Colour c;
+                whole = get_value(&x) && get_value(&y) && get_value(&c);
+                if (whole)
+                    draw_pixel(x, y, c);
+                break;
+            }
+            case text_record: {
+                const PrinterFont *font = nullptr;
+                int x = 0, y = 0, n = 0;
+                Colour c;
+                whole = get_value(&font) && get_value(&x) && get_value(&y) && get_value(&c) && get_value(&n) && n >= 0;
+                if (whole) {
+                    chars.resize(static_cast<std::size_t>(n));
+                    whole = std::fread(chars.data(), 1, chars.size(), record_) == chars.size();
+                }
+                if (whole)
+                    draw_text(*font, x, y, chars.data(), n, c);
+                break;
+            }
+            default:
+                whole = false;
+            }
+            if (!whole)
+                break;
+        }
+        if (std::ferror(record_) || !std::feof(record_)) {
+            record_failed(EIO);
+            return false;
+        }
+        return true;
+    }
+
     static Rgb rgb(const Colour &c)
     {
         const auto byte = [](double v) {
@@ -168,9 +372,9 @@ private:
 
     void put(int x, int y, const Rgb &c)
     {
-        if (x < clip_x0_ || x >= clip_x1_ || y < clip_y0_ || y >= clip_y1_)
+        if (x < clip_x0_ || x >= clip_x1_ || y < row_lo_ || y >= row_hi_)
             return;
-        std::uint8_t *p = &image_[(static_cast<std::size_t>(y) * width_ + x) * 3];
+        std::uint8_t *p = &image_[(static_cast<std::size_t>(y - band0_) * width_ + x) * 3];
         p[0] = c[0];
         p[1] = c[1];
         p[2] = c[2];
@@ -225,8 +429,8 @@ private:
             top = std::min(top, py[k]);
             bottom = std::max(bottom, py[k]);
         }
-        const int r0 = std::max(clip_y0_, static_cast<int>(std::ceil(top - 0.5)));
-        const int r1 = std::min(clip_y1_, static_cast<int>(std::ceil(bottom - 0.5)));
+        const int r0 = std::max(row_lo_, static_cast<int>(std::ceil(top - 0.5)));
+        const int r1 = std::min(row_hi_, static_cast<int>(std::ceil(bottom - 0.5)));
         for (int row = r0; row < r1; ++row) {
             const double yc = row + 0.5;
             double xl = 1e300, xr = -1e300;
@@ -243,7 +447,7 @@ private:
                 continue;
             const int c0 = std::max(clip_x0_, static_cast<int>(std::ceil(xl - 0.5)));
             const int c1 = std::min(clip_x1_, static_cast<int>(std::ceil(xr - 0.5)));
-            std::uint8_t *p = &image_[(static_cast<std::size_t>(row) * width_ + c0) * 3];
+            std::uint8_t *p = &image_[(static_cast<std::size_t>(row - band0_) * width_ + c0) * 3];
             for (int col = c0; col < c1; ++col, p += 3) {
                 p[0] = rgb_[0];
                 p[1] = rgb_[1];
@@ -317,7 +521,7 @@ private:
 
     void put_long(long long x, long long y)
     {
-        if (x >= clip_x0_ && x < clip_x1_ && y >= clip_y0_ && y < clip_y1_)
+        if (x >= clip_x0_ && x < clip_x1_ && y >= row_lo_ && y < row_hi_)
             put(static_cast<int>(x), static_cast<int>(y), rgb_);
     }
 
@@ -386,13 +590,13 @@ private:
     void blend(const GlyphImage &g, int ox, int oy, const Rgb &c)
     {
         const int x0 = std::max(clip_x0_, ox + g.left), x1 = std::min(clip_x1_, ox + g.left + g.width);
-        const int y0 = std::max(clip_y0_, oy + g.top), y1 = std::min(clip_y1_, oy + g.top + g.height);
+        const int y0 = std::max(row_lo_, oy + g.top), y1 = std::min(row_hi_, oy + g.top + g.height);
         for (int y = y0; y < y1; ++y) {
             const auto [first, past] = g.ink[static_cast<std::size_t>(y - oy - g.top)];
             const int from = std::max(x0, ox + g.left + first), to = std::min(x1, ox + g.left + past);
             const std::uint8_t *a =
                 &g.coverage[static_cast<std::size_t>(y - oy - g.top) * g.width + (from - ox - g.left)];
-            std::uint8_t *p = &image_[(static_cast<std::size_t>(y) * width_ + from) * 3];
+            std::uint8_t *p = &image_[(static_cast<std::size_t>(y - band0_) * width_ + from) * 3];
             for (int x = from; x < to; ++x, ++a, p += 3) {
                 if (!*a)
                     continue;
@@ -407,7 +611,12 @@ private:
     int width_ = 0, height_ = 0;
     int clip_x0_ = 0, clip_y0_ = 0, clip_x1_ = 0, clip_y1_ = 0;
     bool thin_ = true;
-    bool drawing_ = false;  // the page's image is held
+    bool drawing_ = false;         // the page's image is held
+    int band_rows_ = 0;            // rows of the image held
+    int band0_ = 0;                // the first row held
+    int row_lo_ = 0, row_hi_ = 0;  // the rows drawn into: the band's inside the window's
+    bool recording_ = false;       // the page is drawn in bands from a record of it
+    std::FILE *record_ = nullptr;
     std::vector<std::uint8_t> image_;
     StrokeStyle style_;
     Rgb rgb_{};
