@@ -83,6 +83,28 @@ TEST(HpglprepInput, NoPlainFileIsNamedAsSuch)
     }
 }
 
+// A plot cut by another program while hpglprep reads it is an error, not a
+// page of what was left. The cut comes once the output has begun: the
+// program's standard output is a pipe read only after the cut, and its
+// output (about 1 MB) is far more than the pipe holds, so it is still
+// writing then.
+TEST(HpglprepInput, PlotCutWhileItIsReadIsAFailure)
+{
+    std::string plot = "IN;SP1;PU0,0;";
+    for (int i = 0; i < 100000; ++i)
+        plot += "PD" + std::to_string(i % 1000) + "," + std::to_string(i * 7 % 1000) + ";";
+    const std::string path = write_file("cut.hpgl", plot);
+    const Result r =
+        shell("{ \"$P\" " + q(path) + "; echo \"status $?\" >&2; } | { head -c1 >/dev/null; truncate -s 24 " + q(path) +
+              "; cat >/dev/null; }");
+    EXPECT_EQ(r.err, "hpglprep: " + path + " changed while it was read; prepare it again once it is whole\nstatus 1\n");
+    // Left alone, the same plot is prepared.
+    const std::string out = dir() + "/cut-out.hpgl";
+    put_file(path, plot);
+    const Result left_alone = shell("\"$P\" -o " + q(out) + " " + q(path));
+    EXPECT_EQ(left_alone.status, 0) << left_alone.err;
+}
+
 // The output -o or --colors names the plot read, by any name: refused as
 // bad usage, and the plot stays as it was.
 TEST(HpglprepOutput, OntoTheInputIsRefused)
