@@ -19,6 +19,11 @@ Widget show_message(Widget parent, const char *name, bool is_error, const char *
 // adds what OK does.
 Widget make_file_dialog(Widget parent, const char *name, const char *title, const char *ok_label, const char *pattern);
 
+// Makes the file selection dialog list plot files only (.plt, .hpgl,
+// .hpg, .hp, .pcl, in any case) unless its toggle "All files", which this
+// adds, is set.
+void list_plot_files(Widget dialog);
+
 // The file selection dialog's chosen file, from its callback data.
 std::string chosen_file(XtPointer call);
 

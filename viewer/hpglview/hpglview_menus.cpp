@@ -21,6 +21,7 @@
 #include "hpglview_prepare.h"
 #include "hpglview_print_dialog.h"
 #include "hpglview_sources.h"
+#include "hpglview_watch.h"
 #include "hpglview_window.h"
 
 namespace viewer {
@@ -53,6 +54,7 @@ void on_open_chosen(Widget dialog, XtPointer client, XtPointer call)
     update_title(v);
     // A fitted view stays fitted with the plot it gained.
     fit_to_view(v);
+    watch_plots(v);
     scroll_to_plot(v, v.plots.size() - 1);
 }
 
@@ -61,6 +63,7 @@ void on_open(Widget, XtPointer client, XtPointer)
     Viewer &v = viewer_of(client);
     if (!v.open_dialog) {
         v.open_dialog = make_file_dialog(v.shell, "open_dialog", "Open plot", "Open", "*");
+        list_plot_files(v.open_dialog);
         XtAddCallback(v.open_dialog, XmNokCallback, on_open_chosen, &v);
     }
     XtManageChild(v.open_dialog);
@@ -116,6 +119,13 @@ void reload_plots(Viewer &v)
 void on_reload(Widget, XtPointer client, XtPointer)
 {
     reload_plots(viewer_of(client));
+}
+
+void on_close(Widget, XtPointer client, XtPointer)
+{
+    Viewer &v = viewer_of(client);
+    if (Plot *p = plot_in_view(v))
+        close_plot(v, *p);
 }
 
 void on_print(Widget, XtPointer client, XtPointer)
@@ -199,6 +209,16 @@ void on_prepare(Widget w, XtPointer client, XtPointer)
     show_preparation(v);
 }
 
+void on_watch(Widget, XtPointer client, XtPointer call)
+{
+    set_watching(viewer_of(client), toggled_on(call));
+}
+
+bool watching(const Viewer &v)
+{
+    return v.watching;
+}
+
 bool preparing_automatically(const Viewer &v)
 {
     return v.options.preparation == Preparation::automatic;
@@ -248,6 +268,7 @@ constexpr MenuItem kFileMenu[] = {
     {"open", "Open...", "Ctrl<Key>o", "Ctrl+O", 'O', on_open},
     {"reload", "Reload", "Ctrl<Key>r", "Ctrl+R", 'R', on_reload},
     {"print", "Print...", "Ctrl<Key>p", "Ctrl+P", 'P', on_print},
+    {"close", "Close", "Ctrl<Key>w", "Ctrl+W", 'C', on_close},
     {"separator", nullptr, nullptr, nullptr, 0, nullptr},
     {"quit", "Quit", "Ctrl<Key>q", "Ctrl+Q", 'Q', on_quit},
 };
@@ -258,6 +279,7 @@ constexpr MenuItem kViewMenu[] = {
     {"fit", "Fit page", "Ctrl<Key>0", "Ctrl+0", 'F', on_fit_page},
     {"fit_width", "Fit width", "Ctrl<Key>9", "Ctrl+9, W", 'W', on_fit_width},
     {"captions", "Captions", nullptr, nullptr, 'C', on_captions, captioned},
+    {"watch", "Watch files", nullptr, nullptr, 'W', on_watch, watching},
     {"separator", nullptr, nullptr, nullptr, 0, nullptr},
     {"next_page", "Next page", nullptr, "N", 'N', on_next_page},
     {"previous_page", "Previous page", nullptr, "P", 'v', on_previous_page},
@@ -312,6 +334,11 @@ void add_menu(Viewer &v, Widget bar, const char *name, const char *label, char m
 }
 
 }  // namespace
+
+void reload(Viewer &v)
+{
+    reload_plots(v);
+}
 
 Widget build_menu_bar(Viewer &v, Widget main_window)
 {

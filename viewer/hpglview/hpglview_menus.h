@@ -13,6 +13,9 @@ namespace viewer {
 // window, each with its accelerator, and the toggle Prepare plots).
 Widget build_menu_bar(Viewer &v, Widget main_window);
 
+// File > Reload: every plot read again and drawn on clean windows.
+void reload(Viewer &v);
+
 // File > Open's dialog opens once the window shows, for a window started
 // without a plot.
 void open_when_shown(Viewer &v);

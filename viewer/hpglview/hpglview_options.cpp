@@ -91,6 +91,7 @@ struct AppResources {
     String plot_size;
     String paper;
     String prepare_plots;
+    Boolean watch_files;
 };
 
 XtResource kResources[] = {
@@ -100,6 +101,9 @@ XtResource kResources[] = {
      offsetof(AppResources, paper), const_cast<char *>(XtRString), const_cast<char *>("a4")},
     {const_cast<char *>("preparePlots"), const_cast<char *>("PreparePlots"), const_cast<char *>(XtRString),
      sizeof(String), offsetof(AppResources, prepare_plots), const_cast<char *>(XtRString), nullptr},
+    {const_cast<char *>("watchFiles"), const_cast<char *>("WatchFiles"), const_cast<char *>(XtRBoolean),
+     sizeof(Boolean), offsetof(AppResources, watch_files), const_cast<char *>(XtRImmediate),
+     reinterpret_cast<XtPointer>(True)},
 };
 
 bool parse_int(const std::string &text, int low, int high, int *value)
@@ -338,13 +342,14 @@ std::string usage_text()
             print_format_names("", " or ") +
             ".\n"
             "Resources of the class Hpglview: plotSize (as --size), paper (as --paper),\n"
-            "preparePlots (automatic, always or never),\n"
+            "preparePlots (automatic, always or never), watchFiles (true or false),\n"
             "and the colours and fonts of the window's own widgets.\n"
             "Without an X display, --print and --snapshot run on a private Xvfb.\n"
-            "In the window: File > Open... (Ctrl+O), Reload (Ctrl+R), Print... (Ctrl+P),\n"
-            "Quit (Ctrl+Q, q); View > Zoom in (Ctrl++, +), Zoom out (Ctrl+-, -),\n"
+            "In the window: File > Open... (Ctrl+O), Reload (Ctrl+R, r), Print... (Ctrl+P),\n"
+            "Close (Ctrl+W), Quit (Ctrl+Q, q); a drag pans, Shift and a drag zooms to\n"
+            "the rectangle; View > Zoom in (Ctrl++, +), Zoom out (Ctrl+-, -),\n"
             "Fit page (Ctrl+0), Fit width (Ctrl+9, w): the view, fitted unless a size\n"
-            "is given, follows the window until a zoom; Captions,\n"
+            "is given, follows the window until a zoom; Captions, Watch files,\n"
             "Next page (n, Page Down at a page's end), Previous page (p, Page Up at\n"
             "its top), and one of: Prepare plots the module does not read (default),\n"
             "Prepare every plot (--prepare), Prepare no plot (--raw).\n";
@@ -456,6 +461,7 @@ void apply_resources(Widget shell, Options *o)
             std::fprintf(stderr, "hpglview: the resource plotSize wants WIDTHxHEIGHT, not \"%s\"; using %dx%d\n",
                          r.plot_size, o->width, o->height);
     }
+    o->watch = r.watch_files;
     if (!o->preparation_given && r.prepare_plots) {
         const std::string value = r.prepare_plots;
         if (value == "automatic")

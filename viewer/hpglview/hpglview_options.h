@@ -36,6 +36,7 @@ struct Options {
     // when it holds what the module does not read, every plot, or none.
     Preparation preparation = Preparation::automatic;
     bool preparation_given = false;  // by --prepare or --raw, else the preparePlots resource
+    bool watch = true;               // the window reads the plots again when their files change (resource watchFiles)
     int page = 0;                    // --page N: the page of every plot; 0: all (printing), the first (window)
     std::vector<std::string> author_data;
     // For each author data: the path of --file it shows, or "" for author

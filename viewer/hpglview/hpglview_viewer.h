@@ -96,7 +96,26 @@ struct Viewer {
     int shell_width = 0, shell_height = 0;  // the shell's size the plots were last fitted to
     bool mapped = false;                    // the shell has been mapped
     int recreations = 0;                    // times the windows were created again
-    bool user_title = false;                // the title is the user's, not the plots' names
+    // Watching the plots' files (View > Watch files): the inotify
+    // descriptor and its input, the reload waiting for the changes to
+    // settle, and the changes read so far.
+    // A drag over the view: the left or middle button pans it, the left
+    // with Shift draws the rectangle to zoom to. Where it began, in the
+    // view and on the screen, the scroll bars' values then, and where the
+    // rectangle's far corner is.
+    struct Drag {
+        enum Kind { none, pan, zoom } kind = none;
+        int x = 0, y = 0, root_x = 0, root_y = 0;
+        int across = 0, down = 0;
+        int to_x = 0, to_y = 0;
+        bool drawn = false;
+    } drag;
+    bool watching = true;
+    int watch_fd = -1;
+    XtInputId watch_input = 0;
+    XtIntervalId watch_timer = 0;
+    long watch_events = 0;
+    bool user_title = false;  // the title is the user's, not the plots' names
     bool quit = false;
 };
 

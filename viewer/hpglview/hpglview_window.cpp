@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "hpglview_fit_to_window.h"
 #include "hpglview_icon.h"
@@ -21,6 +22,7 @@
 #include "hpglview_module_calls.h"
 #include "hpglview_preparation.h"
 #include "hpglview_prepare.h"
+#include "hpglview_watch.h"
 
 namespace viewer {
 
@@ -28,6 +30,8 @@ namespace {
 
 void on_first_map_names(Widget w, XtPointer client, XEvent *event, Boolean *);
 bool page_by(Viewer &v, int by);
+void move_bar(Widget bar, int delta, int to_end);
+void view_size(const Viewer &v, Dimension *w, Dimension *h);
 
 constexpr int kMinSize = 16, kMaxSize = 16000;  // of a window, pixels
 constexpr int kLine = 48;                       // one step of the arrow keys and the wheel, pixels
@@ -70,6 +74,11 @@ bool plain_key(Viewer &v, KeySym key, KeySym shifted)
 {
     if (key == XK_q) {
         v.quit = true;
+        return true;
+    }
+    // r reloads, as Ctrl+R does.
+    if (key == XK_r) {
+        reload(v);
         return true;
     }
     // w fits the view's width.
@@ -212,12 +221,114 @@ bool wheel(Viewer &v, const XButtonEvent &e)
 // The wheel, the scrolling keys and the zoom keys, anywhere over the
 // plots. What is handled here goes no further: the arrow keys do not also
 // move the keyboard focus from plot to plot.
+int bar_value(Widget bar)
+{
+    int value = 0;
+    if (bar)
+        XtVaGetValues(bar, XmNvalue, &value, nullptr);
+    return value;
+}
+
+void bars(const Viewer &v, Widget *horizontal, Widget *vertical)
+{
+    XtVaGetValues(v.scrolled, XmNhorizontalScrollBar, horizontal, XmNverticalScrollBar, vertical, nullptr);
+}
+
+// The zoom rectangle, drawn and drawn again to take it away, over the
+// plots in the view.
+void draw_zoom_rectangle(Viewer &v)
+{
+    Widget clip = nullptr;
+    XtVaGetValues(v.scrolled, XmNclipWindow, &clip, nullptr);
+    if (!clip || !XtIsRealized(clip))
+        return;
+    XGCValues values;
+    values.function = GXxor;
+    values.foreground = BlackPixelOfScreen(XtScreen(clip)) ^ WhitePixelOfScreen(XtScreen(clip));
+    values.subwindow_mode = IncludeInferiors;
+    values.line_style = LineOnOffDash;
+    GC gc = XCreateGC(v.dpy, XtWindow(clip), GCFunction | GCForeground | GCSubwindowMode | GCLineStyle, &values);
+    const Viewer::Drag &d = v.drag;
+    XDrawRectangle(v.dpy, XtWindow(clip), gc, std::min(d.x, d.to_x), std::min(d.y, d.to_y),
+                   static_cast<unsigned>(std::abs(d.to_x - d.x)), static_cast<unsigned>(std::abs(d.to_y - d.y)));
+    XFreeGC(v.dpy, gc);
+}
+
+// The view zoomed so that the rectangle dragged fills it, its centre at
+// the view's centre; a rectangle of a few pixels does nothing.
+void zoom_to_rectangle(Viewer &v)
+{
+    const Viewer::Drag &d = v.drag;
+    const int w = std::abs(d.to_x - d.x), h = std::abs(d.to_y - d.y);
+    if (w < 4 || h < 4)
+        return;
+    Dimension view_w = 0, view_h = 0;
+    view_size(v, &view_w, &view_h);
+    const int cx = (d.x + d.to_x) / 2, cy = (d.y + d.to_y) / 2;
+    set_fit(v, false);
+    zoom_at(v, v.zoom * std::min(static_cast<double>(view_w) / w, static_cast<double>(view_h) / h), cx, cy);
+    Widget horizontal = nullptr, vertical = nullptr;
+    bars(v, &horizontal, &vertical);
+    move_bar(horizontal, cx - view_w / 2, 0);
+    move_bar(vertical, cy - view_h / 2, 0);
+}
+
+// A drag: pressed, moved, released.
+bool drag(Viewer &v, XEvent *event)
+{
+    Viewer::Drag &d = v.drag;
+    if (event->type == ButtonPress) {
+        const XButtonEvent &e = event->xbutton;
+        const bool shift = e.state & ShiftMask;
+        if (!(e.button == Button2 || e.button == Button1) || !pointer_in_view(v, e, &d.x, &d.y))
+            return false;
+        d.kind = e.button == Button1 && shift ? Viewer::Drag::zoom : Viewer::Drag::pan;
+        d.root_x = e.x_root;
+        d.root_y = e.y_root;
+        d.to_x = d.x;
+        d.to_y = d.y;
+        d.drawn = false;
+        Widget horizontal = nullptr, vertical = nullptr;
+        bars(v, &horizontal, &vertical);
+        d.across = bar_value(horizontal);
+        d.down = bar_value(vertical);
+        return d.kind == Viewer::Drag::zoom;  // a click on a plot still gives it the focus
+    }
+    if (d.kind == Viewer::Drag::none)
+        return false;
+    const int root_x = event->type == MotionNotify ? event->xmotion.x_root : event->xbutton.x_root;
+    const int root_y = event->type == MotionNotify ? event->xmotion.y_root : event->xbutton.y_root;
+    if (d.kind == Viewer::Drag::pan) {
+        Widget horizontal = nullptr, vertical = nullptr;
+        bars(v, &horizontal, &vertical);
+        move_bar(horizontal, d.across + d.root_x - root_x - bar_value(horizontal), 0);
+        move_bar(vertical, d.down + d.root_y - root_y - bar_value(vertical), 0);
+    } else {
+        if (d.drawn)
+            draw_zoom_rectangle(v);
+        d.to_x = d.x + root_x - d.root_x;
+        d.to_y = d.y + root_y - d.root_y;
+        d.drawn = event->type == MotionNotify;
+        if (d.drawn)
+            draw_zoom_rectangle(v);
+    }
+    if (event->type == ButtonRelease) {
+        const bool zoom = d.kind == Viewer::Drag::zoom;
+        d.kind = Viewer::Drag::none;
+        if (zoom)
+            zoom_to_rectangle(v);
+    }
+    return true;
+}
+
 void on_view_input(Widget, XtPointer client, XEvent *event, Boolean *go_on)
 {
     Viewer &v = *static_cast<Viewer *>(client);
     bool handled = false;
     if (event->type == ButtonPress) {
-        handled = wheel(v, event->xbutton);
+        handled = wheel(v, event->xbutton) || drag(v, event);
+    } else if (event->type == MotionNotify || event->type == ButtonRelease) {
+        handled = drag(v, event);
     } else if (event->type == KeyPress) {
         const KeySym key = XLookupKeysym(&event->xkey, 0);
         const KeySym shifted = XLookupKeysym(&event->xkey, 1);
@@ -233,7 +344,8 @@ void on_view_input(Widget, XtPointer client, XEvent *event, Boolean *go_on)
 
 void take_view_input(Viewer &v, Widget w)
 {
-    XtInsertEventHandler(w, ButtonPressMask | KeyPressMask, False, on_view_input, &v, XtListHead);
+    XtInsertEventHandler(w, ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | KeyPressMask, False, on_view_input,
+                         &v, XtListHead);
 }
 
 // Moves a scroll bar by delta, or to its start or end, and lets the view
@@ -387,6 +499,7 @@ void show_caption(Plot &p)
 void build_window(Viewer &v, int visible_height)
 {
     v.user_title = shell_resource_given(v.shell, "title");
+    v.watching = v.options.watch && v.options.print.empty() && v.options.snapshot.empty();
     if (!shell_resource_given(v.shell, "geometry"))
         XtVaSetValues(v.shell, XmNx, 0, XmNy, 0, nullptr);
     v.main_window = XmCreateMainWindow(v.shell, const_cast<char *>("main"), nullptr, 0);
@@ -458,6 +571,7 @@ void build_window(Viewer &v, int visible_height)
     XtAddEventHandler(v.shell, StructureNotifyMask, False, on_first_map_names, &v);
     follow_window(v);
     show_zoom(v);
+    watch_plots(v);
     if (v.plots.empty())
         open_when_shown(v);
 }
@@ -792,8 +906,35 @@ void scroll_view(Viewer &v, Scroll how)
     }
 }
 
+void close_plot(Viewer &v, Plot &p)
+{
+    forget_said(v, p);
+    if (v.message_plot == &p)
+        v.message_plot = nullptr;
+    // Nothing stays attached to what goes.
+    for (auto &other : v.plots) {
+        if (other->caption)
+            XtVaSetValues(other->caption, XmNtopAttachment, XmATTACH_FORM, nullptr);
+        XtVaSetValues(other->form, XmNtopAttachment, XmATTACH_FORM, nullptr);
+    }
+    destroy_in_module(v, p);
+    XtDestroyWidget(p.form);
+    if (p.caption)
+        XtDestroyWidget(p.caption);
+    for (auto it = v.plots.begin(); it != v.plots.end(); ++it)
+        if (it->get() == &p) {
+            v.plots.erase(it);
+            break;
+        }
+    layout_stack(v);
+    update_title(v);
+    fit_to_view(v);
+    watch_plots(v);
+}
+
 void destroy_plots(Viewer &v)
 {
+    stop_watching(v);
     for (auto &p : v.plots)
         destroy_in_module(v, *p);
     v.message_plot = nullptr;

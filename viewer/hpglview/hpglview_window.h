@@ -75,6 +75,10 @@ void scroll_view(Viewer &v, Scroll how);
 // Scrolls the view to the top of plot i (its caption, when shown).
 void scroll_to_plot(Viewer &v, std::size_t i);
 
+// File > Close: the plot's window goes, MSG_DESTROY sent for it, and the
+// stack, title and fit follow.
+void close_plot(Viewer &v, Plot &p);
+
 // Sends MSG_DESTROY for every window, then destroys the shell.
 void destroy_plots(Viewer &v);
 
