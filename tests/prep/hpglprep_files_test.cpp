@@ -239,6 +239,13 @@ TEST(HpglprepOutput, ReadOnlyFileIsRefusedWithTheSystemsReason)
     EXPECT_EQ(r.err, "hpglprep: cannot write " + out + ": Permission denied\n");
     EXPECT_EQ(slurp(out), "kept\n");
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"kept.hpgl", "plot.hpgl"}));
+    // The same for the user running the tests, root too, whom the shell's
+    // > lets write it.
+    const Result own = shell("\"$P\" -o " + out + " " + plot);
+    EXPECT_EQ(own.status, 1);
+    EXPECT_EQ(own.err, "hpglprep: cannot write " + out + ": Permission denied\n");
+    EXPECT_EQ(slurp(out), "kept\n");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"kept.hpgl", "plot.hpgl"}));
 }
 
 // The temporary file beside the output has a short name of its own, so

@@ -357,6 +357,12 @@ TEST(OutputPaths, ReadOnlyFileIsRefusedWithTheSystemsReason)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "hpglview: cannot write " + out + ": Permission denied\n");
         EXPECT_EQ(slurp(out), "kept\n");
+        // The same for the user running the tests, root too, whom the
+        // shell's > lets write it.
+        const Outcome own = shell("\"$V\" " + job + " " + out + " " + plot);
+        EXPECT_EQ(own.status, 1);
+        EXPECT_EQ(own.err, "hpglview: cannot write " + out + ": Permission denied\n");
+        EXPECT_EQ(slurp(out), "kept\n");
     }
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"kept.pdf", "kept.png", "plot.hpgl"}));
 }
