@@ -15,6 +15,9 @@ struct Options {
     int page = 1;                                     // the page to write, from 1
     std::string colors_path;                          // if not empty: also write a colour file here
     std::string output_name = "the standard output";  // what messages call `out`
+    // The output is a spool (a temporary copy the viewer reads): it stops
+    // before it would leave its file system nearly full.
+    bool spool = false;
 };
 
 }  // namespace prep

@@ -161,7 +161,7 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
     const Fit fit = fit_box(extent.box(), o.width, o.height);
     const PenMap pen_map = map_pens(p.plot_pens_used);
     Tally tally;
-    Writer writer(out, fit, tally);
+    Writer writer(out, fit, tally, o.spool);
     writer.begin();
     p = plotter(o, writer, tally, o.tolerance / fit.scale);
     p.pen_map = pen_map.pens;
@@ -177,7 +177,7 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
     }
     writer.finish();
     if (writer.failed() || std::fflush(out) != 0 || std::ferror(out)) {
-        error = "cannot write " + o.output_name + ": " + reason();
+        error = "cannot write " + o.output_name + ": " + (writer.why().empty() ? reason() : writer.why());
         return false;
     }
     if (!unchanged(in.get(), opened)) {

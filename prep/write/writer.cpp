@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "files/spool.h"
 #include "prep/geometry/geometry.h"
 
 namespace prep {
@@ -39,8 +40,8 @@ Fit fit_box(const Box &box, int width, int height)
     return f;
 }
 
-Writer::Writer(std::FILE *out, const Fit &fit, Tally &tally)
-    : file_(out), fit_(fit), tally_(tally), font_(screen_font(fit.width, fit.height))
+Writer::Writer(std::FILE *out, const Fit &fit, Tally &tally, bool spool)
+    : file_(out), fit_(fit), tally_(tally), font_(screen_font(fit.width, fit.height)), spool_(spool)
 {}
 
 Writer::Point Writer::units(Vec pixel) const
@@ -73,8 +74,18 @@ void Writer::put_point(Point p)
 
 void Writer::flush()
 {
-    if (!out_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size())
+    if (out_.empty() || failed_) {
+        out_.clear();
+        return;
+    }
+    if (spool_) {
+        // Past the stream's buffer, straight to the file, each write held to
+        // the spool's limit.
+        if (std::fflush(file_) != 0 || !files::spool_write(fileno(file_), out_.data(), out_.size(), why_))
+            failed_ = true;
+    } else if (std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) {
         failed_ = true;
+    }
     out_.clear();
 }
 

@@ -49,11 +49,15 @@ Fit fit_box(const Box &box, int width, int height);
 
 class Writer : public Sink {
 public:
-    Writer(std::FILE *out, const Fit &fit, Tally &tally);
+    // With `spool`, the output stops before it would leave its file system
+    // nearly full, as every spool does.
+    Writer(std::FILE *out, const Fit &fit, Tally &tally, bool spool = false);
 
     void begin();
     void finish();
     bool failed() const { return failed_; }
+    // Why it failed, when the reason is its own (the spool's limit).
+    const std::string &why() const { return why_; }
 
     void pen(int pen) override { want_pen_ = pen; }
     void line_type(int) override {}
@@ -103,6 +107,8 @@ private:
     ScreenFont font_;
     std::string out_;
     bool failed_ = false;
+    bool spool_ = false;
+    std::string why_;
 
     int want_pen_ = 1, pen_ = -1;
     bool solid_ = false;  // LT; written

@@ -528,3 +528,29 @@ TEST(Spool, StopsBeforeTheFileSystemIsFull)
 }
 
 }  // namespace
+
+// The plot --prepare writes for the module is a spool too: a small plot
+// that prepares to far more than its size (full-page fills in two pens in
+// turn, each written whole) stops before the file system is full, and says so.
+TEST(Spool, PreparedCopyStopsBeforeTheFileSystemIsFull)
+{
+    const std::string tmp = xenv::temp_dir() + "/small-fs-prepared";
+    std::string plot = "IN;";
+    for (int i = 0; i < 2000; ++i)
+        plot += "SP" + std::to_string(i % 2 + 1) + ";PU0,0;RA" + std::to_string(10000 - i % 100) + ",7200;";
+    const std::string input = xenv::write_file("fills.hpgl", plot);
+    const std::string pdf = xenv::temp_dir() + "/prepared-spool.pdf";
+    Outcome r;
+    if (!on_small_file_system(tmp,
+                              "TMPDIR=" + q(tmp) + " \"$V\" --prepare --print " + q(pdf) + " " + q(input) +
+                                  "; echo \"status $?\"; ls -A " + q(tmp),
+                              r))
+        GTEST_SKIP() << "no file system of its own can be made here (unshare)";
+    ASSERT_NE(r.status, 99) << r.err;
+    EXPECT_EQ(r.out, "status 1\n") << "nothing is left in the file system";
+    EXPECT_NE(r.err.find("hpglview: cannot write " + tmp + "/hpglview-prepared."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(": it would leave the file system nearly full (a spool keeps 409.6 KiB free)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(exists(pdf));
+}

@@ -123,6 +123,7 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
     options.height = height;
     options.output_name = prepared;
     options.page = page;
+    options.spool = true;
     prep::Report report;
     bool ok = prep::prepare(input, out, options, report, *error);
     if (pages)
