@@ -24,7 +24,7 @@ std::string not_plain(mode_t mode)
 
 bool is_pipe(mode_t mode)
 {
-    return S_ISFIFO(mode) || S_ISSOCK(mode);
+    return S_ISFIFO(mode);
 }
 
 int open_plain(const std::string &path, std::string &why)

@@ -15,7 +15,8 @@ namespace files {
 // regular file but a pipe", ...); "" for a plain file.
 std::string not_plain(mode_t mode);
 
-// True for a named pipe or a socket, which can be read once, in order.
+// True for a named pipe, which can be read once, in order. A socket is no
+// pipe: a path can't open it.
 bool is_pipe(mode_t mode);
 
 // Opens the plain file at path for reading, with a descriptor that blocks

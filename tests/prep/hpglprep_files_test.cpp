@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,10 +72,14 @@ std::string prepared()
 TEST(HpglprepInput, NoPlainFileIsNamedAsSuch)
 {
     const std::string folder = fresh_dir("a-folder");
+    const std::string sock = folder + "/socket";
+    const int listening = bound_socket(sock);
+    ASSERT_GE(listening, 0) << std::strerror(errno);
     struct Row {
         std::string path, says;
     } rows[] = {{folder, "cannot read " + folder + ": Is a directory\n"},
-                {"/dev/null", "cannot read /dev/null: not a regular file but a device\n"}};
+                {"/dev/null", "cannot read /dev/null: not a regular file but a device\n"},
+                {sock, "cannot read " + sock + ": not a regular file but a socket\n"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.path);
         const Result r = shell("\"$P\" " + q(row.path));
@@ -81,6 +87,7 @@ TEST(HpglprepInput, NoPlainFileIsNamedAsSuch)
         EXPECT_EQ(r.err, "hpglprep: " + row.says);
         EXPECT_EQ(r.out, "");
     }
+    close(listening);
 }
 
 // A plot cut by another program while hpglprep reads it is an error, not a

@@ -32,6 +32,9 @@ bool name_exists(const std::string &path);
 // The names in a folder but "." and "..", sorted; none when it can't be
 // read.
 std::vector<std::string> names_in(const std::string &folder);
+// A listening Unix-domain socket bound at path (a file that is no file to
+// read); its descriptor, or -1 with errno set.
+int bound_socket(const std::string &path);
 // The plots of a corpus folder: the paths of its regular files but its
 // MANIFEST.md, sorted.
 std::vector<std::string> corpus_plots(const std::string &folder);
