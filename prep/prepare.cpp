@@ -94,6 +94,23 @@ Plotter plotter(const Options &o, Sink &sink, Tally &tally, double tolerance)
     return p;
 }
 
+// What the report says of the colours: those drawn darker than the plot
+// gives them, and those that share a module pen with another.
+void note_colors(Tally &tally, const PenChoice &choice, std::size_t lightened, bool recolour)
+{
+    if (lightened > 0)
+        tally.drop("white or nearly white pens drawn in a darker colour", static_cast<long>(lightened));
+    if (choice.merged.empty())
+        return;
+    std::string which;
+    for (const auto &[name, with] : choice.merged)
+        which += std::string(which.empty() ? "" : ", ") + color_name(name) + " as " + color_name(with);
+    tally.drop(std::string(recolour ? "colours beyond the module's nine pens"
+                                    : "colours the module's pens have only with a colour file") +
+                   ", drawn in the nearest (" + which + ")",
+               static_cast<long>(choice.merged.size()));
+}
+
 bool check(const Options &o, std::string &error)
 {
     if (o.width <= 0 || o.height <= 0 || o.width > 100000 || o.height > 100000)
@@ -160,13 +177,21 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
 
     const Fit fit = fit_box(extent.box(), o.width, o.height);
     const PenMap pen_map = map_pens(p.plot_pens_used);
+    const PenChoice choice = choose_pens(p.colors_drawn, !o.colors_path.empty());
+    const std::size_t lightened = p.colors_lightened.size();
     Tally tally;
     Writer writer(out, fit, tally, o.spool);
     writer.begin();
     p = plotter(o, writer, tally, o.tolerance / fit.scale);
-    p.pen_map = pen_map.pens;
-    if (pen_map.sharing > 0)
-        tally.drop("pens beyond six (sharing a pen)", pen_map.sharing);
+    if (o.pens_by_number) {
+        p.pens_by_number = true;
+        p.pen_map = pen_map.pens;
+        if (pen_map.sharing > 0)
+            tally.drop("pens beyond eight (sharing a pen)", pen_map.sharing);
+    } else {
+        p.color_pens = choice.pen;
+        note_colors(tally, choice, lightened, !o.colors_path.empty());
+    }
     p.pixel = 1 / fit.scale;
     p.text_scale = fit.scale;
     p.screen = screen_font(o.width, o.height);
@@ -186,11 +211,11 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
     }
 
     if (!o.colors_path.empty()) {
-        std::array<Rgb, 9> pens = p.pen_color;
-        for (int pen = 1; pen <= kInkPens; ++pen)
-            if (!p.pen_used[pen])
-                pens[pen] = pen_rgb(p, pen);
-        if (!files::write_whole(o.colors_path, color_file(pens, p.pen_used), error))
+        std::array<int, 9> names = choice.names;
+        if (o.pens_by_number)
+            for (int pen = 1; pen <= kColorPens; ++pen)
+                names[pen] = visible_color(pen_rgb(p, pen)).name;
+        if (!files::write_whole(o.colors_path, color_file(names), error))
             return false;
     }
 

@@ -1,5 +1,6 @@
 #include "drawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dashes.h"
@@ -14,30 +15,27 @@ namespace {
 
 constexpr std::size_t kMaxPolygon = 1 << 18;
 
-// The module pen the plot's pen is written as, 0 for none (pen 0 or
-// below): the one `p.pen_map` gives it, else pens 1 to 6 as they are and
-// the others onto 1 to 6 in turn.
-int module_pen(const Plotter &p, int plot_pen)
+// The module pen the plot's pen draws in now, -1 for none (pen 0 or
+// below): by its number, as `p.pen_map` gives it (else 1 to 8 in turn), or
+// by the name its colour is shown in.
+int module_pen(Plotter &p, int plot_pen)
 {
     if (plot_pen <= 0)
-        return 0;
-    if (const auto it = p.pen_map.find(plot_pen); it != p.pen_map.end())
-        return it->second;
-    return (plot_pen - 1) % kInkPens + 1;
+        return -1;
+    if (p.pens_by_number) {
+        const auto it = p.pen_map.find(plot_pen);
+        return it != p.pen_map.end() ? it->second : (plot_pen - 1) % kColorPens + 1;
+    }
+    auto &last = p.last_color;
+    if (const Rgb c = pen_rgb(p, plot_pen); !last.known || !(c == last.rgb))
+        last = {true, false, c, visible_color(c)};
+    const int chosen = p.color_pens[last.ink.name];
+    return chosen >= 0 ? chosen : default_pen(last.ink.name);
 }
 
-// Tells the sink the pen and line type, notes the pen's colour; false if
-// nothing is to be drawn.
-bool ready(Plotter &p)
+// Notes the pen and its colour as drawn with on the written page.
+void note_pen(Plotter &p)
 {
-    const int pen = module_pen(p, p.pen);
-    if (pen == 0 || p.lost)
-        return false;
-    mark_drawn(p);
-    if (!on_written_page(p))
-        return false;
-    if (!p.polygon_drawn.sink)
-        hand_on_buffer_drawings(p);
     if (p.pen != p.pen_noted) {
         if (p.plot_pens_used.size() < kPensToldApart)
             p.plot_pens_used.insert(p.pen);
@@ -46,13 +44,33 @@ bool ready(Plotter &p)
                           " (sharing a pen), times taken up");
         p.pen_noted = p.pen;
     }
-    if (!p.pen_used[pen]) {
-        p.pen_used[pen] = true;
-        p.pen_color[pen] = pen_ink(p, p.pen);
-    }
-    if (p.held.held && p.held.pen != p.pen)
+    auto &last = p.last_color;
+    if (p.pens_by_number || last.noted)
+        return;
+    last.noted = true;
+    if (std::find(p.colors_drawn.begin(), p.colors_drawn.end(), last.ink.name) == p.colors_drawn.end())
+        p.colors_drawn.push_back(last.ink.name);
+    if (last.ink.lightened && p.colors_lightened.size() < kPensToldApart)
+        p.colors_lightened.insert(last.rgb.r << 16 | last.rgb.g << 8 | last.rgb.b);
+}
+
+// Tells the sink the pen and line type, notes the pen's colour; false if
+// nothing is to be drawn.
+bool ready(Plotter &p)
+{
+    const int pen = module_pen(p, p.pen);
+    if (pen < 0 || p.lost)
+        return false;
+    mark_drawn(p);
+    if (!on_written_page(p))
+        return false;
+    if (!p.polygon_drawn.sink)
+        hand_on_buffer_drawings(p);
+    note_pen(p);
+    if ((p.held.held && p.held.pen != p.pen) || pen != p.sink_pen)
         finish_wide_line(p);  // in the pen it was drawn with
     p.sink->pen(pen);
+    p.sink_pen = pen;
     // Dashes are drawn as segments of their own.
     p.sink->line_type(-1);
     ++p.drawings;

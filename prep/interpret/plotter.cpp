@@ -157,12 +157,4 @@ Rgb pen_rgb(const Plotter &p, int pen)
     return it != p.palette.end() ? it->second : kDefaultPalette[entry % 8];
 }
 
-Rgb pen_ink(const Plotter &p, int pen)
-{
-    const int entry = palette_entry(p, pen);
-    if (!p.palette.count(entry) && entry % 8 == 0)
-        return {0, 0, 0};
-    return pen_rgb(p, pen);
-}
-
 }  // namespace prep

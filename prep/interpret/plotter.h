@@ -268,15 +268,35 @@ struct Plotter {
     bool page_drawn = false;  // something was drawn on it
     int pages_drawn = 0;      // earlier pages that had a drawing
 
-    // Module pens used on the written page, and the plot colour each had first.
-    std::array<bool, 9> pen_used{};
-    std::array<Rgb, 9> pen_color{};
     // The plot's own pens drawn with on the written page (the first
-    // kPensToldApart), and the module pen each one is written as (see
-    // module_pens.h).
+    // kPensToldApart).
     std::set<int> plot_pens_used;
     int pen_noted = 0;  // the pen last put in plot_pens_used
+
+    // How the plot's pens become the module's (see module_pens.h). By their
+    // colours: the module pen chosen for each colour name, -1 where none is
+    // chosen (the first pass: the pen that has the name by default); or,
+    // for a colour file given for the plot's pens, by their numbers, as
+    // `pen_map` gives them.
+    bool pens_by_number = false;
     std::map<int, int> pen_map;
+    std::array<int, kColorNames> color_pens = [] {
+        std::array<int, kColorNames> none;
+        none.fill(-1);
+        return none;
+    }();
+    // The colour names drawn in on the written page, in the order first
+    // drawn in, and the plot's white or nearly white colours among them
+    // (the first kPensToldApart, as 0xRRGGBB), drawn in a darker name.
+    std::vector<int> colors_drawn;
+    std::set<int> colors_lightened;
+    // The last colour a pen drew in, and the name it is shown in.
+    struct {
+        bool known = false, noted = false;
+        Rgb rgb;
+        Ink ink;
+    } last_color;
+    int sink_pen = -1;  // the module pen the sink was last given
 
     std::uint64_t offset = 0;  // of the command being run
     Sink *sink = nullptr;
@@ -307,11 +327,6 @@ Box clip_box(const Plotter &p);
 
 // The colour the plot gives a pen now.
 Rgb pen_rgb(const Plotter &p, int pen);
-// The colour a pen draws in: pen_rgb, except that a pen whose palette entry
-// the plot never set and whose default is the paper's white (entry 0, which
-// pen 8 and its multiples reach) draws black, so that every pen a plot
-// draws with shows.
-Rgb pen_ink(const Plotter &p, int pen);
 
 }  // namespace prep
 

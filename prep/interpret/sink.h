@@ -77,7 +77,7 @@ struct FillArea {
 class Sink {
 public:
     virtual ~Sink() = default;
-    virtual void pen(int pen) = 0;         // a module pen, 1 to 6
+    virtual void pen(int pen) = 0;         // a module pen, 0 to 8
     virtual void line_type(int type) = 0;  // -1, solid: dashes come as segments
     virtual void segment(Vec from, Vec to) = 0;
     virtual void label(const LabelLine &line) = 0;

@@ -1,6 +1,6 @@
 #include "colors.h"
 
-#include "module_pens.h"
+#include <algorithm>
 
 namespace prep {
 
@@ -11,7 +11,7 @@ struct Named {
     int r, g, b;  // 0 to 65535, as the module has them
 };
 
-constexpr Named kNames[15] = {
+constexpr Named kNames[kColorNames] = {
     {"black", 0, 0, 0},
     {"red", 65535, 0, 0},
     {"gold", 61500, 36750, 25000},
@@ -29,31 +29,66 @@ constexpr Named kNames[15] = {
     {"white", 65535, 65535, 65535},
 };
 
-}  // namespace
+// The module's pens 1 to 8 without a colour file.
+constexpr const char *kModuleDefaults[9] = {"black",   "red",    "green", "blue", "cyan",
+                                            "magenta", "yellow", "white", "white"};
 
-const char *nearest_color_name(Rgb c, bool draws)
+// A colour whose channels lie this close together (0 to 255) is a grey.
+constexpr int kGreySpread = 24;
+
+// The nearest name to `c`, white among them or not.
+int nearest(Rgb c, bool with_white)
 {
-    const bool white = c.r == 255 && c.g == 255 && c.b == 255;
-    const Named *best = &kNames[0];
+    int best = kBlack;
     double best_d = -1;
-    for (const Named &n : kNames) {
-        if (draws && !white && n.r == 65535 && n.g == 65535 && n.b == 65535)
+    for (int i = 0; i < kColorNames; ++i) {
+        if (i == kWhite && !with_white)
             continue;
+        const Named &n = kNames[i];
         const double dr = c.r * 257.0 - n.r, dg = c.g * 257.0 - n.g, db = c.b * 257.0 - n.b;
         const double d = dr * dr + dg * dg + db * db;
         if (best_d < 0 || d < best_d) {
             best_d = d;
-            best = &n;
+            best = i;
         }
     }
-    return best->name;
+    return best;
 }
 
-std::string color_file(const std::array<Rgb, 9> &pens, const std::array<bool, 9> &draws)
+}  // namespace
+
+const char *color_name(int index)
+{
+    return kNames[index].name;
+}
+
+double color_distance(int a, int b)
+{
+    const Named &x = kNames[a], &y = kNames[b];
+    const double dr = x.r - y.r, dg = x.g - y.g, db = x.b - y.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+Ink visible_color(Rgb c)
+{
+    const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    const bool near_white = nearest(c, true) == kWhite;
+    if (hi - lo <= kGreySpread)
+        return {kBlack, near_white};
+    if (!near_white)
+        return {nearest(c, false), false};
+    // How far each channel lies below white, stretched until the farthest
+    // is all the way: the deepest colour of that hue.
+    const int below = 255 - lo;
+    auto deep = [below](int v) { return 255 - (255 - v) * 255 / below; };
+    return {nearest({deep(c.r), deep(c.g), deep(c.b)}, false), true};
+}
+
+std::string color_file(const std::array<int, 9> &names)
 {
     std::string out;
-    for (int pen = 1; pen <= kInkPens; ++pen)
-        out += std::to_string(pen) + " " + nearest_color_name(pens[pen], draws[pen]) + "\n";
+    for (int pen = 1; pen <= 8; ++pen)
+        out += std::to_string(pen) + " " + (names[pen] >= 0 ? kNames[names[pen]].name : kModuleDefaults[pen]) + "\n";
     return out;
 }
 

@@ -167,14 +167,18 @@ TEST(Hpglprep, SummaryOrFullReport)
 }
 
 // On every page of every real plot, what the report says is not kept is
-// only what draws nothing in the preparer's output by its nature: the
-// other pages are written with --page, and nothing drawn is lost.
+// only what draws nothing in the preparer's output by its nature, or a
+// colour drawn in another: the other pages are written with --page, and
+// nothing drawn is lost.
 TEST(Hpglprep, ReportOnRealPlotsKeepsAllTheirDrawing)
 {
 #ifndef HPGL_CORPUS_DIR
     GTEST_SKIP() << "no plot corpus in this checkout";
 #else
     const std::vector<std::string> no_drawing = {"characters of PCL text", "PCL raster images"};
+    const std::vector<std::string> other_colour = {"colours the module's pens have only with a colour file, ",
+                                                   "colours beyond the module's nine pens, ",
+                                                   "white or nearly white pens drawn in a darker colour"};
     const std::vector<std::string> files = corpus_plots(HPGL_CORPUS_DIR);
     ASSERT_GT(files.size(), 20u) << "the plots in " << HPGL_CORPUS_DIR;
     const std::string out = dir() + "/corpus.hp";
@@ -195,7 +199,10 @@ TEST(Hpglprep, ReportOnRealPlotsKeepsAllTheirDrawing)
                 if (line.rfind("not kept: ", 0) != 0)
                     continue;
                 const std::string kind = line.substr(10, line.rfind(": ") - 10);
-                EXPECT_NE(std::find(no_drawing.begin(), no_drawing.end(), kind), no_drawing.end()) << line;
+                const bool recoloured = std::any_of(other_colour.begin(), other_colour.end(),
+                                                    [&](const std::string &o) { return kind.rfind(o, 0) == 0; });
+                EXPECT_TRUE(recoloured || std::find(no_drawing.begin(), no_drawing.end(), kind) != no_drawing.end())
+                    << line;
             }
         }
     }
@@ -204,11 +211,14 @@ TEST(Hpglprep, ReportOnRealPlotsKeepsAllTheirDrawing)
 
 TEST(Hpglprep, ColourFileBesideThePlot)
 {
-    const std::string plot = write_file("plot.hpgl", "IN;PC2,0,0,200;SP2;PD5,5;");
+    // Orange has no module pen of its own: it takes pen 7, which the file
+    // colours; the pens not drawn with keep the module's own colours.
+    const std::string plot = write_file("plot.hpgl", "IN;PC2,240,60,60;SP2;PD5,5;");
     const std::string colours = dir() + "/colours";
     const Result r = run("--colors '" + colours + "' '" + plot + "'");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurp(colours), "1 black\n2 blue\n3 green\n4 yellow\n5 blue\n6 magenta\n");
+    EXPECT_NE(r.out.find("SP7;"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(colours), "1 red\n2 green\n3 blue\n4 cyan\n5 magenta\n6 yellow\n7 orange\n8 white\n");
 }
 
 TEST(Hpglprep, HelpAndVersion)

@@ -69,7 +69,8 @@ TEST(PenMotion, EncodedPolylineSteps)
                 {PolylineStep::Point, false, 0, 0, 500}};
     Plot plot;
     plot.run({pe, cmd("PA", {1500, 2000})});
-    EXPECT_EQ(plot.sink.calls, (Lines{"pen 1", "type -1", "(1000.0,1000.0)-(1500.0,1000.0)", "pen 3",
+    // Pen 1 is black, the module's pen 0; pen 3 green, its pen 2.
+    EXPECT_EQ(plot.sink.calls, (Lines{"pen 0", "type -1", "(1000.0,1000.0)-(1500.0,1000.0)", "pen 2",
                                       "(1500.0,1000.0)-(1500.0,1500.0)", "(1500.0,1500.0)-(1500.0,2000.0)"}))
         << "the pen stays down after a drawn step, and PA after PE is absolute";
 }
@@ -750,43 +751,89 @@ TEST(Labels, SymbolAtEveryVertex)
     EXPECT_TRUE(near_second);
 }
 
-TEST(Pens, NumbersBeyondSixAndPenZero)
+TEST(Pens, ByTheirColoursBeforeAnyChoice)
 {
-    // With no pens mapped from a first pass: 1 to 6 as they are, the others
-    // onto 1 to 6 in turn; never the module's white pens 7 to 9.
+    // With no pens chosen from a first pass, each colour draws in the
+    // module pen that has it by default: pen 12 is entry 4 of the default
+    // palette, yellow (6); pen 8 white, drawn black (0); 7 cyan (4); 9
+    // black (0); 6 magenta (5). Pen 0 draws nothing.
     Plot plot;
     plot.run({cmd("SP", {12}), cmd("PD", {10, 10}), cmd("SP", {0}), cmd("PD", {20, 20}), cmd("SP", {8}),
               cmd("PD", {30, 30}), cmd("SP", {7}), cmd("PD", {40, 40}), cmd("SP", {9}), cmd("PD", {50, 50}),
               cmd("SP", {6}), cmd("PD", {60, 60})});
-    EXPECT_EQ(plot.sink.calls, (Lines{"pen 6", "type -1", "(0.0,0.0)-(10.0,10.0)", "pen 2", "(20.0,20.0)-(30.0,30.0)",
-                                      "pen 1", "(30.0,30.0)-(40.0,40.0)", "pen 3", "(40.0,40.0)-(50.0,50.0)", "pen 6",
+    EXPECT_EQ(plot.sink.calls, (Lines{"pen 6", "type -1", "(0.0,0.0)-(10.0,10.0)", "pen 0", "(20.0,20.0)-(30.0,30.0)",
+                                      "pen 4", "(30.0,30.0)-(40.0,40.0)", "pen 0", "(40.0,40.0)-(50.0,50.0)", "pen 5",
                                       "(50.0,50.0)-(60.0,60.0)"}));
     EXPECT_EQ(plot.p.plot_pens_used, (std::set<int>{6, 7, 8, 9, 12}));
+    // The names drawn in, in the order first drawn: yellow, black, cyan, magenta.
+    EXPECT_EQ(plot.p.colors_drawn, (std::vector<int>{11, 0, 12, 13}));
 }
 
-TEST(Pens, EachPlotPenTakesAModulePenNoOtherHas)
+TEST(Pens, EachColourTakesAModulePenNoOtherHas)
+{
+    // Names by index: 0 black, 1 red, 2 gold, 3 firebrick, 4 maroon, 5
+    // orange, 6 pink, 7 turquoise, 8 violet, 9 green, 10 blue, 11 yellow,
+    // 12 cyan, 13 magenta.
+    struct Case {
+        std::vector<int> drawn;
+        std::map<int, int> pens;  // name -> module pen
+        std::vector<std::pair<int, int>> merged;
+        bool recolour = true;  // a colour file is written
+    } cases[] = {
+        {{0}, {{0, 0}}, {}},
+        {{2, 1, 0}, {{2, 7}, {1, 1}, {0, 0}}, {}},
+        {{2, 3, 4, 9}, {{2, 7}, {3, 8}, {4, 6}, {9, 2}}, {}},
+        // Violet is nearest maroon: (23700, 14100, 23700) from (42600,
+        // 10500, 32100) is 18900, 3600, 8400 apart, from firebrick 18900,
+        // 3600, 13200.
+        {{2, 3, 4, 5, 6, 7, 8, 11, 13},
+         {{2, 7}, {3, 8}, {4, 4}, {5, 3}, {6, 2}, {7, 1}, {8, 4}, {11, 6}, {13, 5}},
+         {{8, 4}}},
+        // All thirteen: gold and firebrick take 7 and 8, and the five after
+        // them share: maroon, orange and violet with firebrick, pink and
+        // turquoise with gold (nearer than cyan by the module's values).
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         {{1, 1}, {2, 7}, {3, 8}, {4, 8}, {5, 8}, {6, 7}, {7, 7}, {8, 8}, {9, 2}, {10, 3}, {11, 6}, {12, 4}, {13, 5}},
+         {{4, 3}, {5, 3}, {6, 2}, {7, 2}, {8, 3}}},
+        // Without a colour file only the module's own seven show: gold
+        // (61500, 36750, 25000) is nearer yellow (4035, 28785, 25000 apart)
+        // than red (4035, 36750, 25000).
+        {{2, 9}, {{2, 6}, {9, 2}}, {{2, 11}}, false},
+        {{0, 1, 10}, {{0, 0}, {1, 1}, {10, 3}}, {}, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::PrintToString(k.drawn));
+        const prep::PenChoice c = prep::choose_pens(k.drawn, k.recolour);
+        std::map<int, int> pens;
+        for (int name = 0; name < prep::kColorNames; ++name)
+            if (c.pen[name] >= 0)
+                pens[name] = c.pen[name];
+        EXPECT_EQ(pens, k.pens);
+        EXPECT_EQ(c.merged, k.merged);
+        for (int pen = 1; pen <= prep::kColorPens; ++pen) {
+            if (c.names[pen] >= 0) {
+                EXPECT_EQ(c.pen[c.names[pen]], pen) << "the colour file gives pen " << pen << " its name";
+            }
+        }
+    }
+}
+
+TEST(Pens, ByNumberEightKeepTheirsAndTheOthersShare)
 {
     struct Case {
         std::set<int> used;
         std::map<int, int> pens;
         int sharing;
     } cases[] = {
-        {{7, 8}, {{7, 1}, {8, 2}}, 0},
-        {{1, 7, 8}, {{1, 1}, {7, 2}, {8, 3}}, 0},
-        {{2, 3, 9, 100}, {{2, 2}, {3, 3}, {9, 1}, {100, 4}}, 0},
-        {{1, 2, 3, 4, 5, 6}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}, 0},
-        {{1, 2, 3, 4, 5, 6, 7, 8}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 1}, {8, 2}}, 4},
-        {{2, 3, 4, 5, 6, 7, 8}, {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 1}, {8, 2}}, 2},
+        {{1, 7, 8}, {{1, 1}, {7, 7}, {8, 8}}, 0},
+        {{2, 9, 100}, {{2, 2}, {9, 1}, {100, 4}}, 0},
+        {{1, 2, 9, 10}, {{1, 1}, {2, 2}, {9, 1}, {10, 2}}, 4},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::PrintToString(k.used));
         const prep::PenMap m = prep::map_pens(k.used);
         EXPECT_EQ(m.pens, k.pens);
         EXPECT_EQ(m.sharing, k.sharing);
-        for (const auto &[plot_pen, module] : m.pens) {
-            EXPECT_GE(module, 1);
-            EXPECT_LE(module, 6) << "pens 7 to 9 are the module's white ones";
-        }
     }
 }
 

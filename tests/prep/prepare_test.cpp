@@ -39,9 +39,10 @@ constexpr const char *kHead = "IN;\nSC-8,12792,-8,8312;\n";
 
 TEST(Writer, FitsAndCentresTheExtent)
 {
+    // Pen 2 is red, the module's pen 1.
     const Prepared p = prepare_plot("IN;SP2;PU0,0;PD1000,0,1000,500;");
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.out, std::string(kHead) + "SP2;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n");
+    EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n");
 }
 
 TEST(Writer, LabelsOnTheirOwnLineAfterAPosition)
@@ -60,7 +61,7 @@ TEST(Writer, LabelsOnTheirOwnLineAfterAPosition)
         const Prepared p =
             prepare_plot(std::string("IN;PU0,0;PD1000,0,1000,500;PU500,250;") + k.lo + "LBHi\x03", text_labels());
         ASSERT_TRUE(p.ok) << p.error;
-        EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n" + k.label);
+        EXPECT_EQ(p.out, std::string(kHead) + "SP0;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n" + k.label);
     }
 }
 
@@ -73,7 +74,7 @@ TEST(Writer, TextUpThePageStackedInItsColumn)
     // the top.
     const Prepared p = prepare_plot("IN;PU0,0;PD1000,0,1000,500;PU500,100;DI0,1;LBAB\x03", text_labels());
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.out, std::string(kHead) + "SP1;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n"
+    EXPECT_EQ(p.out, std::string(kHead) + "SP0;\nLT;\nPU208,1064;\nPD12592,1064,12592,7256;\n"
                                           "PU5662,4086;\nLBA\nPU5670,2697;\nLBB\n");
     EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: label directions 1, label sizes 1");
 }
@@ -120,17 +121,6 @@ TEST(Writer, LongListsSplitWithoutLiftingThePen)
     EXPECT_EQ(pairs, 20);
 }
 
-TEST(Writer, ColourFileNamesTheNearestColours)
-{
-    prep::Options o;
-    o.colors_path = temp_path("colours");
-    // Pen 1 set to (255, 140, 0): gold is nearer than orange or yellow. Pen 2
-    // keeps the palette's red; the pens not drawn with follow the palette.
-    const Prepared p = prepare_plot("IN;PC1,255,140,0;SP1;PD1,1;SP2;PD2,2;", o);
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(slurp(o.colors_path), "1 gold\n2 red\n3 green\n4 yellow\n5 blue\n6 magenta\n");
-}
-
 TEST(Writer, ArcsOfManyTurnsWriteNoMoreThanTwoCircles)
 {
     // The same arcs with sweeps of one turn and of 2^30 - 1 degrees: the
@@ -150,95 +140,124 @@ TEST(Writer, ArcsOfManyTurnsWriteNoMoreThanTwoCircles)
     EXPECT_LE(many.out.size(), 2 * one.out.size());
 }
 
-// The colour a colour file gives a pen: the name on the pen's line.
-std::string colour_of(const std::string &file, int pen)
+// The pens a prepared plot selects, in order ("SP0;SP7;").
+std::string pens_written(const std::string &out)
 {
-    std::istringstream in(file);
-    std::string line;
-    const std::string head = std::to_string(pen) + " ";
-    while (std::getline(in, line))
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "";
+    std::string pens;
+    for (std::size_t at = out.find("SP"); at != std::string::npos; at = out.find("SP", at + 1))
+        pens += out.substr(at, out.find('\n', at) - at);
+    return pens;
 }
 
-TEST(Writer, ColourFileFollowsThePalette)
-{
-    struct Case {
-        const char *what;
-        const char *plot;
-        const char *pen1;  // the colour of module pen 1, the one the plot's pen is written as
-    } cases[] = {
-        {"a pen beyond NP's palette is that pen modulo its size", "IN;NP4;PC5,255,0,0;SP1;PD1,1;", "red"},
-        {"NP rounds its size up to a power of two", "IN;NP3;PC5,255,0,0;SP1;PD1,1;", "red"},
-        {"PC with no colour gives the pen its default again", "IN;PC1,0,0,255;PC1;SP1;PD1,1;", "black"},
-        {"PC with no pen gives every pen its default again", "IN;PC1,0,0,255;PC;SP1;PD1,1;", "black"},
-        {"SP beyond NP's palette draws in that pen modulo its size", "IN;NP4;PC1,0,0,255;SP9;PD1,1;", "blue"},
-        {"CR sets the range of PC's values", "IN;CR0,1,0,1,0,1;PC1,1,0,0;SP1;PD1,1;", "red"},
-        {"CR's references may run down", "IN;CR100,0,100,0,100,0;PC1,100,100,0;SP1;PD1,1;", "blue"},
-        {"IN restores CR's range", "IN;CR0,1,0,1,0,1;IN;PC1,1,0,0;SP1;PD1,1;", "black"},
-        {"a malformed CR is left out", "IN;CR0,1,0,1,5,5;PC1,0,255,0;SP1;PD1,1;", "green"},
-        {"pen 8 left at the default palette's white is black", "IN;SP8;PD1,1;", "black"},
-        {"a pen the plot made white stays white", "IN;PC0,255,255,255;SP8;PD1,1;", "white"},
-        // The module draws white unseen on its window: a light colour that
-        // shows on paper is the nearest other name (worked out by hand).
-        {"a light yellow pen is turquoise, not white", "IN;PC1,255,255,180;SP1;PD1,1;", "turquoise"},
-        {"a grey all but white is turquoise, not white", "IN;PC1,250,250,250;SP1;PD1,1;", "turquoise"},
-        {"pen 7 has the default palette's cyan", "IN;SP7;PD1,1;", "cyan"},
-    };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.what);
-        prep::Options o;
-        o.colors_path = temp_path("palette-colours");
-        const Prepared p = prepare_plot(k.plot, o);
-        ASSERT_TRUE(p.ok) << p.error;
-        EXPECT_EQ(colour_of(slurp(o.colors_path), 1), k.pen1);
-        EXPECT_NE(p.out.find("SP1;"), std::string::npos) << p.out;
-    }
-}
+// The module's pens 1 to 8 as they are without a colour file.
+constexpr const char *kModuleColours = "1 red\n2 green\n3 blue\n4 cyan\n5 magenta\n6 yellow\n7 white\n8 white\n";
 
-TEST(Writer, EveryPenIsWrittenAsOneTheModuleDrawsOnWhite)
+TEST(Colours, EachColourDrawsInAModulePenThatShowsIt)
 {
-    // Pens 7 and 8 are white in the module: they are written as the first
-    // module pens the plot leaves free, each its own, and the colour file
-    // gives those the plot's colours. Pens 1 to 6 keep their numbers.
+    // The module's pen 0 is black whatever the colour file says, pens 1 to
+    // 6 red, green, blue, cyan, magenta, yellow without one: a colour of
+    // theirs is drawn in that pen, another colour in pen 7 or 8, which the
+    // colour file gives it.
     struct Case {
         const char *what;
         const char *plot;
         const char *pens;     // the SP commands written, in order
-        const char *colours;  // the colour file's lines for them
+        const char *colours;  // the colour file
+        const char *summary;  // what the report says after "page 1 of 1 written; "
     } cases[] = {
-        {"pens 7 and 8 alone", "IN;SP7;PU0,0;PD1000,1000;SP8;PU0,1000;PD1000,0;", "SP1;SP2;", "1 cyan\n2 black\n"},
-        {"beside pens 1 and 3", "IN;SP1;PU0,0;PD1000,0;SP8;PD1000,1000;SP3;PD0,1000;SP7;PD0,0;", "SP1;SP4;SP3;SP2;",
-         "1 black\n2 cyan\n3 green\n4 black\n"},
-        {"a pen the page does not draw with takes no module pen", "IN;SP2;PD1000,1000;SP7;SP8;PD0,1000;", "SP2;SP1;",
-         "1 black\n2 red\n"},
+        {"a monochrome plot's pen 1 is black", "IN;SP1;PD1,1;", "SP0;", kModuleColours, "everything kept"},
+        {"the default palette, pens 1 to 7",
+         "IN;SP1;PD1,1;SP2;PD2,2;SP3;PD3,3;SP4;PD4,4;SP5;PD5,5;SP6;PD6,6;SP7;PD7,7;", "SP0;SP1;SP2;SP6;SP3;SP5;SP4;",
+         kModuleColours, "everything kept"},
+        {"colours no module pen has take 7 and 8", "IN;PC1,255,140,0;PC2,92,55,92;SP1;PD1,1;SP2;PD2,2;SP3;PD3,3;",
+         "SP7;SP8;SP2;", "1 red\n2 green\n3 blue\n4 cyan\n5 magenta\n6 yellow\n7 gold\n8 violet\n", "everything kept"},
+        {"two pens of one colour share its pen", "IN;PC3,255,0,0;SP2;PD1,1;SP3;PD2,2;", "SP1;", kModuleColours,
+         "everything kept"},
+        {"a PC after drawing keeps what was drawn in its colour", "IN;SP2;PD1,1;PC2,0,0,255;PD2,2;", "SP1;SP3;",
+         kModuleColours, "everything kept"},
+        {"a pen beyond NP's palette is that pen modulo its size", "IN;NP4;PC5,0,0,255;SP1;PD1,1;", "SP3;",
+         kModuleColours, "everything kept"},
+        {"NP rounds its size up to a power of two", "IN;NP3;PC5,0,0,255;SP1;PD1,1;", "SP3;", kModuleColours,
+         "everything kept"},
+        {"PC with no colour gives the pen its default again", "IN;PC1,0,0,255;PC1;SP1;PD1,1;", "SP0;", kModuleColours,
+         "everything kept"},
+        {"PC with no pen gives every pen its default again", "IN;PC1,0,0,255;PC;SP1;PD1,1;", "SP0;", kModuleColours,
+         "everything kept"},
+        {"SP beyond NP's palette draws in that pen modulo its size", "IN;NP4;PC1,0,0,255;SP9;PD1,1;", "SP3;",
+         kModuleColours, "everything kept"},
+        {"CR sets the range of PC's values", "IN;CR0,1,0,1,0,1;PC1,1,0,0;SP1;PD1,1;", "SP1;", kModuleColours,
+         "everything kept"},
+        {"CR's references may run down", "IN;CR100,0,100,0,100,0;PC1,100,100,0;SP1;PD1,1;", "SP3;", kModuleColours,
+         "everything kept"},
+        {"IN restores CR's range", "IN;CR0,1,0,1,0,1;IN;PC1,1,0,0;SP1;PD1,1;", "SP0;", kModuleColours,
+         "everything kept"},
+        {"a malformed CR is left out", "IN;CR0,1,0,1,5,5;PC1,0,255,0;SP1;PD1,1;", "SP2;", kModuleColours,
+         "1 malformed place"},
+        {"a mid grey is black", "IN;PC1,128,128,128;SP1;PD1,1;", "SP0;", kModuleColours, "everything kept"},
+        // The module's window is white: a white pen is drawn in a darker
+        // colour of its hue, and the report says so.
+        {"pen 8, the default palette's white, is black", "IN;SP8;PD1,1;", "SP0;", kModuleColours,
+         "not kept: white or nearly white pens drawn in a darker colour 1"},
+        {"a pen the plot made white is black", "IN;PC0,255,255,255;SP8;PD1,1;", "SP0;", kModuleColours,
+         "not kept: white or nearly white pens drawn in a darker colour 1"},
+        {"a light yellow pen is yellow", "IN;PC1,255,255,180;SP1;PD1,1;", "SP6;", kModuleColours,
+         "not kept: white or nearly white pens drawn in a darker colour 1"},
+        {"a grey all but white is black", "IN;PC1,250,250,250;SP1;PD1,1;PC1,240,240,240;PD2,2;", "SP0;", kModuleColours,
+         "not kept: white or nearly white pens drawn in a darker colour 2"},
+        {"pen 0 draws nothing", "IN;SP0;PD1,1;SP2;PD2,2;", "SP1;", kModuleColours, "everything kept"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         prep::Options o;
-        o.colors_path = temp_path("every-pen-colours");
+        o.colors_path = temp_path("colours");
         const Prepared p = prepare_plot(k.plot, o);
         ASSERT_TRUE(p.ok) << p.error;
-        std::string pens;
-        for (std::size_t at = p.out.find("SP"); at != std::string::npos; at = p.out.find("SP", at + 1))
-            pens += p.out.substr(at, p.out.find('\n', at) - at);
-        EXPECT_EQ(pens, k.pens);
-        const std::string file = slurp(o.colors_path);
-        std::istringstream want(k.colours);
-        std::string line;
-        while (std::getline(want, line))
-            EXPECT_EQ(colour_of(file, line[0] - '0'), line.substr(2)) << "pen " << line[0];
-        EXPECT_EQ(p.report.summary(), "page 1 of 1 written; everything kept");
+        EXPECT_EQ(pens_written(p.out), k.pens);
+        EXPECT_EQ(slurp(o.colors_path), k.colours);
+        EXPECT_EQ(p.report.summary(), std::string("page 1 of 1 written; ") + k.summary);
     }
 }
 
-TEST(Report, PensBeyondSixShareAndAreCounted)
+TEST(Colours, BeyondTheModulesNinePensAColourSharesItsNearest)
 {
-    const Prepared p = prepare_plot("IN;SP1;PD1,1;SP2;PD2,2;SP3;PD3,3;SP4;PD4,4;SP5;PD5,5;SP6;PD6,6;SP7;PD7,7;");
+    // Ten of the module's names: black, red and green take their pens 0, 1
+    // and 2, the next six pens 7, 8, 6, 5, 4, 3, and violet, the last, is
+    // nearest maroon of those (by the module's own values).
+    const char *colours[] = {"0,0,0",     "255,0,0",     "239,143,97",  "166,41,41", "166,41,125",
+                             "238,58,58", "219,167,167", "202,255,255", "0,255,0",   "92,55,92"};
+    std::string plot = "IN;NP16;";
+    for (int pen = 1; pen <= 10; ++pen)
+        plot += "PC" + std::to_string(pen) + "," + colours[pen - 1] + ";SP" + std::to_string(pen) + ";PD" +
+                std::to_string(pen) + ",0;";
+    prep::Options o;
+    o.colors_path = temp_path("ten-colours");
+    const Prepared p = prepare_plot(plot, o);
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.out.find("SP7;"), std::string::npos);
-    EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: pens beyond six (sharing a pen) 2");
+    EXPECT_EQ(pens_written(p.out), "SP0;SP1;SP7;SP8;SP6;SP5;SP4;SP3;SP2;SP6;");
+    EXPECT_EQ(slurp(o.colors_path), "1 red\n2 green\n3 turquoise\n4 pink\n5 orange\n6 maroon\n7 gold\n8 firebrick\n");
+    EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: colours beyond the module's nine pens, drawn in "
+                                  "the nearest (violet as maroon) 1");
+}
+
+TEST(Colours, WithoutAColourFileOnlyTheModulesOwnColoursAreUsed)
+{
+    // Pens 7 and 8 are white in a module without the colour file: gold is
+    // drawn in the nearest colour the module's pens have, yellow.
+    const Prepared p = prepare_plot("IN;PC1,240,143,97;SP1;PD1,1;SP3;PD2,2;");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(pens_written(p.out), "SP6;SP2;");
+    EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: colours the module's pens have only with a colour "
+                                  "file, drawn in the nearest (gold as yellow) 1");
+}
+
+TEST(Colours, ForAColourFileOfThePlotsOwnPensTheyKeepTheirNumbers)
+{
+    prep::Options o;
+    o.pens_by_number = true;
+    const Prepared p = prepare_plot("IN;SP1;PD1,1;SP7;PD2,2;SP9;PD3,3;SP4;PD4,4;", o);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(pens_written(p.out), "SP1;SP7;SP1;SP4;");
+    EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: pens beyond eight (sharing a pen) 2");
 }
 
 TEST(Report, PensBeyondTheFirst1024ShareAndAreCounted)

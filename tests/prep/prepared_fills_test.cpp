@@ -136,7 +136,7 @@ TEST(Fills, CutAtTheEdgesInTheFillsPen)
     ASSERT_GT(s.size(), 400u);
     const Bounds b = bounds(s);
     for (const Stroke &t : s) {
-        EXPECT_EQ(t.pen, 3);
+        EXPECT_EQ(t.pen, 2) << "pen 3 is green, the module's pen 2";
         EXPECT_EQ(std::min(t.x0, t.x1), b.x0);
         // A line half a pixel between two rows ends where the shorter does.
         const double half = t.y0 == std::floor(t.y0) ? 0 : 0.5;

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "run_limit.h"
 #include "xenv.h"
@@ -186,6 +188,88 @@ TEST(HpglviewPrepare, EveryPenShows)
     EXPECT_LT(in_colour.rising.black + in_colour.rising.other, in_colour.rising.cyan / 10);
     EXPECT_GT(in_colour.falling.black, 300) << "pen 8 black";
     EXPECT_LT(in_colour.falling.cyan + in_colour.falling.other, in_colour.falling.black / 10);
+}
+
+// Where each colour of a picture lies: the mean row of its pixels and
+// how many there are, by 0xRRGGBB (white paper not counted).
+struct Rows {
+    double sum = 0;
+    long count = 0;
+    double mean() const { return count ? sum / count : -1; }
+};
+std::map<unsigned, Rows> colour_rows(const std::string &png)
+{
+    std::map<unsigned, Rows> rows;
+    cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        const int w = cairo_image_surface_get_width(s), ht = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char *data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < ht; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned px = *reinterpret_cast<const unsigned *>(data + y * stride + x * 4) & 0xffffff;
+                if (px != 0xffffff) {
+                    rows[px].sum += y;
+                    ++rows[px].count;
+                }
+            }
+    }
+    cairo_surface_destroy(s);
+    return rows;
+}
+
+// Each colour, in order from the top of the picture down, has a line of
+// its own: at least `pixels` of it, below the one before.
+void expect_lines_in(const std::string &png, const std::vector<unsigned> &colours, long pixels)
+{
+    SCOPED_TRACE(png);
+    const std::map<unsigned, Rows> rows = colour_rows(png);
+    double above = -1;
+    for (const unsigned c : colours) {
+        const auto it = rows.find(c);
+        ASSERT_NE(it, rows.end()) << std::hex << "no pixel of " << c;
+        EXPECT_GE(it->second.count, pixels) << std::hex << c;
+        EXPECT_GT(it->second.mean(), above) << std::hex << c;
+        above = it->second.mean();
+    }
+}
+
+// Prepared, a plot shows the colours its plotter inks, with no option: the
+// default palette's pens 1 to 7 (black, red, green, yellow, blue, magenta,
+// cyan), and a colour PC gives pen 1 after it drew in black, gold here,
+// while what it drew before stays black; the printed page has the same
+// colours. A colour file the author data names for the plot's own pens
+// still wins.
+TEST(HpglviewPrepare, ThePlotsOwnColoursOnScreenAndOnPaper)
+{
+    std::string body = "IN;";
+    for (int pen = 1; pen <= 7; ++pen)
+        body += "SP" + std::to_string(pen) + ";PU0," + std::to_string(8000 - pen * 1000) + ";PD10000," +
+                std::to_string(8000 - pen * 1000) + ";";
+    body += "PC1,240,143,97;SP1;PU0,0;PD10000,0;";
+    const std::string plot = xenv::write_file("colours.plt", std::string("\x03") + body);
+    const std::string tmp = fresh_dir("tmp-colours");
+    const std::vector<unsigned> inked = {0x000000, 0xff0000, 0x00ff00, 0xffff00,
+                                         0x0000ff, 0xff00ff, 0x00ffff, 0xf08f61};
+    const std::string shot = xenv::temp_dir() + "/colours.png", paper = xenv::temp_dir() + "/colours-printed.png";
+    Ran r = hpglview("--prepare --snapshot '" + shot + "' '" + plot + "'", tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_lines_in(shot, inked, 300);
+    r = hpglview("--prepare --print '" + paper + "' '" + plot + "'", tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_lines_in(paper, inked, 300);
+    EXPECT_TRUE(empty_dir(tmp)) << "the colour files go at exit too";
+
+    // The author's colour file colours the plot's pens 1 and 2.
+    const std::string own = xenv::write_file("own.colours", "1 blue\n2 gold\n");
+    const std::string two =
+        xenv::write_file("two-pens.plt", std::string("\x03") + "IN;SP1;PU0,1000;PD10000,1000;SP2;PU0,0;PD10000,0;");
+    const std::string own_shot = xenv::temp_dir() + "/own-colours.png";
+    r = hpglview("--prepare --snapshot '" + own_shot + "' '" + two + ";" + own + "'", tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_lines_in(own_shot, {0x0000ff, 0xf08f61}, 300);
+    EXPECT_EQ(colour_rows(own_shot).count(0x000000), 0u) << "no black: pen 1 is the author's blue";
 }
 
 TEST(HpglviewPrepare, NothingToPrepareIsReported)

@@ -206,7 +206,7 @@ TEST(Resources, PreparedPlotsAreFittedToTheResourcesSize)
 {
     // A square: prepared for a window, it fills the window's width and
     // is centred in it.
-    const std::string plot = xenv::write_file("square.plt", "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;\n");
+    const std::string plot = xenv::write_file("square.plt", "IN;SP2;PU0,0;PD1000,0,1000,1000,0,1000,0,0;\n");
     const std::string png = xenv::temp_dir() + "/square.png";
     const Outcome r = hpglview({"-xrm", "*plotSize: 200x400", "--prepare", "--snapshot", png, plot});
     ASSERT_EQ(r.status, 0) << r.err;

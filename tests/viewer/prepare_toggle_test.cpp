@@ -19,13 +19,16 @@
 
 namespace {
 
-constexpr unsigned long kRed = 0xff0000;  // pen 1 on the 24-bit server
+// Red on the 24-bit server: the module's pen 1, which a prepared plot's
+// pen 2, the palette's red, is drawn in.
+constexpr unsigned long kRed = 0xff0000;
 
 // The control byte at its start stops the module before anything is
 // drawn; the preparer skips it.
-const std::string kStopped = std::string("\x03") + kCross;
+const std::string kStopped =
+    std::string("\x03") + "IN;\nSP2;\nPU3300,5362;\nPD29700,5362;\nPU8250,2000;\nPD8250,19000;\n";
 // Two mnemonics the module does not know, which the preparer drops.
-constexpr char kUnknown[] = "IN;SP1;PA0,0;PD33000,21450;ZZ1;PA100,100;QQ;";
+constexpr char kUnknown[] = "IN;SP2;PA0,0;PD33000,21450;ZZ1;PA100,100;QQ;";
 const std::string kHint = "; try View > Prepare every plot";
 
 bool state_of(Widget toggle)

@@ -106,12 +106,14 @@ TEST(Reload, ReadsEveryPlotAgainOntoACleanWindow)
 // byte at the start stops the module, so only a prepared plot shows.
 TEST(Reload, WithPrepareTheEditedPlotIsPreparedAgain)
 {
-    const std::string a = xenv::write_file("reload-prepare.hpgl", std::string("\x03") + kCross);
+    // Prepared, the diagonal's pen 2 is the palette's red, the cross's pens
+    // 1 and 3 black and green.
+    const std::string a = xenv::write_file("reload-prepare.hpgl", std::string("\x03") + kDiagonal);
     RunningViewer r({"--prepare", "--size", "300x195", a});
     r.show();
     ASSERT_GT(r.capture(0).count(kRed), 0);
     EXPECT_EQ(r.capture(0).count(kGreen), 0);
-    xenv::write_file("reload-prepare.hpgl", std::string("\x03") + kDiagonal);
+    xenv::write_file("reload-prepare.hpgl", std::string("\x03") + kCross);
     r.activate("*file_menu.reload");
     ASSERT_TRUE(r.wait_drawn());
     const Pixels after = r.capture(0);
@@ -131,7 +133,7 @@ TEST(Open, WithPrepareTheChosenPlotIsPrepared)
     ASSERT_EQ(r.v.plots.size(), 2u);
     EXPECT_EQ(title_of(r), "hpglview: open-prepare-a.hpgl, open-prepare-b.hpgl");
     ASSERT_TRUE(r.wait_drawn());
-    EXPECT_GT(r.capture(1).count(kGreen), 0);
+    EXPECT_GT(r.capture(1).count(kRed), 0) << "the diagonal's pen 2, prepared, is the palette's red";
 }
 
 TEST(Open, AddsThePlotBelowTheOthersAndNamesItInTheTitle)

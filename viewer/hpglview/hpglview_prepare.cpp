@@ -38,6 +38,32 @@ std::map<std::string, std::string> &originals()
     return made;
 }
 
+// The colour file written with each prepared copy, by the copy's path.
+std::map<std::string, std::string> &colour_files()
+{
+    static std::map<std::string, std::string> made;
+    return made;
+}
+
+// The colour file the author data names for the plot's own pens, its
+// second field; "" when it names none (no second field, or a blank one).
+std::string own_colour_file(const std::string &author)
+{
+    return author.find(';') == std::string::npos ? "" : colour_source(author);
+}
+
+// The author data that has the module read `prepared` in place of the plot,
+// with `colours` for its colour file when the author data names none; the
+// font field is kept.
+std::string prepared_author(const std::string &author, const std::string &prepared, const std::string &colours)
+{
+    const std::size_t semi = author.find(';');
+    if (colours.empty())
+        return prepared + (semi == std::string::npos ? "" : author.substr(semi));
+    const std::size_t font = semi == std::string::npos ? semi : author.find(';', semi + 1);
+    return prepared + ";" + colours + (font == std::string::npos ? "" : author.substr(font));
+}
+
 // Removes a temporary file of this run that is no longer needed, and with
 // it its place in the list of what a signal removes, which a viewer that
 // prepares a plot again at every reload would otherwise fill.
@@ -118,7 +144,22 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
         remove_temp_file(prepared);
         return false;
     }
+    // A colour file the author gives the plot's own pens wins: the plot's
+    // pens keep their numbers for it. Else the plot's colours go into a
+    // colour file of their own.
     prep::Options options;
+    options.pens_by_number = !own_colour_file(*author).empty();
+    if (!options.pens_by_number) {
+        files::TempFile *colours = new_temp_file("hpglview-colours", error);
+        if (!colours) {
+            std::fclose(out);
+            if (input != source)
+                remove_temp_file(input);
+            remove_temp_file(prepared);
+            return false;
+        }
+        options.colors_path = colours->path();
+    }
     options.width = width;
     options.height = height;
     options.output_name = prepared;
@@ -139,11 +180,14 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
         if (input != source && error->compare(0, input.size(), input) == 0)
             *error = source + error->substr(input.size());
         remove_temp_file(prepared);
+        if (!options.colors_path.empty())
+            remove_temp_file(options.colors_path);
         return false;
     }
     originals()[prepared] = *author;
-    const std::size_t semi = author->find(';');
-    *author = prepared + (semi == std::string::npos ? "" : author->substr(semi));
+    if (!options.colors_path.empty())
+        colour_files()[prepared] = options.colors_path;
+    *author = prepared_author(*author, prepared, options.colors_path);
     return true;
 }
 
@@ -164,6 +208,10 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
     const std::string before = it->first;
     originals().erase(it);
     remove_temp_file(before);
+    if (const auto colours = colour_files().find(before); colours != colour_files().end()) {
+        remove_temp_file(colours->second);
+        colour_files().erase(colours);
+    }
     *author = again;
     return true;
 }

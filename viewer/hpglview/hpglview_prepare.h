@@ -13,7 +13,9 @@ struct HelpFile;
 namespace viewer {
 
 // Replaces the plot of the author data with its prepared copy of page
-// `page`, fitted to a window of width x height; *pages, when given, is
+// `page`, fitted to a window of width x height, and, unless the author
+// data names a colour file of its own, names the colour file written with
+// it, which gives the module's pens the plot's colours; *pages, when given, is
 // set to the pages the plot has. False, with a reason and the author data
 // as it was, when the plot can't be read, holds nothing drawable or has
 // no such page.
