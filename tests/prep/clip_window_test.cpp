@@ -184,12 +184,13 @@ namespace {
 // Dashed lines under a window are the same dashes as without it, cut: the
 // pattern's phase counts the length before the window and beyond it, on a
 // line that enters the window, one that leaves it and comes back, and a
-// line that only crosses a corner of it. A frame in pen 2, drawn first,
-// makes the fit the same with the window and without.
+// line that only crosses a corner of it. A frame in pen 3 (green, the
+// module's pen 2), drawn first, makes the fit the same with the window and
+// without; the lines are in pen 2 (red, the module's pen 1).
 TEST(ClipWindow, DashesAreThoseOfTheWholeLineCut)
 {
-    const std::string frame = "IN;SP2;PU-4000,0;PD8000,0,8000,7000,-4000,7000,-4000,0;";
-    const std::string lines = "SP1;LT2,4;PU-3210,1000;PD4000,1000,7300,1000,7300,2000,1000,2000;"
+    const std::string frame = "IN;SP3;PU-4000,0;PD8000,0,8000,7000,-4000,7000,-4000,0;";
+    const std::string lines = "SP2;LT2,4;PU-3210,1000;PD4000,1000,7300,1000,7300,2000,1000,2000;"
                               "PU-1000,4000;PD1500,6500;";
     const auto pen1 = [](const std::vector<Stroke> &all) {
         std::vector<Stroke> out;

@@ -104,7 +104,7 @@ TEST(PclAreas, DrawnInBlackOverTheWholePageAndLeaveTheCursor)
               ESC "E" ESC "%0BIN;SP2;IW0,0,10,10;" ESC "%0A" ESC "*p300x300Y" ESC "*c600a150b0P" ESC "%1BPD;PR100,0;");
     ASSERT_EQ(plot.sink.fills.size(), 1u);
     EXPECT_NEAR(box(plot.sink.fills[0].rings[0]).x1, 3 * kInch, 0.01) << "not cut by the window";
-    EXPECT_EQ(plot.sink.calls.front(), "pen 1");
+    EXPECT_EQ(plot.sink.calls.front(), "pen 0") << "black, the module's pen 0";
     ASSERT_EQ(plot.sink.segments.size(), 0u) << "the window still holds HP-GL/2's own drawing";
     Plot free;
     run_bytes(free, ESC "E" ESC "*p300x300Y" ESC "*c600a150b0P" ESC "%1BSP2;PD;PR100,0;");

@@ -108,7 +108,7 @@ TEST(PclText, RunsAreLabelsAtTheCursorInTheFontsSizeAndPitch)
         EXPECT_NEAR(l.frame.advance.x, k.advance * kInch, 1e-6);
         EXPECT_NEAR(l.frame.advance.y, 0, 1e-9);
         EXPECT_NEAR(l.frame.height.y, k.cap_height, 1e-6);
-        EXPECT_EQ(plot.sink.calls.front(), "pen 1");
+        EXPECT_EQ(plot.sink.calls.front(), "pen 0") << "black, the module's pen 0";
     }
     Plot second;
     run_bytes(second, ESC "E" ESC "*p300x300YAB" ESC "*p+60XCD");

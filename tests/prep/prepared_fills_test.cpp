@@ -616,8 +616,9 @@ TEST(Fills, SolidFillsOfOnePenWriteTheAreaTheyCover)
     ASSERT_TRUE(a.ok && b.ok) << a.error << b.error;
     EXPECT_LT(b.out.size(), a.out.size() * 11 / 10);
 
-    const Prepared turns = prepare_plot("IN;SP1;PU0,0;RA10000,7200;SP2;PU2000,2000;RA8000,5000;SP1;PU3000,3000;"
-                                        "RA7000,4000;SP1;PU0,0;RA100,100;");
+    // Pens 2 and 3, red and green, are the module's 1 and 2.
+    const Prepared turns = prepare_plot("IN;SP2;PU0,0;RA10000,7200;SP3;PU2000,2000;RA8000,5000;SP2;PU3000,3000;"
+                                        "RA7000,4000;SP2;PU0,0;RA100,100;");
     ASSERT_TRUE(turns.ok) << turns.error;
     std::vector<std::string> pens;
     std::istringstream lines(turns.out);
@@ -777,9 +778,10 @@ TEST(Fills, CutByTheWindowHasNoHatchLineOnItsTopEdge)
 TEST(Fills, CutByTheWindowEndsBelowItsTopEdge)
 {
     const auto s =
-        prepared_strokes("IN;SP2;PU0,0;PD5000,0,5000,3600,0,3600,0,0;SP1;IW0,0,5000,3600;PU0,0;RA10000,7200;");
+        prepared_strokes("IN;SP3;PU0,0;PD5000,0,5000,3600,0,3600,0,0;SP1;IW0,0,5000,3600;PU0,0;RA10000,7200;");
     double frame_lo = 1e9, frame_hi = -1e9, fill_lo = 1e9, fill_hi = -1e9;
     for (const Stroke &t : s) {
+        // The frame in pen 3, green, the module's pen 2.
         double &lo = t.pen == 2 ? frame_lo : fill_lo, &hi = t.pen == 2 ? frame_hi : fill_hi;
         lo = std::min({lo, t.y0, t.y1});
         hi = std::max({hi, t.y0, t.y1});

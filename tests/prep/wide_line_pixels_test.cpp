@@ -32,7 +32,8 @@ struct P {
 // column x, row 520 - y.
 constexpr int kWidth = 800, kHeight = 520;
 constexpr double kScale = 494.0 / 6500;
-const std::string kFrame = "IN;SP1;PU0,0;PD10000,0,10000,6500,0,6500,0,0;";
+// In pen 2, red, the module's pen 1.
+const std::string kFrame = "IN;SP2;PU0,0;PD10000,0,10000,6500,0,6500,0,0;";
 
 P plot_units(int column, int row)
 {
@@ -213,7 +214,7 @@ const Inked kInked[] = {
      {{{7080, 4000}, 1}},
      {{7125, 4000}}},
     {"a thin line in another pen over a wide one",
-     "PW5,1;PW0.1,2;SP1;PU3000,2500;PD7000,2500;SP2;PU5000,1500;PD5000,3500;",
+     "PW5,2;PW0.1,3;SP2;PU3000,2500;PD7000,2500;SP3;PU5000,1500;PD5000,3500;",
      {{{5000, 2500}, 2}, {{4000, 2500}, 1}},
      {}},
 };

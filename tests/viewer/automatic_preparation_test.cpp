@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr unsigned long kRed = 0xff0000;  // pen 1 on the 24-bit server
+// Pen 1 on the 24-bit server: red as the module draws it, black, the
+// plotter's ink, once prepared.
+constexpr unsigned long kRed = 0xff0000, kBlack = 0x000000;
 const std::string kSays = " the help viewer's module does not read";
 
 // Plots the module draws nothing of, and how many places of each it does
@@ -67,7 +69,7 @@ TEST(AutomaticPreparation, APlotTheModuleDoesNotReadIsPreparedAndTheMessageLineS
         });
         ASSERT_EQ(r->v.plots.size(), 1u);
         EXPECT_TRUE(r->v.plots[0]->prepared);
-        EXPECT_GT(r->capture(0).count(kRed), 100) << "the prepared plot draws its line";
+        EXPECT_GT(r->capture(0).count(kBlack), 100) << "the prepared plot draws its line";
         const std::string line = "auto-" + line_for(f);
         EXPECT_EQ(r->message_line(), line);
         EXPECT_EQ(err, "hpglview: " + line + "\n");
@@ -123,7 +125,7 @@ TEST(AutomaticPreparation, RawPrepareAndTheResourceChooseOtherwise)
         ASSERT_EQ(r->v.plots.size(), 2u);
         EXPECT_EQ(r->v.plots[0]->prepared, c.stopped_prepared);
         EXPECT_EQ(r->v.plots[1]->prepared, c.dialect_prepared);
-        EXPECT_EQ(r->capture(0).count(kRed) > 100, c.stopped_prepared) << "the module alone draws none of it";
+        EXPECT_EQ(r->capture(0).count(kBlack) > 100, c.stopped_prepared) << "the module alone draws none of it";
         EXPECT_TRUE(on(*r, c.item));
     }
 }
@@ -155,8 +157,8 @@ TEST(AutomaticPreparation, TheViewMenuChoosesAmongTheThree)
             EXPECT_EQ(on(*r, item), item == std::string(s.item)) << item << ": one of the three is on";
         EXPECT_EQ(r->v.plots[0]->prepared, s.stopped_prepared);
         EXPECT_EQ(r->v.plots[1]->prepared, s.dialect_prepared);
-        EXPECT_EQ(r->capture(0).count(kRed) > 100, s.stopped_prepared);
-        EXPECT_GT(r->capture(1).count(kRed), 100);
+        EXPECT_EQ(r->capture(0).count(kBlack) > 100, s.stopped_prepared);
+        EXPECT_GT(r->capture(1).count(s.dialect_prepared ? kBlack : kRed), 100);
     }
     // Turning the chosen one off leaves it on: one is always chosen.
     xenv::capture_stderr([&] {

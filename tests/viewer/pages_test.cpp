@@ -18,10 +18,11 @@
 
 namespace {
 
-// Three pages, each a line across in a pen of its own: red, green, blue.
-constexpr char kThreePages[] = "IN;SP1;PU3300,5362;PD29700,5362;PG;\n"
-                               "SP2;PU3300,5362;PD29700,5362;PG;\n"
-                               "SP3;PU3300,5362;PD29700,5362;\n";
+// Three pages, each a line across in a pen of its own: red, green, blue
+// (pens 2, 3 and 5 of the default palette).
+constexpr char kThreePages[] = "IN;SP2;PU3300,5362;PD29700,5362;PG;\n"
+                               "SP3;PU3300,5362;PD29700,5362;PG;\n"
+                               "SP5;PU3300,5362;PD29700,5362;\n";
 // The pens' pixels on the 24-bit server.
 constexpr unsigned long kPagePixel[] = {0xff0000, 0x00ff00, 0x0000ff};
 

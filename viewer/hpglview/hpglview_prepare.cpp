@@ -75,6 +75,16 @@ void remove_temp_file(const std::string &path)
         made.erase(it);
 }
 
+// Removes a prepared copy and the colour file written with it.
+void remove_prepared(const std::string &copy)
+{
+    remove_temp_file(copy);
+    if (const auto colours = colour_files().find(copy); colours != colour_files().end()) {
+        remove_temp_file(colours->second);
+        colour_files().erase(colours);
+    }
+}
+
 files::TempFile *new_temp_file(const char *stem, std::string *error)
 {
     auto f = std::make_unique<files::TempFile>();
@@ -207,11 +217,7 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
     // The copy prepared before is replaced.
     const std::string before = it->first;
     originals().erase(it);
-    remove_temp_file(before);
-    if (const auto colours = colour_files().find(before); colours != colour_files().end()) {
-        remove_temp_file(colours->second);
-        colour_files().erase(colours);
-    }
+    remove_prepared(before);
     *author = again;
     return true;
 }
@@ -223,7 +229,7 @@ void drop_prepared(const std::string &author)
         return;
     const std::string copy = it->first;
     originals().erase(it);
-    remove_temp_file(copy);
+    remove_prepared(copy);
 }
 
 bool is_prepared(const std::string &author)
