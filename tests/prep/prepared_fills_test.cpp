@@ -657,9 +657,14 @@ TEST(Fills, ABufferDrawnMoreThanEightTimesShowsItsLastDrawings)
         for (const Stroke &t : module_strokes(p.out))
             if (pens.empty() || pens.back() != t.pen)
                 pens.push_back(t.pen);
-        std::vector<int> want = {4, 5, 6, 1, 2, 3, 4, 5};
+        // Pens 1 to 6 are black, red, green, yellow, blue and magenta: the
+        // module's pens 0, 1, 2, 6, 3 and 5.
+        constexpr int kModulePen[] = {-1, 0, 1, 2, 6, 3, 5};
+        std::vector<int> want;
+        for (const int plot_pen : {4, 5, 6, 1, 2, 3, 4, 5})
+            want.push_back(kModulePen[plot_pen]);
         if (line_after)
-            want.push_back(6);
+            want.push_back(kModulePen[6]);
         EXPECT_EQ(pens, want);
         const std::vector<std::pair<std::string, long>> dropped = {{"polygons drawn more than 8 times", 3}};
         EXPECT_EQ(p.report.dropped, dropped) << p.report.full();
