@@ -11,7 +11,7 @@ packages=(
   xvfb twm x11-utils xfonts-base xfonts-75dpi xfonts-100dpi fonts-urw-base35 fontconfig
   poppler-utils ghostscript librsvg2-bin libxml2-utils mupdf-tools python3-pdfminer
   libhersheyfont-dev hershey-fonts-data hp2xx man-db desktop-file-utils
-  shared-mime-info libglib2.0-bin libgdk-pixbuf2.0-bin
+  shared-mime-info libglib2.0-bin libgdk-pixbuf2.0-bin xdg-utils libfile-mimeinfo-perl
   clang-14 libclang-rt-14-dev
   g++-multilib
 )

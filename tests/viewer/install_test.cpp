@@ -7,8 +7,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -99,7 +103,7 @@ TEST(Installed, DesktopEntryIsValidAndOpensHpglFiles)
 }
 
 // The desktop entry's command line, as a launcher makes it for a file (or
-// for none): each argument with its field code %f replaced by the path,
+// for none): its field code %F, a whole argument, replaced by the path,
 // or, without a file, taken away.
 std::vector<std::string> launched(const std::string &file)
 {
@@ -109,9 +113,12 @@ std::vector<std::string> launched(const std::string &file)
     std::istringstream exec(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
     std::vector<std::string> args;
     for (std::string word; exec >> word;) {
-        if (const std::size_t f = word.find("%f"); f != std::string::npos)
-            word.replace(f, 2, file);
-        EXPECT_EQ(word.find('%'), std::string::npos) << "only %f: one file per program";
+        if (word == "%F") {
+            if (!file.empty())
+                args.push_back(file);
+            continue;
+        }
+        EXPECT_EQ(word.find('%'), std::string::npos) << "only %F, as a whole argument";
         args.push_back(word);
     }
     EXPECT_FALSE(args.empty());
@@ -127,7 +134,7 @@ TEST(Installed, TheDesktopEntryShowsAFileOfAnyNameAndStartsWithoutOne)
     const std::string plot = xenv::write_file("a plot; from the file manager.plt", "IN;SP2;PA0,0;PD33000,21450;\n");
     std::vector<std::string> args = launched(plot);
     const std::string png = xenv::temp_dir() + "/launched.png";
-    args.insert(args.end(), {"--snapshot", png});
+    args.insert(args.begin() + 1, {"--snapshot", png});  // before the entry's "--"
     const Outcome shown = run_program(args);
     EXPECT_EQ(shown.status, 0) << shown.err;
     const Image img = read_png(png);
@@ -216,6 +223,111 @@ TEST(Installed, PlotsAreTypedAsHpglByTheirNames)
         EXPECT_NE(r.out.find("standard::content-type: application/vnd.hp-hpgl\n"), std::string::npos)
             << name << ": " << r.out;
     }
+}
+
+// The mapped top-level window of that title on the display, or 0.
+Window window_titled(Display *d, const std::string &title)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
+        return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XWindowAttributes a;
+        char *name = nullptr;
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+            XFetchName(d, children[i], &name) && name && title == name)
+            found = children[i];
+        if (name)
+            XFree(name);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// A file manager's way of opening a file, outside any desktop: xdg-open
+// (and gio open) with the installed desktop entry and file type, in a
+// session that names no desktop. Each plot opens in hpglview's window,
+// named in its title, whatever its name holds.
+TEST(Installed, XdgOpenAndGioOpenShowPlotsInHpglview)
+{
+    const std::string share = prefix() + "/share";
+    ASSERT_EQ(run_program({"update-mime-database", share + "/mime"}).status, 0);
+    ASSERT_EQ(run_program({"update-desktop-database", share + "/applications"}).status, 0);
+    const std::string home = fresh_dir("opener-data"), config = fresh_dir("opener-config");
+    const std::string folder = fresh_dir("opened");
+    Display *d = xenv::open_display("DISPLAY");
+    const char *path = std::getenv("PATH");
+    for (const std::vector<std::string> &opener : {std::vector<std::string>{"xdg-open"}, {"gio", "open"}}) {
+        for (const char *name : {"Messung 3.hp", "scope; run 2.plt", "a.hpgl", "b.hpg"}) {
+            SCOPED_TRACE(opener[0] + " " + name);
+            const std::string file = put_file(folder + "/" + name, "IN;SP1;PA0,0;PD33000,21450;\n");
+            const Outcome typed = run_program({"env", "XDG_DATA_DIRS=" + share + ":/usr/share", "XDG_DATA_HOME=" + home,
+                                               "xdg-mime", "query", "filetype", file});
+            EXPECT_EQ(typed.out, "application/vnd.hp-hpgl\n") << typed.err;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                setsid();
+                for (const char *v : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP",
+                                      "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+                    unsetenv(v);
+                setenv("XDG_DATA_DIRS", (share + ":/usr/share").c_str(), 1);
+                setenv("XDG_DATA_HOME", home.c_str(), 1);
+                setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+                setenv("PATH", (prefix() + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+                std::vector<char *> argv;
+                std::vector<std::string> words = opener;
+                words.push_back(file);
+                for (std::string &w : words)
+                    argv.push_back(w.data());
+                argv.push_back(nullptr);
+                execvp(argv[0], argv.data());
+                _exit(127);
+            }
+            ASSERT_GT(pid, 0);
+            EXPECT_TRUE(eventually([&] { return window_titled(d, std::string("hpglview: ") + name) != 0; }))
+                << "no window titled \"hpglview: " << name << "\"";
+            kill(-pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(eventually([&] { return window_titled(d, std::string("hpglview: ") + name) == 0; }));
+        }
+    }
+    XCloseDisplay(d);
+}
+
+// The thumbnailer's command line, as a file manager runs it for a plot:
+// a PNG of the size asked.
+TEST(Installed, TheThumbnailerWritesAPreview)
+{
+    const std::string text = slurp(prefix() + "/share/thumbnailers/hpglview.thumbnailer");
+    ASSERT_NE(text.find("\nMimeType=application/vnd.hp-hpgl;\n"), std::string::npos) << text;
+    const std::size_t at = text.find("\nExec=");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream exec(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
+    const std::string plot = xenv::write_file("thumb me.plt", "IN;SP1;PA0,0;PD33000,21450;\n");
+    const std::string png = xenv::temp_dir() + "/thumbnail.png";
+    std::vector<std::string> args;
+    for (std::string word; exec >> word;) {
+        for (std::size_t s = word.find("%s"); s != std::string::npos; s = word.find("%s"))
+            word.replace(s, 2, "128");
+        if (word == "%i")
+            word = plot;
+        if (word == "%o")
+            word = png;
+        args.push_back(word);
+    }
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args[0], "hpglview");
+    args[0] = prefix() + "/bin/hpglview";
+    const Outcome r = run_program(args, true);  // as a sandbox without a display runs it
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Image img = read_png(png);
+    EXPECT_EQ(img.width, 128);
+    EXPECT_LE(img.height, 128);
+    EXPECT_FALSE(ink_box(img, 4).empty()) << "the red diagonal shows";
 }
 
 TEST(Installed, TheProgramReadsItsInstalledAppDefaults)
