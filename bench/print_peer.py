@@ -82,6 +82,18 @@ for label, kind in KINDS:
                           statistics.median(s[2] for s in got), failed[0] if failed else None)
         rows.append(("%s %d MB" % (label, mb), cells))
         sys.stderr.write("done: %s %d MB\n" % (label, mb))
+
+# PNG at high resolutions: the CAD plot at 300 and 2400 dpi, ours (drawn in
+# bands above 16 MB of image) beside hp2xx's PNG of the same size.
+dpi_rows = []
+cad = plot("bulk", 10)
+for dpi in [300, 2400]:
+    target = os.path.join(out_dir, "out.png")
+    ours = [measure([hpglview, "--dpi", str(dpi), "--print", target, cad], target) for _ in range(runs)]
+    peer_argv = ["hp2xx", "-q", "-m", "png", "-d", str(dpi), "-w", "338.667", "-h", "220.133", "-f", target, cad]
+    peer = [measure(peer_argv, target) for _ in range(runs)]
+    dpi_rows.append((dpi, ours, peer))
+    sys.stderr.write("done: CAD 10 MB at %d dpi\n" % dpi)
 os.rmdir(out_dir)
 
 
@@ -111,3 +123,13 @@ for name, cells in rows:
         c, peer = cells[("ours", f)], cells[("hp2xx", "png" if f == "png" else "eps")]
         parts.append("-" if c[3] or peer[3] else "%.2f (%.1f MB)" % (peer[0] / c[0], c[2] / 1e6))
     print("| %s | " % name + " | ".join(parts) + " |")
+print()
+print("PNG at high resolutions, CAD 10 MB:")
+print()
+print("| dpi | PNG | hp2xx PNG |")
+print("|---|---|---|")
+for dpi, ours, peer in dpi_rows:
+    def summary(got):
+        failed = [s[3] for s in got if s[3]]
+        return cell((statistics.median(s[0] for s in got), max(s[1] for s in got), 0, failed[0] if failed else None))
+    print("| %d | %s | %s |" % (dpi, summary(ours), summary(peer)))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # hpglview --print beside hp2xx on the same plots: CAD-like, labels and
 # dashed, at 10 and 100 MB, into every print format (hp2xx into EPS and
-# PNG), time and peak memory in one table (bench/print_peer.py).
+# PNG), time and peak memory in one table (bench/print_peer.py); then the
+# CAD plot's PNG at 300 and 2400 dpi beside hp2xx's.
 #
 #   bench/print_peer.sh [--quick] [--runs N]
 #
