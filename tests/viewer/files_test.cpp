@@ -504,8 +504,12 @@ bool on_small_file_system(const std::string &folder, const std::string &lines, O
 TEST(Spool, StopsBeforeTheFileSystemIsFull)
 {
     const std::string tmp = xenv::temp_dir() + "/small-fs";
-    const std::string member(6 << 20, 'x');
-    const std::string zip = xenv::write_zip("big-member.zip", {{"big.hpgl", "IN;SP1;PD" + member + ";"}});
+    // 6 MiB of vectors, which pack as plots do (a member that packs far
+    // better is refused before it is copied).
+    std::string member = "IN;SP1;";
+    for (int i = 0; member.size() < (6u << 20); ++i)
+        member += "PD" + std::to_string(i * 7919 % 33000) + "," + std::to_string(i * 104729 % 21450) + ";";
+    const std::string zip = xenv::write_zip("big-member.zip", {{"big.hpgl", member}});
     const std::string pdf = xenv::temp_dir() + "/spool.pdf";
     Outcome r;
     if (!on_small_file_system(tmp,
