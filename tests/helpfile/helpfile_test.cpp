@@ -482,17 +482,17 @@ TEST(HelpFile, DamagedMemberIsRefusedWhenOpenedWithItsReason)
 // of the same size that packs as plots do reads as ever.
 TEST(HelpFile, MemberBeyondThePackingLimitIsRefusedAsDamaged)
 {
-    const std::string bomb(4 << 20, ';');
+    const std::string bomb(20 << 20, ';');
     const std::string path =
         write_zip_with("bomb.zip", {{"bomb.hpgl", bomb}, {"plot.hpgl", content(4 << 20)}}, ZIP_CM_DEFLATE);
     HelpFilePtr h = open_help(path);
     void *b = nullptr;
     const std::string said = xenv::capture_stderr([&] { b = QvBaggageOpen(h.get(), "bomb.hpgl", "r"); });
     EXPECT_EQ(b, nullptr);
-    const std::string start = "help file \"" + path + "\": member \"bomb.hpgl\": it unpacks to 4.0 MiB, ";
+    const std::string start = "help file \"" + path + "\": member \"bomb.hpgl\": it unpacks to 20.0 MiB, ";
     EXPECT_EQ(said.rfind(start, 0), 0u) << said;
-    EXPECT_NE(said.find(" times its packed size; a plot member is refused beyond 512 MiB or 100 times its packed "
-                        "size\n"),
+    EXPECT_NE(said.find(" times its packed size; a plot member is refused beyond 512 MiB, and beyond 16 MiB at more "
+                        "than 100 times its packed size\n"),
               std::string::npos)
         << said;
     EXPECT_EQ(help_file_member_fault(h.get(), "bomb.hpgl"), "its data in the help file is damaged");

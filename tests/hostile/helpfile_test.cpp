@@ -64,12 +64,14 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
     };
     // A stored member's claimed size runs into the archive's directory,
     // which the host's consistency check refuses; a compressed member
-    // ends where its data ends, whatever size it claims, more or less.
+    // that claims more than a plot member may unpack to is refused as
+    // damaged when it is opened, as a zip bomb is; one that claims less
+    // ends where its data ends.
     const Row rows[] = {
         {"stored, claims 2 GB", {"plot.hpgl", plot, 0x7fffffff, false}, false, {}},
         {"stored, claims 4 GB", {"plot.hpgl", plot, 0xfffffffe, false}, false, {}},
-        {"compressed, claims 2 GB", {"plot.hpgl", plot, 0x7fffffff, true}, true, {line}},
-        {"compressed, claims 4 GB", {"plot.hpgl", plot, 0xfffffffe, true}, true, {line}},
+        {"compressed, claims 2 GB", {"plot.hpgl", plot, 0x7fffffff, true}, true, {}},
+        {"compressed, claims 4 GB", {"plot.hpgl", plot, 0xfffffffe, true}, true, {}},
         {"compressed, claims 1 byte", {"plot.hpgl", plot, 1, true}, true, {line}},
     };
     for (const Row &row : rows) {
@@ -82,7 +84,15 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
         }
         EmbeddedPlot w("!plot.hpgl");
         w.data.help_file = h.help;
-        EXPECT_EQ(w.render(), "");
+        const std::string said = w.render();
+        if (row.lines.empty()) {
+            EXPECT_NE(said.find("\": member \"plot.hpgl\": it unpacks to "), std::string::npos) << said;
+            EXPECT_NE(said.find("; a plot member is refused beyond 512 MiB"), std::string::npos) << said;
+            EXPECT_NE(said.find("Could not open baggage file \"plot.hpgl\" for read access.\n"), std::string::npos)
+                << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
         EXPECT_EQ(recording::lines(), row.lines);
     }
 }
@@ -189,26 +199,27 @@ long peak_rss_kb()
     return u.ru_maxrss;
 }
 
+// A member of compressed zeros (a zip bomb) and what it takes.
+std::string zeros_zip(Zeros zeros)
+{
+    const std::string path = xenv::temp_dir() + "/zeros.zip";
+    int err = 0;
+    zip_t *z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(z, nullptr);
+    zip_source_t *src = zip_source_function(z, zeros_source, &zeros);
+    EXPECT_NE(src, nullptr);
+    EXPECT_GE(zip_file_add(z, "zeros.hpgl", src, 0), 0);
+    EXPECT_EQ(zip_close(z), 0);
+    return path;
+}
+
 TEST(HostileHelpFile, CompressedZerosAreReadInBoundedMemory)
 {
     // The zeros are the text of a label: the pass reads every one of them
     // (the label keeps none, its first byte being NUL), then the line
-    // after it draws.
-    // 128 MB by default, to keep the suite quick; HPGL_HOSTILE_ZEROS_MB
-    // sets another size (1024 for a gigabyte).
-    const char *mb = std::getenv("HPGL_HOSTILE_ZEROS_MB");
-    const uint64_t count = (mb ? std::strtoull(mb, nullptr, 10) : 128) << 20;
-    Zeros zeros{"PA0,0;PD33000,21450;LB", "\nPU;PA0,0;PD33000,0;", count};
-    const std::string path = xenv::temp_dir() + "/zeros.zip";
-    int err = 0;
-    zip_t *z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    zip_source_t *src = zip_source_function(z, zeros_source, &zeros);
-    ASSERT_NE(src, nullptr);
-    ASSERT_GE(zip_file_add(z, "zeros.hpgl", src, 0), 0);
-    ASSERT_EQ(zip_close(z), 0);
-
-    OpenHelp h(path);
+    // after it draws. 15 MiB of them: a member that packs a thousand
+    // times may unpack to 16 MiB at most.
+    OpenHelp h(zeros_zip({"PA0,0;PD33000,21450;LB", "\nPU;PA0,0;PD33000,0;", 15 << 20}));
     ASSERT_NE(h.help, nullptr) << h.error;
     EmbeddedPlot w("!zeros.hpgl");
     const long before = peak_rss_kb();
@@ -220,6 +231,28 @@ TEST(HostileHelpFile, CompressedZerosAreReadInBoundedMemory)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "");
     EXPECT_LT(growth_kb, 16 * 1024) << "peak memory grew by " << growth_kb << " KB";
+}
+
+TEST(HostileHelpFile, CompressedZerosBeyondTheLimitAreRefusedAsDamaged)
+{
+    // 128 MiB by default; HPGL_HOSTILE_ZEROS_MB sets another size (1024
+    // for a gigabyte), each refused before it is read.
+    const char *mb = std::getenv("HPGL_HOSTILE_ZEROS_MB");
+    const uint64_t count = (mb ? std::strtoull(mb, nullptr, 10) : 128) << 20;
+    OpenHelp h(zeros_zip({"PA0,0;PD33000,21450;LB", "\nPU;PA0,0;PD33000,0;", count}));
+    ASSERT_NE(h.help, nullptr) << h.error;
+    EmbeddedPlot w("!zeros.hpgl");
+    const long before = peak_rss_kb();
+    w.data.help_file = h.help;
+    const std::string said = w.render();
+    EXPECT_NE(said.find("member \"zeros.hpgl\": it unpacks to "), std::string::npos) << said;
+    EXPECT_NE(said.find(" times its packed size; a plot member is refused beyond 512 MiB, and beyond 16 MiB at more "
+                        "than 100 times its packed size\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Could not open baggage file \"zeros.hpgl\" for read access.\n"), std::string::npos) << said;
+    EXPECT_EQ(recording::lines(), std::vector<std::string>{});
+    EXPECT_LT(peak_rss_kb() - before, 16 * 1024);
 }
 
 TEST(HostileHelpFile, MemberNamesAreNamesNotPaths)

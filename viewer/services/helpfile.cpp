@@ -127,11 +127,12 @@ bool seek_to(Baggage *b, std::uint64_t target)
 // to 10 times. A member beyond them (a zip bomb: a megabyte that unpacks
 // to gigabytes of one byte) would take every redraw and print for ever,
 // so it is refused as damaged. A member of up to kRatioFree may pack
-// better than that: it is read in a moment anyway.
+// better than that (a hand-made plot of one long label line): it is read
+// in a moment anyway.
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t kMaxUnpacked = 512 * kMiB;
 constexpr std::uint64_t kMaxRatio = 100;
-constexpr std::uint64_t kRatioFree = 1 * kMiB;
+constexpr std::uint64_t kRatioFree = 16 * kMiB;
 
 // Why a member of that many bytes, packed into `packed`, is refused, or "".
 std::string beyond_limits(std::uint64_t unpacked, std::uint64_t packed, bool at_least)
@@ -145,15 +146,17 @@ std::string beyond_limits(std::uint64_t unpacked, std::uint64_t packed, bool at_
     return (too_large ? what
                       : what + ", " + std::to_string(unpacked / std::max<std::uint64_t>(packed, 1)) +
                             " times its packed size") +
-           "; a plot member is refused beyond " + std::to_string(kMaxUnpacked / kMiB) + " MiB or " +
-           std::to_string(kMaxRatio) + " times its packed size";
+           "; a plot member is refused beyond " + std::to_string(kMaxUnpacked / kMiB) + " MiB, and beyond " +
+           std::to_string(kRatioFree / kMiB) + " MiB at more than " + std::to_string(kMaxRatio) +
+           " times its packed size";
 }
 
 // Reads the member through once: the archive's directory can be sound
 // while a member's data is damaged, which shows only when the data is
 // read, so it is found here, before any byte of it reaches a plot. The
-// unpacked size is held to the limits by the directory's word first, then
-// by the bytes read, in case the directory lies.
+// unpacked size is held to the limits by the directory's word first (a
+// bomb is refused without reading it), then by the bytes read, in case
+// the directory says less than the data holds.
 bool check_member(zip_t *archive, zip_uint64_t index, std::string *reason)
 {
     const char *name = zip_get_name(archive, index, 0);
