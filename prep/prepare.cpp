@@ -17,6 +17,7 @@
 #include "prep/interpret/wide_lines.h"
 #include "prep/module/colors.h"
 #include "prep/module/module_pens.h"
+#include "prep/read/file_kind.h"
 #include "prep/read/reader.h"
 #include "prep/write/extent.h"
 #include "prep/write/writer.h"
@@ -111,6 +112,23 @@ void note_colors(Tally &tally, const PenChoice &choice, std::size_t lightened, b
                static_cast<long>(choice.merged.size()));
 }
 
+// Why a file is no plot, or "" when it may be one: a picture, document,
+// archive or program known by its first bytes, or a file in which hardly
+// anything reads as a plot: fewer commands a plotter knows than places
+// that can't be read (a text's words, a binary's bytes). PCL commands
+// count only in a file that begins as a PCL job does, since any binary
+// holds bytes that read as some. An empty file is a plot of nothing.
+std::string not_a_plot(std::string_view head, const Plotter &p, const Tally &read)
+{
+    if (const std::string_view what = foreign_format(head); !what.empty())
+        return " is not a plot but " + std::string(what);
+    const long known = p.hpgl_commands + (p.starts_pcl_job ? p.pcl_commands : 0);
+    const long unreadable = static_cast<long>(read.places().size()) + read.unlisted_places();
+    if (unreadable > known)
+        return " is not a plot: it holds no HP-GL";
+    return "";
+}
+
 bool check(const Options &o, std::string &error)
 {
     if (o.width <= 0 || o.height <= 0 || o.width > 100000 || o.height > 100000)
@@ -149,6 +167,12 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
         return false;
     }
 
+    char head[kFormatHeadBytes];
+    const std::size_t head_size = std::fread(head, 1, sizeof head, in.get());
+    if (std::ferror(in.get()) || std::fseek(in.get(), 0, SEEK_SET) != 0) {
+        error = "cannot read " + input + ": " + reason();
+        return false;
+    }
     Extent extent;
     Tally first;
     Plotter p = plotter(o, extent, first, 0);
@@ -158,6 +182,10 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
     }
     if (!unchanged(in.get(), opened)) {
         error = changed(input);
+        return false;
+    }
+    if (const std::string no = not_a_plot({head, head_size}, p, first); !no.empty()) {
+        error = input + no;
         return false;
     }
     report.pages = pages_drawn(p);

@@ -146,7 +146,12 @@ void start(Plotter &p)
 void run(Plotter &p, const Command &c)
 {
     p.offset = c.offset;
+    if (!p.read_any) {
+        p.read_any = true;
+        p.starts_pcl_job = c.kind == Command::PclReset || c.kind == Command::EnterGl;
+    }
     if (c.kind != Command::Instruction) {
+        ++p.pcl_commands;
         run_pcl(p, c);
         return;
     }
@@ -154,10 +159,12 @@ void run(Plotter &p, const Command &c)
         p.lines.going = false;
     const int s = slot(c.name);
     const Handler h = s < 0 ? nullptr : table()[s];
-    if (h)
+    if (h) {
+        ++p.hpgl_commands;
         h(p, c);
-    else
+    } else {
         malformed(p, c, "no HP-GL instruction, ignored as a plotter ignores it");
+    }
 }
 
 int pages_drawn(const Plotter &p)

@@ -298,6 +298,12 @@ struct Plotter {
     } last_color;
     int sink_pen = -1;  // the module pen the sink was last given
 
+    // What was read: the HP-GL instructions the plotter knows, the PCL
+    // commands, and whether the first command read began a PCL job (a
+    // printer reset, a UEL or HP-GL/2's start).
+    long hpgl_commands = 0, pcl_commands = 0;
+    bool read_any = false, starts_pcl_job = false;
+
     std::uint64_t offset = 0;  // of the command being run
     Sink *sink = nullptr;
     Tally *tally = nullptr;

@@ -79,6 +79,20 @@ TEST(Hpglprep, UnreadableOrUndrawableIsStatusOne)
     }
 }
 
+// A picture given by mistake is named as no plot, and nothing is written.
+TEST(Hpglprep, NoPlotIsStatusOneAndWritesNothing)
+{
+    const std::string picture = write_file("picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR PD1,1;", 23));
+    const std::string out = dir() + "/picture.hpgl";
+    Result r = run("-o '" + out + "' '" + picture + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "hpglprep: " + picture + " is not a plot but a PNG image\n");
+    EXPECT_FALSE(exists(out));
+    r = run("'" + picture + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+}
+
 TEST(Hpglprep, OutputWholeOrNotAtAll)
 {
     const std::string plot = write_file("plot.hpgl", kPlot), empty = write_file("nothing.hpgl", "IN;");

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -479,6 +480,82 @@ TEST(Writer, PageChosen)
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_NE(p.out.find("PD"), std::string::npos);
     EXPECT_EQ(p.out.find("PU208,"), std::string::npos) << "the first page's horizontal line is not written";
+}
+
+// Bytes of no plot that fill `n`: an xorshift sequence, the same every run.
+std::string noise(std::size_t n)
+{
+    std::string out;
+    std::uint32_t x = 2463534242u;
+    while (out.size() < n) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        out += static_cast<char>(x & 0xff);
+    }
+    return out;
+}
+
+TEST(Refusals, AFileWithNoHpglInItIsNoPlot)
+{
+    // Beside the pictures, documents and programs a user gives by mistake,
+    // a text and a binary: in both hardly anything reads as HP-GL, though
+    // a few of their letter pairs are mnemonics and a few bytes PCL.
+    struct Case {
+        const char *what;
+        std::string bytes;
+        const char *error_end;
+    } cases[] = {
+        {"a PNG image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + noise(2000),
+         " is not a plot but a PNG image"},
+        {"a PDF document", "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n" + noise(2000),
+         " is not a plot but a PDF document"},
+        {"a PostScript document", "%!PS-Adobe-3.0\n/Times-Roman findfont 12 scalefont setfont\n",
+         " is not a plot but a PostScript document"},
+        {"a program",
+         "\x7f"
+         "ELF\2\1\1" +
+             noise(4000),
+         " is not a plot but a program (ELF)"},
+        {"gzip data", "\x1f\x8b\x08" + noise(1000), " is not a plot but gzip data"},
+        {"a text",
+         "This is a plain text file. It holds words such as PUT, PAD and INDEX, and\n"
+         "sentences that run on for a while, but it holds no plot at all.\n",
+         " is not a plot: it holds no HP-GL"},
+        {"a binary", noise(20000), " is not a plot: it holds no HP-GL"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const Prepared p = prepare_plot(k.bytes);
+        EXPECT_FALSE(p.ok);
+        EXPECT_TRUE(p.error.size() > std::strlen(k.error_end) &&
+                    p.error.compare(p.error.size() - std::strlen(k.error_end), std::string::npos, k.error_end) == 0)
+            << p.error;
+        EXPECT_EQ(p.out, "") << "nothing is written";
+        EXPECT_FALSE(p.report.drawable);
+    }
+}
+
+TEST(Refusals, PlotsWithSomethingElseInThemArePlots)
+{
+    struct Case {
+        const char *what;
+        std::string plot;
+    } cases[] = {
+        {"a PCL job of text and no HP-GL/2", "\x1b"
+                                             "E\x1b&l0OA page of text\r\nand its second line\r\n\f\x1b"
+                                             "E"},
+        {"a PCL job in PJL", "\x1b%-12345X@PJL ENTER LANGUAGE = PCL\n\x1b"
+                             "EText\r\n\x1b%-12345X"},
+        {"a plot with a line of junk text", "IN;SP1;PA0,0;PD100,100;\nX0=0;Y0=0;MaxY=1729;\nPD200,0;"},
+        {"a plot with a malformed instruction", "IN;SP1;PA0,0;PD100,100;PA1,;PD3,4;"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const Prepared p = prepare_plot(k.plot);
+        EXPECT_EQ(p.error.find("not a plot"), std::string::npos) << p.error;
+        EXPECT_TRUE(p.ok) << p.error;
+    }
 }
 
 TEST(Refusals, NothingDrawableMissingPageUnreadable)

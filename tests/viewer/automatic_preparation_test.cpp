@@ -8,9 +8,12 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "run.h"
 #include "running_viewer.h"
 #include "xenv.h"
 
@@ -92,6 +95,35 @@ TEST(AutomaticPreparation, APlotInTheModulesDialectIsGivenToTheModuleAsItIs)
     EXPECT_EQ(r->v.plots[0]->author, path) << "the module reads the file itself";
     EXPECT_EQ(r->capture(0).count(kRed) > 100, true);
     EXPECT_EQ(r->message_line(), "");
+}
+
+// A file that is no plot, such as a picture the file manager hands on, is
+// named so on the message line and on standard error, and nothing is
+// drawn; --snapshot and --print end with status 1.
+TEST(AutomaticPreparation, AFileThatIsNoPlotIsNamedSo)
+{
+    const std::string path =
+        xenv::write_file("auto-picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR PD0,0,33000,21450;", 38));
+    const std::string says = path + " is not a plot but a PNG image";
+    std::unique_ptr<RunningViewer> r;
+    const std::string err = xenv::capture_stderr([&] {
+        r = std::make_unique<RunningViewer>(std::vector<std::string>{"--size", "300x195", path});
+        r->show();
+    });
+    ASSERT_EQ(r->v.plots.size(), 1u);
+    EXPECT_FALSE(r->v.plots[0]->prepared);
+    EXPECT_EQ(r->message_line(), says);
+    EXPECT_NE(err.find("hpglview: " + says + "\n"), std::string::npos) << err;
+    EXPECT_EQ(r->capture(0).count(kRed) + r->capture(0).count(kBlack), 0u) << "nothing is drawn";
+    for (const char *job : {"--snapshot", "--print"}) {
+        SCOPED_TRACE(job);
+        const std::string out = xenv::temp_dir() + "/no-plot.png";
+        std::remove(out.c_str());
+        const Outcome o = hpglview({job, out, path});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find("hpglview: " + says + "\n"), std::string::npos) << o.err;
+        EXPECT_FALSE(std::ifstream(out).good()) << "nothing is written";
+    }
 }
 
 TEST(AutomaticPreparation, RawPrepareAndTheResourceChooseOtherwise)
