@@ -31,6 +31,9 @@ std::pair<std::uint32_t, std::uint32_t> png_size(const std::string &bytes)
 
 TEST(PngPage, AtTwelveHundredDpiFitsInAQuarterGigabyte)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more memory at start than the limit leaves";
+#endif
     const std::string plot = write_file("bands.hpgl", kCross);
     const std::string png = scratch_path("bands.png");
     const Outcome r = run_program(
