@@ -131,7 +131,7 @@ std::vector<std::string> launched(const std::string &file)
 
 TEST(Installed, TheDesktopEntryShowsAFileOfAnyNameAndStartsWithoutOne)
 {
-    const std::string plot = xenv::write_file("a plot; from the file manager.plt", "IN;SP2;PA0,0;PD33000,21450;\n");
+    const std::string plot = xenv::write_file("a plot; from the file manager.plt", "IN;SP1;PA0,0;PD33000,21450;\n");
     std::vector<std::string> args = launched(plot);
     const std::string png = xenv::temp_dir() + "/launched.png";
     args.insert(args.begin() + 1, {"--snapshot", png});  // before the entry's "--"
