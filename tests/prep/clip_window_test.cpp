@@ -102,6 +102,12 @@ TEST(ClipWindow, StrokedCharactersCutTextLabelsOutsideLeftOut)
               text_cmd("LB", "out")});
     ASSERT_EQ(text.sink.labels.size(), 1u);
     EXPECT_EQ(text.sink.labels[0].text, "in");
+    // A cell that starts on the window's right edge touches the window: kept.
+    Plot edge;
+    edge.run({cmd("IW", {0, 0, 1000, 1000}), cmd("PA", {1000, 500}), text_cmd("LB", "edge"), cmd("PA", {1001, 500}),
+              text_cmd("LB", "beyond")});
+    ASSERT_EQ(edge.sink.labels.size(), 1u);
+    EXPECT_EQ(edge.sink.labels[0].text, "edge");
 }
 
 // Twice the signed area a closed path encloses: positive counter-clockwise.
