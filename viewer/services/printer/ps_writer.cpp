@@ -292,7 +292,8 @@ private:
         if (eps_) {
             s_.put("%%Pages: 1\n");
         } else {
-            s_.put("%%DocumentMedia: ").put(f.media).put(' ').real(f.width_pt).put(' ').real(f.height_pt);
+            s_.put("%%DocumentMedia: ").put(f.media).put(' ').integer(std::lround(f.width_pt)).put(' ');
+            s_.integer(std::lround(f.height_pt));
             s_.put(" 0 () ()\n%%Pages: (atend)\n%%PageOrder: Ascend\n");
         }
         s_.put("%%EndComments\n%%BeginProlog\n").put(kProlog);
