@@ -144,7 +144,19 @@ bool check(const Options &o, std::string &error)
 
 }  // namespace
 
-bool prepare(const std::string &input, std::FILE *out, const Options &o, Report &report, std::string &error)
+struct Survey {
+    struct stat file;  // as it was when surveyed
+    int page = 1;
+    TextMode text = TextMode::Auto;
+    int pages = 0;
+    Box extent;
+    PenMap pens;                    // the plot's pens by number
+    std::vector<int> colors_drawn;  // the colours they draw in
+    std::size_t lightened = 0;      // colours drawn darker than the plot gives them
+};
+
+bool prepare(const std::string &input, std::FILE *out, const Options &o, Report &report, std::string &error,
+             std::shared_ptr<const Survey> *kept)
 {
     report = Report{};
     report.page = o.page;
@@ -167,50 +179,70 @@ bool prepare(const std::string &input, std::FILE *out, const Options &o, Report 
         return false;
     }
 
-    char head[kFormatHeadBytes];
-    const std::size_t head_size = std::fread(head, 1, sizeof head, in.get());
-    if (std::ferror(in.get()) || std::fseek(in.get(), 0, SEEK_SET) != 0) {
-        error = "cannot read " + input + ": " + reason();
-        return false;
+    // The survey kept is taken for the same file as it was then.
+    std::shared_ptr<const Survey> survey;
+    if (kept && *kept && (*kept)->file.st_dev == opened.st_dev && (*kept)->file.st_ino == opened.st_ino &&
+        same_state((*kept)->file, opened) && (*kept)->page == o.page && (*kept)->text == o.text) {
+        survey = *kept;
+    } else {
+        char head[kFormatHeadBytes];
+        const std::size_t head_size = std::fread(head, 1, sizeof head, in.get());
+        if (std::ferror(in.get()) || std::fseek(in.get(), 0, SEEK_SET) != 0) {
+            error = "cannot read " + input + ": " + reason();
+            return false;
+        }
+        Extent extent;
+        Tally first;
+        Plotter p = plotter(o, extent, first, 0);
+        if (!pass(in.get(), p)) {
+            error = "cannot read " + input + ": " + reason();
+            return false;
+        }
+        if (!unchanged(in.get(), opened)) {
+            error = changed(input);
+            return false;
+        }
+        if (const std::string no = not_a_plot({head, head_size}, p, first); !no.empty()) {
+            error = input + no;
+            return false;
+        }
+        report.pages = pages_drawn(p);
+        if (report.pages > 0 && o.page > report.pages) {
+            error = input + " has " + std::to_string(report.pages) + (report.pages == 1 ? " page" : " pages") +
+                    ", not " + std::to_string(o.page);
+            return false;
+        }
+        if (report.pages == 0 || extent.box().empty()) {
+            error = input + " holds nothing drawable" + first_malformed(first);
+            return false;
+        }
+        if (std::fseek(in.get(), 0, SEEK_SET) != 0) {
+            error = "cannot read " + input + " again: " + reason();
+            return false;
+        }
+        auto made = std::make_shared<Survey>();
+        made->file = opened;
+        made->page = o.page;
+        made->text = o.text;
+        made->pages = report.pages;
+        made->extent = extent.box();
+        made->pens = map_pens(p.plot_pens_used);
+        made->colors_drawn = p.colors_drawn;
+        made->lightened = p.colors_lightened.size();
+        survey = made;
+        if (kept)
+            *kept = survey;
     }
-    Extent extent;
-    Tally first;
-    Plotter p = plotter(o, extent, first, 0);
-    if (!pass(in.get(), p)) {
-        error = "cannot read " + input + ": " + reason();
-        return false;
-    }
-    if (!unchanged(in.get(), opened)) {
-        error = changed(input);
-        return false;
-    }
-    if (const std::string no = not_a_plot({head, head_size}, p, first); !no.empty()) {
-        error = input + no;
-        return false;
-    }
-    report.pages = pages_drawn(p);
-    if (report.pages > 0 && o.page > report.pages) {
-        error = input + " has " + std::to_string(report.pages) + (report.pages == 1 ? " page" : " pages") + ", not " +
-                std::to_string(o.page);
-        return false;
-    }
-    if (report.pages == 0 || extent.box().empty()) {
-        error = input + " holds nothing drawable" + first_malformed(first);
-        return false;
-    }
-    if (std::fseek(in.get(), 0, SEEK_SET) != 0) {
-        error = "cannot read " + input + " again: " + reason();
-        return false;
-    }
+    report.pages = survey->pages;
 
-    const Fit fit = fit_box(extent.box(), o.width, o.height);
-    const PenMap pen_map = map_pens(p.plot_pens_used);
-    const PenChoice choice = choose_pens(p.colors_drawn, !o.colors_path.empty());
-    const std::size_t lightened = p.colors_lightened.size();
+    const Fit fit = fit_box(survey->extent, o.width, o.height);
+    const PenMap &pen_map = survey->pens;
+    const PenChoice choice = choose_pens(survey->colors_drawn, !o.colors_path.empty());
+    const std::size_t lightened = survey->lightened;
     Tally tally;
     Writer writer(out, fit, tally, o.spool);
     writer.begin();
-    p = plotter(o, writer, tally, o.tolerance / fit.scale);
+    Plotter p = plotter(o, writer, tally, o.tolerance / fit.scale);
     if (o.pens_by_number) {
         p.pens_by_number = true;
         p.pen_map = pen_map.pens;

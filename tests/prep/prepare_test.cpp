@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -595,6 +596,62 @@ TEST(Refusals, NothingDrawableMissingPageUnreadable)
     EXPECT_FALSE(prep::prepare(temp_path("does-not-exist"), out, {}, r, error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
     std::fclose(out);
+}
+
+// The whole output of prep::prepare for the file, as text ("" when it refuses).
+std::string prepared_with(const std::string &path, int width, int page, std::shared_ptr<const prep::Survey> *survey,
+                          prep::Report *report = nullptr)
+{
+    prep::Options o;
+    o.width = width;
+    o.height = width * 13 / 20;
+    o.page = page;
+    prep::Report r;
+    std::string error;
+    std::FILE *out = std::tmpfile();
+    const bool ok = prep::prepare(path, out, o, r, error, survey);
+    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    if (report)
+        *report = r;
+    return ok ? text : "";
+}
+
+TEST(Survey, KeptItWritesWhatAFreshPreparationWritesForAnySize)
+{
+    // Two pages of eight pens; the survey of page 2 at one size serves page
+    // 2 at others, and the same file changed is surveyed again.
+    std::string plot = "IN;";
+    for (int pen = 1; pen <= 8; ++pen)
+        plot += "SP" + std::to_string(pen) + ";PU0,0;PD" + std::to_string(pen * 1000) + ",500;";
+    plot += "PG;SP2;PU0,0;RA3000,2000;SP7;PU0,0;PD9000,6000;";
+    const std::string path = temp_path("survey.hpgl");
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    std::fputs(plot.c_str(), f);
+    std::fclose(f);
+    std::shared_ptr<const prep::Survey> survey;
+    const std::string first = prepared_with(path, 800, 2, &survey);
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(survey);
+    const std::shared_ptr<const prep::Survey> made = survey;
+    for (const int width : {800, 1600, 400}) {
+        SCOPED_TRACE(width);
+        prep::Report kept, fresh;
+        EXPECT_EQ(prepared_with(path, width, 2, &survey, &kept), prepared_with(path, width, 2, nullptr, &fresh));
+        EXPECT_EQ(survey, made) << "the same survey taken";
+        EXPECT_EQ(kept.full(), fresh.full());
+    }
+    // Another page is surveyed anew; so is the file once it changed.
+    EXPECT_EQ(prepared_with(path, 800, 1, &survey), prepared_with(path, 800, 1, nullptr));
+    EXPECT_NE(survey, made);
+    const std::shared_ptr<const prep::Survey> page_one = survey;
+    f = std::fopen(path.c_str(), "wb");
+    std::fputs("IN;SP1;PU0,0;PD100,100;", f);
+    std::fclose(f);
+    EXPECT_EQ(prepared_with(path, 800, 1, &survey), prepared_with(path, 800, 1, nullptr));
+    EXPECT_NE(survey, page_one);
 }
 
 }  // namespace
