@@ -31,10 +31,22 @@ std::vector<std::unique_ptr<files::TempFile>> &temp_files()
     return files;
 }
 
-// The author data each prepared copy was made from, by the copy's path.
-std::map<std::string, std::string> &originals()
+// What each prepared copy was made from and for, by the copy's path: the
+// author data, the file the preparer read (a help-file member's copy, kept
+// while the copy is, for the copies made at other sizes), the page, the
+// window's size and the preparer's survey of the plot.
+struct Made {
+    std::string original;
+    std::string input;
+    bool own_input = false;  // the input is a temporary file of this run
+    bool pens_by_number = false;
+    int page = 1, width = 0, height = 0;
+    std::shared_ptr<const prep::Survey> survey;
+};
+
+std::map<std::string, Made> &originals()
 {
-    static std::map<std::string, std::string> made;
+    static std::map<std::string, Made> made;
     return made;
 }
 
@@ -124,11 +136,70 @@ bool copy_member(HelpFile *help_file, const std::string &name, const std::string
 
 }  // namespace
 
+namespace {
+
+// Prepares the record's input into a new temporary file for its page and
+// size, and the plot's colours into `colours` unless that is empty; the
+// record's survey is taken and kept. The path of the copy, or empty with a
+// reason.
+std::string prepare_into_copy(Made &m, const std::string &colours, int *pages, std::string *error)
+{
+    files::TempFile *made = new_temp_file("hpglview-prepared", error);
+    if (!made)
+        return "";
+    const std::string prepared = made->path();
+    std::FILE *out = std::fopen(prepared.c_str(), "wb");
+    if (!out) {
+        *error = "cannot write " + prepared + ": " + std::strerror(errno);
+        remove_temp_file(prepared);
+        return "";
+    }
+    prep::Options options;
+    options.pens_by_number = m.pens_by_number;
+    options.colors_path = colours;
+    options.width = m.width;
+    options.height = m.height;
+    options.output_name = prepared;
+    options.page = m.page;
+    options.spool = true;
+    prep::Report report;
+    bool ok = prep::prepare(m.input, out, options, report, *error, &m.survey);
+    if (pages)
+        *pages = report.pages;
+    if (std::fclose(out) != 0 && ok) {
+        *error = "cannot write " + prepared + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        remove_temp_file(prepared);
+        return "";
+    }
+    return prepared;
+}
+
+// Removes a copy's record, its file, its colour file and its input if the
+// input is its own.
+void forget_copy(std::map<std::string, Made>::iterator it)
+{
+    const std::string copy = it->first;
+    if (it->second.own_input)
+        remove_temp_file(it->second.input);
+    originals().erase(it);
+    remove_prepared(copy);
+}
+
+}  // namespace
+
 bool prepare_plot(std::string *author, HelpFile *help_file, int width, int height, std::string *error, int page,
                   int *pages)
 {
     const std::string source = plot_source(*author);
-    std::string input = source;
+    Made m;
+    m.original = *author;
+    m.input = source;
+    m.page = page;
+    m.width = width;
+    m.height = height;
     if (!source.empty() && source[0] == '!') {
         files::TempFile *copy = new_temp_file("hpglview-member", error);
         if (!copy)
@@ -137,67 +208,67 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
             remove_temp_file(copy->path());
             return false;
         }
-        input = copy->path();
-    }
-    files::TempFile *made = new_temp_file("hpglview-prepared", error);
-    if (!made) {
-        if (input != source)
-            remove_temp_file(input);
-        return false;
-    }
-    const std::string prepared = made->path();
-    std::FILE *out = std::fopen(prepared.c_str(), "wb");
-    if (!out) {
-        *error = "cannot write " + prepared + ": " + std::strerror(errno);
-        if (input != source)
-            remove_temp_file(input);
-        remove_temp_file(prepared);
-        return false;
+        m.input = copy->path();
+        m.own_input = true;
     }
     // A colour file the author gives the plot's own pens wins: the plot's
     // pens keep their numbers for it. Else the plot's colours go into a
     // colour file of their own.
-    prep::Options options;
-    options.pens_by_number = !own_colour_file(*author).empty();
-    if (!options.pens_by_number) {
-        files::TempFile *colours = new_temp_file("hpglview-colours", error);
-        if (!colours) {
-            std::fclose(out);
-            if (input != source)
-                remove_temp_file(input);
-            remove_temp_file(prepared);
+    m.pens_by_number = !own_colour_file(*author).empty();
+    std::string colours;
+    if (!m.pens_by_number) {
+        files::TempFile *made = new_temp_file("hpglview-colours", error);
+        if (!made) {
+            if (m.own_input)
+                remove_temp_file(m.input);
             return false;
         }
-        options.colors_path = colours->path();
+        colours = made->path();
     }
-    options.width = width;
-    options.height = height;
-    options.output_name = prepared;
-    options.page = page;
-    options.spool = true;
-    prep::Report report;
-    bool ok = prep::prepare(input, out, options, report, *error);
-    if (pages)
-        *pages = report.pages;
-    if (std::fclose(out) != 0 && ok) {
-        *error = "cannot write " + prepared + ": " + std::strerror(errno);
-        ok = false;
-    }
-    // The member's copy was only the preparer's input.
-    if (input != source)
-        remove_temp_file(input);
-    if (!ok) {
-        if (input != source && error->compare(0, input.size(), input) == 0)
-            *error = source + error->substr(input.size());
-        remove_temp_file(prepared);
-        if (!options.colors_path.empty())
-            remove_temp_file(options.colors_path);
+    const std::string prepared = prepare_into_copy(m, colours, pages, error);
+    if (prepared.empty()) {
+        if (m.own_input) {
+            if (error->compare(0, m.input.size(), m.input) == 0)
+                *error = source + error->substr(m.input.size());
+            remove_temp_file(m.input);
+        }
+        if (!colours.empty())
+            remove_temp_file(colours);
         return false;
     }
-    originals()[prepared] = *author;
-    if (!options.colors_path.empty())
-        colour_files()[prepared] = options.colors_path;
-    *author = prepared_author(*author, prepared, options.colors_path);
+    if (!colours.empty())
+        colour_files()[prepared] = colours;
+    *author = prepared_author(*author, prepared, colours);
+    originals()[prepared] = std::move(m);
+    return true;
+}
+
+bool prepare_for_size(std::string *author, int width, int height, std::string *error)
+{
+    const auto it = originals().find(plot_source(*author));
+    if (it == originals().end() || (it->second.width == width && it->second.height == height))
+        return true;
+    Made m = it->second;
+    m.width = width;
+    m.height = height;
+    // The plot's colours are the same at any size: the colour file is
+    // written again where it is.
+    const auto colour_file = colour_files().find(it->first);
+    const std::string colours = colour_file == colour_files().end() ? "" : colour_file->second;
+    const std::string prepared = prepare_into_copy(m, colours, nullptr, error);
+    if (prepared.empty())
+        return false;
+    // The copy for the other size goes; its input and colour file stay
+    // with the new one.
+    const std::string before = it->first;
+    originals().erase(it);
+    if (!colours.empty()) {
+        colour_files().erase(before);
+        colour_files()[prepared] = colours;
+    }
+    remove_prepared(before);
+    *author = prepared_author(*author, prepared, colours);
+    originals()[prepared] = std::move(m);
     return true;
 }
 
@@ -207,7 +278,7 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
     const auto it = originals().find(plot_source(*author));
     if (it == originals().end())
         return true;
-    std::string again = it->second;
+    std::string again = it->second.original;
     if (const std::string why = open_failure(again, help_file); !why.empty()) {
         *error = why;
         return false;
@@ -215,9 +286,7 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
     if (!prepare_plot(&again, help_file, width, height, error, page, pages))
         return false;
     // The copy prepared before is replaced.
-    const std::string before = it->first;
-    originals().erase(it);
-    remove_prepared(before);
+    forget_copy(originals().find(plot_source(*author)));
     *author = again;
     return true;
 }
@@ -225,11 +294,8 @@ bool prepare_again(std::string *author, HelpFile *help_file, int width, int heig
 void drop_prepared(const std::string &author)
 {
     const auto it = originals().find(plot_source(author));
-    if (it == originals().end())
-        return;
-    const std::string copy = it->first;
-    originals().erase(it);
-    remove_prepared(copy);
+    if (it != originals().end())
+        forget_copy(it);
 }
 
 bool is_prepared(const std::string &author)
@@ -240,7 +306,7 @@ bool is_prepared(const std::string &author)
 std::string unprepared(const std::string &author)
 {
     const auto it = originals().find(plot_source(author));
-    return it == originals().end() ? author : it->second;
+    return it == originals().end() ? author : it->second.original;
 }
 
 long drawn_on(const Plot &p)

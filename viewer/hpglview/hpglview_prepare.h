@@ -28,6 +28,16 @@ bool prepare_plot(std::string *author, HelpFile *help_file, int width, int heigh
 bool prepare_again(std::string *author, HelpFile *help_file, int width, int height, std::string *error, int page = 1,
                    int *pages = nullptr);
 
+// For an author data that prepare_plot made: the copy for a window of
+// width x height, so that the module shows it as solid as at the size it
+// was made for (solid fills and wide lines are rows of pixels). The copy
+// there when it was made for that size; else one made again from the same
+// plot and page for it, from what was kept of the last (the help-file
+// member's copy, the preparer's survey: only its second pass runs), which
+// it replaces; the author data names it. False, with a reason and the
+// author data as it was, when that fails.
+bool prepare_for_size(std::string *author, int width, int height, std::string *error);
+
 // For an author data that prepare_plot made: its copy is removed, and
 // forgotten; anything else stays.
 void drop_prepared(const std::string &author);
