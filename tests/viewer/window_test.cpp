@@ -15,6 +15,7 @@
 
 #include "embedded.h"
 #include "running_viewer.h"
+#include "viewer/hpglview/hpglview_prepare.h"
 #include "viewer/hpglview/hpglview_window.h"
 #include "xenv.h"
 
@@ -63,6 +64,38 @@ TEST(Zoom, EachStepRecreatesThePlotsAsAFreshWindowOfThatSizeShowsThem)
             EXPECT_GT(shown.count(kRed), s.width * 3 / 4) << "one red line across";
         }
     }
+}
+
+TEST(Zoom, APreparedPlotIsPreparedAgainForEachSizeAndStaysSolid)
+{
+    // A solid fill is written as rows of pixels for the size it is
+    // prepared for (and lines half a pixel between them); shown at three
+    // times that size without preparing it again, rows of the window
+    // between them would be blank.
+    const std::string plot = xenv::write_file("solid.hpgl", "IN;SP1;PU0,0;RA33000,21450;");
+    RunningViewer r({"--prepare", "--size", "320x208", plot});
+    r.show();
+    for (int step = 0; step < 5; ++step) {
+        r.activate("*view_menu.zoom_in");
+        ASSERT_TRUE(r.wait_drawn());
+    }
+    const viewer::Plot &p = *r.v.plots[0];
+    ASSERT_EQ(p.width, 977);
+    // The copy the module reads is the one prepared for 977 x 635 pixels
+    // (16 units a pixel).
+    const std::string copy = p.author.substr(0, p.author.find(';'));
+    EXPECT_NE(slurp(copy).find("SC-8,15624,-8,10152;"), std::string::npos) << copy;
+    EXPECT_EQ(viewer::unprepared(p.author), plot);
+    // The middle of the fill is all in its ink (the pen's colour, not the
+    // paper's white).
+    const Pixels shown = r.capture(0);
+    const unsigned long ink = shown.at(shown.width / 2, shown.height / 2);
+    EXPECT_NE(ink, 0xffffffUL);
+    int blank = 0;
+    for (int y = shown.height / 4; y < shown.height * 3 / 4; ++y)
+        for (int x = shown.width / 4; x < shown.width * 3 / 4; ++x)
+            blank += shown.at(x, y) != ink;
+    EXPECT_EQ(blank, 0) << "pixels inside the fill left blank";
 }
 
 TEST(Zoom, FitToWindowFillsTheViewWithOnePlot)

@@ -482,6 +482,10 @@ Plot &add_plot(Viewer &v, const std::string &author, const std::string &name, co
     v.plots.push_back(std::move(p));
     Plot &added = *v.plots.back();
     say(v, added, MessageKind::warning, readiness_line(added));
+    // A prepared plot is prepared again for the size it is shown at.
+    std::string why;
+    if (added.prepared && !prepare_for_size(&added.author, w, h, &why))
+        say(v, added, MessageKind::warning, why);
     create_in_module(v, added, w, h);
     layout_stack(v);
     return added;
@@ -586,6 +590,10 @@ void recreate_plots(Viewer &v)
     }
     const int w = zoomed(v.options.width, v.zoom), h = zoomed(v.options.height, v.zoom);
     for (auto &p : v.plots) {
+        // A prepared plot is prepared again for the size it is shown at.
+        std::string why;
+        if (p->prepared && !prepare_for_size(&p->author, w, h, &why))
+            say(v, *p, MessageKind::warning, why);
         p->form = make_form(v, w, h);
         create_in_module(v, *p, w, h);
     }
