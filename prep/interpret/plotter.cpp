@@ -128,10 +128,23 @@ void set_window(Plotter &p, Vec a, Vec b)
     w.hi = {std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
 }
 
+bool window_is_the_page(const Plotter &p)
+{
+    const ClipWindow &w = p.window;
+    const bool turned = p.rotation == 90 || p.rotation == 270;
+    const Vec frame = turned ? Vec{p.frame.y, p.frame.x} : p.frame;
+    constexpr double kUnit = 1;  // P1 and P2 are whole plotter units
+    const bool on_p1_p2 = std::fabs(w.lo.x - std::fmin(p.p1.x, p.p2.x)) <= kUnit &&
+                          std::fabs(w.lo.y - std::fmin(p.p1.y, p.p2.y)) <= kUnit &&
+                          std::fabs(w.hi.x - std::fmax(p.p1.x, p.p2.x)) <= kUnit &&
+                          std::fabs(w.hi.y - std::fmax(p.p1.y, p.p2.y)) <= kUnit;
+    return on_p1_p2 && w.lo.x <= 0 && w.lo.y <= 0 && w.hi.x >= frame.x && w.hi.y >= frame.y;
+}
+
 Box clip_box(const Plotter &p)
 {
     Box box{-kCoordinateRange, -kCoordinateRange, kCoordinateRange, kCoordinateRange};
-    if (!p.window.on)
+    if (!p.window.on || window_is_the_page(p))
         return box;
     const Vec a = to_page(p, p.window.lo), b = to_page(p, p.window.hi);
     box.x0 = std::fmax(box.x0, std::fmin(a.x, b.x));

@@ -327,8 +327,15 @@ Vec to_page(const Plotter &p, Vec plotter);
 // Places the window given in user units (or plotter units with the scaling
 // off) from `lo` to `hi`, any two opposite corners.
 void set_window(Plotter &p, Vec lo, Vec hi);
+// Whether the window is the plot's page: on P1 and P2, and holding the
+// whole frame the preparer takes for the plotter's (fig2dev puts P1, P2
+// and the window on the corners of its paper). It limits nothing but the
+// paper's edges, which the preparer, drawing on no paper, does not cut
+// at: a drawing larger than its page, or a label in the stroke font
+// wider than the producer's own, is kept whole.
+bool window_is_the_page(const Plotter &p);
 // Where the window lies in page units now, within the coordinate range
-// (kCoordinateRange either way).
+// (kCoordinateRange either way); no limit when it is the page.
 Box clip_box(const Plotter &p);
 
 // The colour the plot gives a pen now.

@@ -232,3 +232,60 @@ TEST(ClipWindow, DashesAreThoseOfTheWholeLineCut)
 }
 
 }  // namespace
+
+namespace {
+
+// fig2dev's portrait page: rotated, P1 and P2 on the corners of A4 (y
+// turned over for its y-down figures) and the window on them; in inches.
+const std::string kFig2devPage = "BP;IN;RO90;IP0,11881,8396,0;IW0,0,8396,11881;SC-0.0000,8.2639,-2.3218,9.3726;";
+
+std::string without(std::string plot, const std::string &part)
+{
+    return plot.erase(plot.find(part), part.size());
+}
+
+// A window that is the page, on P1 and P2 and holding the plotter's whole
+// frame, cuts nothing: a label in the stroke font, wider than the
+// producer's own, and a drawing that runs off the page are whole, as
+// without the window. A window on P1 and P2 inside the frame, an
+// instrument's graticule, still cuts.
+TEST(ClipWindow, AWindowThatIsThePageCutsNothing)
+{
+    prep::Options strokes;
+    strokes.text = prep::TextMode::Strokes;
+    struct Case {
+        const char *what;
+        std::string plot;
+        std::string window;  // the part of the plot that sets the window
+        bool cuts;
+    } cases[] = {
+        {"fig2dev's label past the page's edge",
+         kFig2devPage + "SP1;PA0.3,0.3;PD6.7,0.3,6.7,8.7;SI0.1698,0.2375;PA5.5625,3.4375;LBfrom: The Design of Light "
+                        "Aircraft\x03",
+         "IW0,0,8396,11881;", false},
+        {"fig2dev's drawing past the page's foot", kFig2devPage + "SP1;PA0.3,0.3;PD6.7,0.3;PA1,9;PD7,11.3;",
+         "IW0,0,8396,11881;", false},
+        {"a landscape page on the frame",
+         "IN;IP0,0,10000,7200;IW0,0,10000,7200;SP1;PA1000,1000;PD2000,1000,2000,2000,1000,1000;PA-500,-500;PD11000,"
+         "8000;",
+         "IW0,0,10000,7200;", false},
+        {"a graticule",
+         "IN;IP1000,1000,5000,4000;IW1000,1000,5000,4000;SP1;PA1500,1500;PD4500,1500,4500,3500,1500,3500,1500,"
+         "1500;PA0,0;PD6000,6000;",
+         "IW1000,1000,5000,4000;", true},
+        {"a window beyond the frame but not on P1 and P2",
+         "IN;IW-100,-100,20000,20000;SP1;PA0,0;PD1000,0,1000,1000,0,1000,0,0;PA0,"
+         "0;PD30000,30000;",
+         "IW-100,-100,20000,20000;", true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const Prepared windowed = prepare_plot(k.plot, strokes),
+                       open = prepare_plot(without(k.plot, k.window), strokes);
+        ASSERT_TRUE(windowed.ok) << windowed.error;
+        ASSERT_TRUE(open.ok) << open.error;
+        EXPECT_EQ(windowed.out != open.out, k.cuts);
+    }
+}
+
+}  // namespace
