@@ -74,6 +74,7 @@ TEST(Habits, AWatchedFileIsReadAgainWhenItChangesAndNotWhileItIsWritten)
 
     // Half written: the change is seen, and nothing is read while the file
     // is open for writing.
+    ASSERT_TRUE(r.wait([&] { return r.v.watch_timer == 0; })) << "no reload is still to come";
     const int recreations = r.v.recreations;
     const long events = r.v.watch_events;
     const int fd = open(plot.c_str(), O_WRONLY | O_TRUNC);

@@ -83,7 +83,8 @@ void on_shell_structure(Widget, XtPointer client, XEvent *event, Boolean *)
 void follow_window(Viewer &v)
 {
     const Options &o = v.options;
-    v.fit = !o.size_given && o.print.empty() && o.snapshot.empty();
+    // A snapshot is of the plot size, or of the size -geometry gives.
+    v.fit = !o.size_given && o.print.empty() && (o.snapshot.empty() || shell_resource_given(v.shell, "geometry"));
     v.fit_width = false;
     XtAddEventHandler(v.shell, StructureNotifyMask, False, on_shell_structure, &v);
 }
@@ -95,8 +96,10 @@ void fit_to_view(Viewer &v)
         v.fit_timer = 0;
     }
     shell_size(v, &v.shell_width, &v.shell_height);
-    if (v.fit)
+    if (v.fit) {
         set_zoom(v, v.fit_width ? fit_width_zoom(v) : fit_zoom(v));
+        layout_stack(v);
+    }
 }
 
 void set_fit(Viewer &v, bool on, bool width)

@@ -61,6 +61,10 @@ double fit_width_zoom(const Viewer &v);
 // line: "Zoom 125%", with "(fit page)" or "(fit width)" while fitted.
 void show_zoom(Viewer &v);
 
+// Stacks the plots top to bottom, each below its caption when captions
+// show; in a fitted view, in its middle where the plots leave room.
+void layout_stack(Viewer &v);
+
 // Shows or hides the captions of a stack of several plots.
 void show_captions(Viewer &v, bool on);
 
