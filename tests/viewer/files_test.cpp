@@ -507,7 +507,7 @@ TEST(Spool, StopsBeforeTheFileSystemIsFull)
     // 6 MiB of vectors, which pack as plots do (a member that packs far
     // better is refused before it is copied).
     std::string member = "IN;SP1;";
-    for (int i = 0; member.size() < (6u << 20); ++i)
+    for (long long i = 0; member.size() < (6u << 20); ++i)
         member += "PD" + std::to_string(i * 7919 % 33000) + "," + std::to_string(i * 104729 % 21450) + ";";
     const std::string zip = xenv::write_zip("big-member.zip", {{"big.hpgl", member}});
     const std::string pdf = xenv::temp_dir() + "/spool.pdf";
