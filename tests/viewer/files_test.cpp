@@ -221,6 +221,7 @@ TEST(OutputPaths, StandardOutputThatIsAnInputIsRefused)
          "the standard output is the colour file " + colours},
         {"\"$V\" --print /dev/stdout --format svg " + q(plot) + " >>" + q(plot),
          "the output /dev/stdout is the plot " + plot},
+        {"\"$V\" --print - --format svg - <" + q(plot) + " >>" + q(plot), "the standard output is the plot /dev/stdin"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);

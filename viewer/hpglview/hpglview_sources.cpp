@@ -324,8 +324,9 @@ std::vector<InputFile> plot_inputs(const std::vector<std::string> &author_data)
     std::vector<InputFile> inputs;
     for (const std::string &author : author_data) {
         const std::string plot = plot_source(author);
+        // Standard input is the file descriptor 0 is open on.
         if (!plot.empty() && plot[0] != '!')
-            inputs.push_back({"plot", plot});
+            inputs.push_back({"plot", plot == "-" ? "/dev/stdin" : plot});
         if (const std::string colours = colour_source(author); !colours.empty())
             inputs.push_back({"colour file", colours});
     }
