@@ -102,8 +102,8 @@ TEST(AutomaticPreparation, APlotInTheModulesDialectIsGivenToTheModuleAsItIs)
 // drawn; --snapshot and --print end with status 1.
 TEST(AutomaticPreparation, AFileThatIsNoPlotIsNamedSo)
 {
-    const std::string path =
-        xenv::write_file("auto-picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR PD0,0,33000,21450;", 38));
+    static constexpr char kPicture[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR PD0,0,33000,21450;";
+    const std::string path = xenv::write_file("auto-picture.png", std::string(kPicture, sizeof kPicture - 1));
     const std::string says = path + " is not a plot but a PNG image";
     std::unique_ptr<RunningViewer> r;
     const std::string err = xenv::capture_stderr([&] {
