@@ -388,27 +388,6 @@ TEST(FitActions, OpeningAPlotIntoAFittedViewKeepsItFitted)
     EXPECT_LE(r.v.plots[1]->width, view.width);
 }
 
-// A fitted plot shows in the middle of the view, where its shape leaves
-// room.
-TEST(FitActions, AFittedPlotIsCentredInTheView)
-{
-    const std::string plot = xenv::write_file("fit-centred.hpgl", kCross);
-    for (const Size geometry : {Size{700, 700}, Size{1000, 420}}) {
-        SCOPED_TRACE(std::to_string(geometry.width) + "x" + std::to_string(geometry.height));
-        RunningViewer r({"-geometry", std::to_string(geometry.width) + "x" + std::to_string(geometry.height), plot});
-        r.show();
-        ASSERT_TRUE(r.wait([&] { return r.v.fit_timer == 0; }));
-        ASSERT_TRUE(r.wait_drawn());
-        const Size view = size_of(clip_of(r));
-        const viewer::Plot &p = *r.v.plots[0];
-        Position x = 0, y = 0;
-        XtVaGetValues(p.form, XmNx, &x, XmNy, &y, nullptr);
-        EXPECT_NEAR(x, (view.width - p.width) / 2, 1) << p.width << " in " << view.width;
-        EXPECT_NEAR(y, (view.height - p.height) / 2, 1) << p.height << " in " << view.height;
-        EXPECT_TRUE(x > 8 || y > 8) << "the plot's shape leaves room one way";
-    }
-}
-
 // A snapshot with -geometry is of the plots fitted to that window.
 TEST(FitActions, ASnapshotWithGeometryIsOfThePlotsFittedToIt)
 {

@@ -96,10 +96,8 @@ void fit_to_view(Viewer &v)
         v.fit_timer = 0;
     }
     shell_size(v, &v.shell_width, &v.shell_height);
-    if (v.fit) {
+    if (v.fit)
         set_zoom(v, v.fit_width ? fit_width_zoom(v) : fit_zoom(v));
-        layout_stack(v);
-    }
 }
 
 void set_fit(Viewer &v, bool on, bool width)

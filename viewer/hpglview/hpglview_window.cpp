@@ -30,13 +30,6 @@ namespace {
 
 void on_first_map_names(Widget w, XtPointer client, XEvent *event, Boolean *);
 
-// The view's size changed: a fitted stack is centred in it again.
-void on_view_resized(Widget, XtPointer client, XEvent *event, Boolean *)
-{
-    Viewer &v = *static_cast<Viewer *>(client);
-    if (event->type == ConfigureNotify && v.fit)
-        layout_stack(v);
-}
 bool page_by(Viewer &v, int by);
 void move_bar(Widget bar, int delta, int to_end);
 void view_size(const Viewer &v, Dimension *w, Dimension *h);
@@ -444,32 +437,15 @@ void destroy_in_module(Viewer &v, Plot &p)
 void layout_stack(Viewer &v)
 {
     const bool shown = captions_shown(v);
-    // A fitted view shows the stack in its middle, where it leaves room.
-    int left = 0, first_top = 0;
-    if (v.fit && !v.plots.empty()) {
-        Dimension view_w = 0, view_h = 0;
-        view_size(v, &view_w, &view_h);
-        int width = 0, height = 0;
-        for (const auto &p : v.plots) {
-            width = std::max(width, p->width);
-            height += p->height + kGap;
-        }
-        height += static_cast<int>(v.plots.size()) * caption_room(v) - kGap;
-        left = std::max(0, (view_w - width) / 2);
-        first_top = std::max(0, (view_h - height) / 2);
-    }
     Widget above = nullptr;
     for (auto &p : v.plots) {
         Widget top = above;
-        XtVaSetValues(p->form, XmNleftOffset, left, nullptr);
         if (p->caption) {
-            XtVaSetValues(p->caption, XmNleftOffset, left, nullptr);
             if (above)
                 XtVaSetValues(p->caption, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, kGap,
                               nullptr);
             else
-                XtVaSetValues(p->caption, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, shown ? first_top : 0,
-                              nullptr);
+                XtVaSetValues(p->caption, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0, nullptr);
             if (shown) {
                 XtManageChild(p->caption);
                 top = p->caption;
@@ -478,7 +454,7 @@ void layout_stack(Viewer &v)
             }
         }
         if (!top)
-            XtVaSetValues(p->form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, first_top, nullptr);
+            XtVaSetValues(p->form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0, nullptr);
         else
             XtVaSetValues(p->form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, top, XmNtopOffset,
                           top == above ? kGap : kCaptionGap, nullptr);
@@ -539,10 +515,8 @@ void build_window(Viewer &v, int visible_height)
     take_view_input(v, v.stack);
     Widget clip = nullptr;
     XtVaGetValues(v.scrolled, XmNclipWindow, &clip, nullptr);
-    if (clip) {
+    if (clip)
         take_view_input(v, clip);
-        XtAddEventHandler(clip, StructureNotifyMask, False, on_view_resized, &v);
-    }
 
     for (std::size_t i = 0; i < v.options.author_data.size(); ++i) {
         Plot &p = add_plot(v, v.options.author_data[i], v.plot_names[i],
