@@ -2,6 +2,7 @@
 #include "pcl_marks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "drawing.h"
@@ -154,13 +155,26 @@ void pcl_raster_row(Plotter &p, const std::string &bytes)
         dots = std::min(dots, static_cast<std::size_t>(r.width));
     const std::size_t cells = (dots + r.cell - 1) / r.cell;
     if (r.band.size() < cells)
-        r.band.resize(cells, false);
+        r.band.resize(cells, 0);
     for (std::size_t i = 0; i < row.size() && i * 8 < dots; ++i) {
-        if (row[i] == 0)
+        unsigned byte = row[i];
+        if (i * 8 + 8 > dots)
+            byte &= 0xffu << (i * 8 + 8 - dots);  // the dots beyond the width
+        if (byte == 0)
             continue;
+        if (r.cell >= 8) {
+            // A byte's dots lie in one cell or two side by side: those of
+            // its first and its last inked dot, and the cells between.
+            const std::size_t first =
+                i * 8 + static_cast<std::size_t>(std::countl_zero(static_cast<std::uint8_t>(byte)));
+            const std::size_t last = i * 8 + 7 - static_cast<std::size_t>(std::countr_zero(byte));
+            for (std::size_t c = first / r.cell; c <= last / r.cell; ++c)
+                r.band[c] = 1;
+            continue;
+        }
         for (int b = 0; b < 8; ++b)
-            if (row[i] & (0x80 >> b) && i * 8 + b < dots)
-                r.band[(i * 8 + b) / r.cell] = true;
+            if (byte & (0x80u >> b))
+                r.band[(i * 8 + b) / r.cell] = 1;
     }
     ++r.band_rows;
     g.cursor.y += dot(r);
@@ -182,9 +196,12 @@ void finish_pcl_raster(Plotter &p, bool end)
 {
     PclRaster &r = p.pcl.raster;
     if (r.band_rows > 0) {
-        // Each run of inked cells is one rectangle, the band's height.
+        // Each run of inked cells is one rectangle, the band's height; while
+        // the window is not known (the extent pass), one from the first
+        // inked cell to the last does as well.
         std::vector<std::vector<Vec>> rings;
         const double w = r.cell * dot(r), top = r.band_top, bottom = top + r.band_rows * dot(r);
+        const bool extent_only = !(p.pixel > 0);
         for (std::size_t i = 0; i < r.band.size();) {
             if (!r.band[i]) {
                 ++i;
@@ -193,6 +210,10 @@ void finish_pcl_raster(Plotter &p, bool end)
             std::size_t j = i;
             while (j < r.band.size() && r.band[j])
                 ++j;
+            if (extent_only)
+                for (std::size_t k = j; k < r.band.size(); ++k)
+                    if (r.band[k])
+                        j = k + 1;
             rings.push_back(rectangle(p, {r.left + i * w, top}, {r.left + j * w, bottom}));
             i = j;
         }
@@ -201,7 +222,7 @@ void finish_pcl_raster(Plotter &p, bool end)
             draw_fill(p, rings, true, {});
         }
         r.band_rows = 0;
-        std::fill(r.band.begin(), r.band.end(), false);
+        std::fill(r.band.begin(), r.band.end(), std::uint8_t{0});
     }
     if (end)
         r.on = false;

@@ -28,7 +28,7 @@ struct PclRaster {
     // cell of `cell` dots square whether a dot of it is inked.
     double band_top = 0;
     int band_rows = 0, cell = 1;
-    std::vector<bool> band;
+    std::vector<std::uint8_t> band;
 };
 
 // The font PCL text is set in: its spacing, cap height (inches) and slant,

@@ -123,8 +123,11 @@ TEST(PclAreas, WhiteErasesAreCountedNotDrawn)
 TEST(PclRaster, RowsOfDotsAtTheResolutionFromTheCursorDown)
 {
     // Two runs, a blank row, one dot: each row one raster row below the
-    // last, and the cursor below them all.
+    // last, and the cursor below them all; in a window of pixels finer than
+    // the dots. (While the window is not known, a row's runs are one, from
+    // its first dot to its last: its extent.)
     Plot plot;
+    plot.p.pixel = kInch / 1000;
     run_bytes(plot, ESC "E" ESC "*t300R" ESC "*p300x300Y" ESC "*r1A" ESC "*b2W\xf0\x0f" ESC "*b0W" ESC "*b1W\x80" ESC
                         "*rB" ESC "%1BSP1;PD;PR100,0;");
     const double dot = 1.0 / 300;
@@ -148,6 +151,13 @@ TEST(PclRaster, RowsOfDotsAtTheResolutionFromTheCursorDown)
     }
     ASSERT_EQ(plot.sink.segments.size(), 1u);
     EXPECT_EQ(preptest::point(plot.sink.segments[0].first), preptest::point({kInch, page_y(1.5 + 3 * dot)}));
+    Plot extent;
+    run_bytes(extent, ESC "E" ESC "*t300R" ESC "*p300x300Y" ESC "*r1A" ESC "*b2W\xf0\x0f" ESC "*rB");
+    ASSERT_EQ(extent.sink.fills.size(), 1u);
+    ASSERT_EQ(extent.sink.fills[0].rings.size(), 1u);
+    const Box b = box(extent.sink.fills[0].rings[0]);
+    EXPECT_NEAR(b.x0, kInch, 0.01);
+    EXPECT_NEAR(b.x1, (1 + 16 * dot) * kInch, 0.01);
 }
 
 struct RasterPlaceCase {
