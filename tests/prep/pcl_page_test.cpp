@@ -130,6 +130,7 @@ TEST(PclPages, HpGl2EntersAtTheCursor)
         {"a backspace and a tab", ESC "(s0p10H" ESC "*p0x600Yabc\bd\t", 812.8, 8128},
         {"the frame anchored at the cursor", ESC "*p300x300Y" ESC "*c0T" ESC "*p600x600Y", 1016, 10160 - 1016},
         {"a backspace stops at the left margin", ESC "(s0p10H" ESC "*p0x600Ya\b\bb", 101.6, 8128},
+        {"rows of the line spacing", ESC "&l8D" ESC "&a5R", 0, 10160 - 5.75 * 1016 / 8},
         {"a page eject: the first line of the next page", ESC "*p0x600Y" ESC "&l0H", 0, 10160 - 0.75 * 1016 / 6},
         // Five lines of 1/8 inch, the cursor on the first line below them;
         // the frame stays where the default margin put it.
