@@ -358,6 +358,25 @@ struct PrintCommands {
     }
 };
 
+// --printer sends every window, as PDF, through lp, and says the job lp
+// made of it; lp's failure is the program's.
+TEST(PrinterOption, SendsThePrintThroughLpAndNamesTheJob)
+{
+    PrintCommands lp("lab\\n");
+    const std::string a = xenv::write_file("printer-option.hpgl", kCross);
+    Outcome out = hpglview({"--size", "200x130", "--printer", "lab", a, a});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, "hpglview: sent 2 pages to lab as job 7\n");
+    EXPECT_EQ(slurp(lp.kept + "/args").rfind("-d\nlab\n", 0), 0u) << slurp(lp.kept + "/args");
+    EXPECT_EQ(slurp(lp.kept + "/job").rfind("%PDF-", 0), 0u);
+
+    lp.lp_answers("echo 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+    out = hpglview({"--size", "200x130", "--printer", "lab", a});
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.err, "hpglview: cannot send the print to lab: lp: The printer or class does not exist.\n");
+    EXPECT_EQ(hpglview({"--printer", "lab", "--print", scratch_path("both.pdf"), a}).status, 2);
+}
+
 TEST(PrintDialog, SendsThePrintToADestinationLpstatListsThroughLp)
 {
     PrintCommands lp("office\\nlab\\n");
@@ -387,7 +406,7 @@ TEST(PrintDialog, SendsThePrintToADestinationLpstatListsThroughLp)
     EXPECT_EQ(page_count(lp.kept + "/job"), 2) << "a real PDF of both plots";
     EXPECT_FALSE(ink_box(rasterise_pdf(lp.kept + "/job", 2, 48), kRedInk).empty());
     EXPECT_FALSE(p.open());
-    EXPECT_EQ(message_of(p.box("print_done")), "Sent 2 pages to lab (request id is lab-7 (1 file(s)))");
+    EXPECT_EQ(message_of(p.box("print_done")), "Sent 2 pages to lab as job 7") << "lp's reply, read";
 
     // PostScript, when chosen, and lp's own reason when it fails.
     lp.lp_answers("echo 'lp: The printer or class does not exist.' >&2\nexit 1\n");

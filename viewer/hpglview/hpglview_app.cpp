@@ -17,6 +17,8 @@
 
 #include "files/output_target.h"
 #include "files/plain_file.h"
+#include "files/temporaries.h"
+#include "hpglview_lp.h"
 #include "hpglview_preparation.h"
 #include "hpglview_prepare.h"
 #include "hpglview_print.h"
@@ -105,7 +107,7 @@ std::string as_author_data(const std::string &argument)
 
 bool headless_job(const Options &o)
 {
-    return !o.print.empty() || !o.snapshot.empty();
+    return !o.print.empty() || !o.snapshot.empty() || !o.printer.empty();
 }
 
 // Standard input for the plots that read it, and a word about every plot
@@ -280,6 +282,37 @@ void refuse_outputs_among_inputs(const Viewer &v, const std::string &module)
             usage_error(why);
 }
 
+// --printer: every window printed as PDF into a temporary file, which lp
+// sends to the destination; false, said, when either fails.
+bool print_to_printer(Viewer &v)
+{
+    const Options &o = v.options;
+    std::string folder = files::temporary_folder() + "/hpglview-lp-XXXXXX";
+    if (!files::make_temporary_folder(folder)) {
+        std::fprintf(stderr, "hpglview: cannot make a folder for the print in %s: %s\n",
+                     files::temporary_folder().c_str(), std::strerror(errno));
+        return false;
+    }
+    PrintJob job = job_of_options(o);
+    job.format = PrintFormat::pdf;
+    job.path = folder + "/print.pdf";
+    files::list_temporary_file(job.path);
+    std::string error, said;
+    const bool ok = print_plots(v, job, &error) && send_to_printer(o.printer, job.path, &said, &error);
+    unlink(job.path.c_str());
+    files::unlist_temporary(job.path);
+    rmdir(folder.c_str());
+    files::unlist_temporary(folder);
+    if (!ok) {
+        std::fprintf(stderr, "hpglview: %s\n", error.c_str());
+        return false;
+    }
+    const int pages = job_pages(v, job);
+    std::printf("hpglview: sent %d %s to %s\n", pages, pages == 1 ? "page" : "pages", sent_as(o.printer, said).c_str());
+    std::fflush(stdout);
+    return true;
+}
+
 }  // namespace
 
 void start_viewer(Viewer &v, int argc, char **argv)
@@ -343,6 +376,8 @@ int run_viewer(Viewer &v)
             std::fflush(stdout);
         }
     }
+    if (!o.printer.empty() && !print_to_printer(v))
+        return 1;
     if (!headless_job(o)) {
         XtRealizeWidget(v.shell);
         while (!v.quit)

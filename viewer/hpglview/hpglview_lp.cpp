@@ -97,6 +97,22 @@ std::vector<std::string> print_destinations()
     return found;
 }
 
+std::string sent_as(const std::string &destination, const std::string &said)
+{
+    // CUPS: "request id is DESTINATION-N (1 file(s))".
+    const std::string lead = "request id is ";
+    if (said.compare(0, lead.size(), lead) == 0) {
+        const std::size_t end = said.find(' ', lead.size());
+        const std::string id =
+            said.substr(lead.size(), end == std::string::npos ? std::string::npos : end - lead.size());
+        const std::size_t dash = id.rfind('-');
+        if (dash != std::string::npos && dash + 1 < id.size() &&
+            id.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+            return id.substr(0, dash) + " as job " + id.substr(dash + 1);
+    }
+    return destination + (said.empty() ? "" : " (" + said + ")");
+}
+
 bool send_to_printer(const std::string &destination, const std::string &file, std::string *said, std::string *error)
 {
     const Run r = run({"lp", "-d", destination, file});

@@ -17,6 +17,11 @@ std::vector<std::string> print_destinations();
 // (the request id) in *said; false, with lp's own reason in *error.
 bool send_to_printer(const std::string &destination, const std::string &file, std::string *said, std::string *error);
 
+// What a job sent to the destination is called, from lp's reply
+// ("request id is lab-7 (1 file(s))"): "lab as job 7"; the destination
+// and the reply as it is, in parentheses, when it says no job number.
+std::string sent_as(const std::string &destination, const std::string &said);
+
 }  // namespace viewer
 
 #endif

@@ -48,6 +48,7 @@ constexpr Option kOwnOptions[] = {
     {"--fit-page", nullptr, "print each window as large as the page takes it, not at 96 px/in"},
     {"--snapshot", "OUT.png", "show the windows, capture them into OUT.png, exit"},
     {"--module", "PATH", "the plot module (default: hpgl.so beside hpglview)"},
+    {"--printer", "NAME", "print every window (as PDF) and send it to the lp destination NAME, then exit"},
     {"--page", "N", "show (or print) page N of every plot; --print prints every page without it"},
     {"--prepare", nullptr, "prepare every plot as hpglprep does, not only those that need it"},
     {"--raw", nullptr, "prepare no plot: show what the module alone draws"},
@@ -188,6 +189,10 @@ void set_own_option(Options &o, const std::string &name, const std::string &valu
         if (!print_format_of(value, &f) || f != PrintFormat::png)
             usage_error("--snapshot wants a file ending in .png, not \"" + value + "\"");
         o.snapshot = value;
+    } else if (name == "--printer") {
+        if (value.empty())
+            usage_error("--printer wants the name of an lp destination, not an empty name");
+        o.printer = value;
     } else if (name == "--page") {
         if (!parse_int(value, 1, 100000, &o.page))
             usage_error("--page wants a page number from 1, not \"" + value + "\"");
@@ -202,8 +207,10 @@ void set_own_option(Options &o, const std::string &name, const std::string &valu
 void check_options(Options &o)
 {
     // Without a plot the window opens with File > Open.
-    if (o.author_data.empty() && (!o.print.empty() || !o.snapshot.empty()))
+    if (o.author_data.empty() && (!o.print.empty() || !o.snapshot.empty() || !o.printer.empty()))
         usage_error("no plot given");
+    if (!o.printer.empty() && !o.print.empty())
+        usage_error("--print and --printer go not together: a print goes into a file or to a printer");
     // The module draws every page of a plot at once; the preparer keeps one.
     if (o.page && o.preparation == Preparation::never)
         usage_error("--page and --raw go not together: only a prepared plot has pages");

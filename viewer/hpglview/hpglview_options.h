@@ -23,7 +23,8 @@ struct Options {
     bool size_given = false;  // by --size or the plotSize resource: the plots keep that size
     int width = 800;
     int height = 520;
-    std::string print;  // "-" is standard output
+    std::string print;    // "-" is standard output
+    std::string printer;  // --printer: the lp destination the print is sent to
     bool format_given = false;
     PrintFormat print_format = PrintFormat::pdf;
     bool paper_given = false;  // else the paper resource

@@ -237,8 +237,8 @@ void print_to_printer(PrintDialog &d, PrintJob job, const std::string &destinati
     }
     XtUnmanageChild(d.box);
     const int pages = job_pages(v, job);
-    const std::string summary = std::to_string(pages) + (pages == 1 ? " page to " : " pages to ") + destination +
-                                (said.empty() ? "" : " (" + said + ")");
+    const std::string summary =
+        std::to_string(pages) + (pages == 1 ? " page to " : " pages to ") + sent_as(destination, said);
     std::printf("hpglview: sent %s\n", summary.c_str());
     std::fflush(stdout);
     show_message(v.shell, "print_done", false, "Printed", "Sent " + summary);
