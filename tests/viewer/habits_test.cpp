@@ -179,7 +179,7 @@ TEST(Habits, FileCloseRemovesThePlotInView)
     r.show();
     ASSERT_EQ(r.v.plots.size(), 2u);
     r.scroll_to_end();
-    viewer::Plot *in_view = viewer::plot_in_view(r.v);
+    viewer::Plot *in_view = viewer::plot_at_centre(r.v);
     ASSERT_NE(in_view, nullptr);
     const std::string gone = in_view->name;
     r.activate("*file_menu.close");

@@ -377,6 +377,62 @@ TEST(PrinterOption, SendsThePrintThroughLpAndNamesTheJob)
     EXPECT_EQ(hpglview({"--printer", "lab", "--print", scratch_path("both.pdf"), a}).status, 2);
 }
 
+// The dialog's title follows Send to, its filter the format, and its
+// file list the folder as it is when the dialog opens again.
+TEST(PrintDialog, TheTitleFollowsSendToTheFilterTheFormatAndTheListTheFolder)
+{
+    PrintCommands lp("office\\nlab\\n");
+    const std::string a = xenv::write_file("pd-title.hpgl", kCross);
+    Printing p({"--size", "200x130", a});
+    auto text_of = [&](const char *resource) {
+        XmString s = nullptr;
+        XtVaGetValues(p.d->box, resource, &s, nullptr);
+        char *t =
+            static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        std::string text = t ? t : "";
+        XtFree(t);
+        XmStringFree(s);
+        return text;
+    };
+    auto title = [&] {
+        char *t = nullptr;
+        XtVaGetValues(XtParent(p.d->box), XmNtitle, &t, nullptr);
+        return std::string(t ? t : "");
+    };
+    auto mask_ends = [&](const std::string &pattern) {
+        const std::string mask = text_of(XmNdirMask);
+        return mask.size() >= pattern.size() &&
+               mask.compare(mask.size() - pattern.size(), pattern.size(), pattern) == 0;
+    };
+    ASSERT_NE(p.d->printer, nullptr);
+    EXPECT_EQ(title(), "Print to file");
+    p.pick(p.d->printer, "printer_2");
+    EXPECT_EQ(title(), "Print to lab");
+    p.pick(p.d->printer, "to_file");
+    EXPECT_EQ(title(), "Print to file");
+
+    p.pick(p.d->format, "svg");
+    EXPECT_TRUE(mask_ends("/*.svg")) << text_of(XmNdirMask);
+    p.pick(p.d->format, "pdf");
+    EXPECT_TRUE(mask_ends("/*.pdf")) << text_of(XmNdirMask);
+
+    // A file that comes while the dialog is away is listed when it opens.
+    const std::string folder = fresh_dir("pd-refresh");
+    XmString mask = XmStringCreateLocalized(const_cast<char *>((folder + "/*.pdf").c_str()));
+    XmFileSelectionDoSearch(p.d->box, mask);
+    XmStringFree(mask);
+    auto listed = [&] {
+        int count = 0;
+        XtVaGetValues(p.d->box, XmNfileListItemCount, &count, nullptr);
+        return count;
+    };
+    EXPECT_EQ(listed(), 0);
+    XtUnmanageChild(p.d->box);
+    put_file(folder + "/new.pdf", "%PDF-1.4\n");
+    p.r.activate("*file_menu.print");
+    EXPECT_EQ(listed(), 1) << "the folder read again";
+}
+
 TEST(PrintDialog, SendsThePrintToADestinationLpstatListsThroughLp)
 {
     PrintCommands lp("office\\nlab\\n");

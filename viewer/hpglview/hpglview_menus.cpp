@@ -124,7 +124,7 @@ void on_reload(Widget, XtPointer client, XtPointer)
 void on_close(Widget, XtPointer client, XtPointer)
 {
     Viewer &v = viewer_of(client);
-    if (Plot *p = plot_in_view(v))
+    if (Plot *p = plot_at_centre(v))
         close_plot(v, *p);
 }
 
@@ -237,14 +237,14 @@ bool preparing_never(const Viewer &v)
 void on_next_page(Widget, XtPointer client, XtPointer)
 {
     Viewer &v = viewer_of(client);
-    if (Plot *p = plot_in_view(v))
+    if (Plot *p = plot_at_centre(v))
         turn_page(v, *p, p->page + 1);
 }
 
 void on_previous_page(Widget, XtPointer client, XtPointer)
 {
     Viewer &v = viewer_of(client);
-    if (Plot *p = plot_in_view(v))
+    if (Plot *p = plot_at_centre(v))
         turn_page(v, *p, p->page - 1);
 }
 

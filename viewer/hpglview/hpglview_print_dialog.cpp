@@ -169,12 +169,26 @@ void propose(PrintDialog &d, const std::string &format, const std::string &plots
     XmTextFieldSetInsertionPosition(name_field(d), static_cast<XmTextPosition>(d.proposed.size()));
 }
 
+// The file list shows the files of the chosen format ("*.svg"), or for
+// a format by the extension every file; the name typed stays, which the
+// new search would replace with the folder.
+void filter_files_of(PrintDialog &d, const std::string &format)
+{
+    const std::string typed = typed_name(d);
+    const std::string pattern = format == "by_extension" ? "*" : "*." + format;
+    XmString p = XmStringCreateLocalized(const_cast<char *>(pattern.c_str()));
+    XtVaSetValues(d.box, XmNpattern, p, nullptr);
+    XmStringFree(p);
+    XmTextFieldSetString(name_field(d), const_cast<char *>(typed.c_str()));
+}
+
 // A format chosen: the proposed name follows it; a name of the user's own
 // gets the format's extension in place of another format's.
 void on_format_chosen(Widget button, XtPointer client, XtPointer)
 {
     PrintDialog &d = *static_cast<PrintDialog *>(client);
     const std::string format = XtName(button);
+    filter_files_of(d, format);
     const std::string typed = typed_name(d);
     if (typed == d.proposed) {
         propose(d, format, chosen(d.plots));
@@ -187,6 +201,26 @@ void on_format_chosen(Widget button, XtPointer client, XtPointer)
         return;
     const std::string renamed = typed.substr(0, dot + 1) + format;
     XmTextFieldSetString(name_field(d), const_cast<char *>(renamed.c_str()));
+}
+
+// The title says where the print goes: "Print to file", or to the
+// destination chosen.
+void show_destination(PrintDialog &d, const std::string &button)
+{
+    std::string title = "Print to file";
+    if (button.compare(0, 8, "printer_") == 0) {
+        const std::size_t i = std::strtoul(button.c_str() + 8, nullptr, 10);
+        if (i >= 1 && i <= d.destinations.size())
+            title = "Print to " + d.destinations[i - 1];
+    }
+    XmString t = XmStringCreateLocalized(const_cast<char *>(title.c_str()));
+    XtVaSetValues(d.box, XmNdialogTitle, t, nullptr);
+    XmStringFree(t);
+}
+
+void on_destination_chosen(Widget button, XtPointer client, XtPointer)
+{
+    show_destination(*static_cast<PrintDialog *>(client), XtName(button));
 }
 
 // All plots or the one in view chosen: a proposed name follows.
@@ -388,7 +422,7 @@ PrintDialog *make_print_dialog(Viewer &v)
         std::vector<Choice> printers{{names[0].c_str(), "File"}};
         for (std::size_t i = 0; i < d->destinations.size(); ++i)
             printers.push_back({names[i + 1].c_str(), d->destinations[i].c_str()});
-        d->printer = option_menu(more, "printer", "Send to", printers, "to_file");
+        d->printer = option_menu(more, "printer", "Send to", printers, "to_file", on_destination_chosen, d);
     }
 
     XtAddCallback(d->box, XmNokCallback, on_print_chosen, d);
@@ -432,6 +466,8 @@ void open_print_dialog(Viewer &v)
     if (!v.print_dialog)
         v.print_dialog = make_print_dialog(v);
     PrintDialog &d = *v.print_dialog;
+    // The files of the folder as they are now.
+    XmFileSelectionDoSearch(d.box, nullptr);
     XtManageChild(d.box);
     propose(d, chosen(d.format), chosen(d.plots));
 }

@@ -125,7 +125,7 @@ bool view_at(const Viewer &v, bool to_end)
 // The next (by 1) or the previous (-1) page of the plot in view.
 bool page_by(Viewer &v, int by)
 {
-    Plot *p = plot_in_view(v);
+    Plot *p = plot_at_centre(v);
     return p && turn_page(v, *p, p->page + by);
 }
 
@@ -689,7 +689,7 @@ void zoom_at(Viewer &v, double zoom, int x, int y)
     scroll_to(vertical, position_of(p.form, XmNy) + static_cast<int>(std::lround(at.fy * p.height)), y);
 }
 
-Plot *plot_in_view(Viewer &v)
+Plot *plot_at_centre(Viewer &v)
 {
     Dimension w = 0, h = 0;
     view_size(v, &w, &h);

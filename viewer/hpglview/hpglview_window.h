@@ -27,7 +27,7 @@ Plot &add_plot(Viewer &v, const std::string &author, const std::string &name, co
 void show_caption(Plot &p);
 
 // The plot at the centre of the view; null when there is none.
-Plot *plot_in_view(Viewer &v);
+Plot *plot_at_centre(Viewer &v);
 
 // Shows page `page` of a prepared plot of several: prepared again, the
 // windows created again, the caption, title and message line saying
