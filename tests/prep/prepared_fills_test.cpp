@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "prepared_plot.h"
@@ -438,17 +439,24 @@ TEST(Fills, FillLinesInTheLineType)
         double dash;         // each one's length, in pattern lengths
         double rows_apart;   // plotter units
         std::string rectangle = "PU0,0;RA10000,7200;LT;EA10000,7200;";
+        bool fitted = false;  // whole patterns along each line, half a dash at each end
+        double first_at = 0;  // where the middle row's first dash begins, plotter units from the fill's edge
     } cases[] = {
         {"hatch in a dashed type, its pattern laid from the anchor", "FT3,500,0;LT2;", 21, 0.5, 500},
         {"cross-hatch: its level lines dashed", "FT4,500,0;LT2;", 21, 0.5, 500},
+        {"a fill that starts within a pattern: its dashes laid from the anchor, not its edge", "FT3,500,0;LT2;", 20,
+         0.5, 500, "PU250,0;RA10250,7200;LT;EA10250,7200;", false, std::hypot(10000, 7200) * 0.04 - 250},
         {"a solid fill in a dotted type is dotted lines", "SC0,10,0,7.2;FT2,0.5,0;LT1;", 21, 0, 500,
          "PU0,0;RA10,7.2;LT;EA10,7.2;"},
-        {"an adaptive type: whole patterns along each line, half a dash at each end", "FT1,500;LT-2;", 21, 0.5, 500},
+        {"an adaptive type: whole patterns along each line, half a dash at each end", "FT1,500;LT-2;", 21, 0.5, 500,
+         "PU0,0;RA10000,7200;LT;EA10000,7200;", true},
         {"fig2dev's shading: dots fitted to each line", "SC0,10,0,7.2;FT2,0.1,0;LT-1,2;", 41, 0, 100,
          "PU0,0;RA10,7.2;LT;EA10,7.2;"},
         {"type 0: a dot at each end of a line", "FT3,500,0;LT0;", 2, 0, 500},
         {"shading in a dashed type: lines at 1 % of the diagonal over its share", "FT10,50;LT2;", 21, 0.5,
          std::hypot(10000, 7200) / 50},
+        {"PCL's horizontal lines, the printer's own pattern, stay solid in a dashed type",
+         "IP0,0,10000,7200;FT21,1;LT2;", 1, 0, std::hypot(10000, 7200) / 100},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -462,6 +470,16 @@ TEST(Fills, FillLinesInTheLineType)
         for (std::size_t i = 1; i + 1 < m.stretches.size(); ++i)
             EXPECT_NEAR(m.stretches[i].second - m.stretches[i].first, k.dash * pattern, 1.5) << i;
         EXPECT_NEAR(m.rows_apart, k.rows_apart * scale, 1.5);
+        if (!m.stretches.empty()) {
+            EXPECT_NEAR(m.stretches.front().first - b.x0, k.first_at * scale, 1.5);
+        }
+        if (k.fitted && !m.stretches.empty()) {
+            // The patterns fitted to the line's length, the ends half dashes
+            // (a fixed type's first dash would be whole, laid from the anchor).
+            const double fitted = (b.x1 - b.x0) / std::round((b.x1 - b.x0) / pattern);
+            EXPECT_NEAR(m.stretches.front().second - m.stretches.front().first, k.dash * fitted / 2, 1.5);
+            EXPECT_NEAR(m.stretches.back().second - m.stretches.back().first, k.dash * fitted / 2, 1.5);
+        }
     }
 }
 
@@ -600,6 +618,42 @@ TEST(Fills, BufferDrawnAgainWhenItsSettingsChanged)
             EXPECT_GT(twice.out.size(), once.out.size());
         else
             EXPECT_EQ(twice.out, once.out);
+    }
+}
+
+TEST(Fills, SolidFillsOfOnePenThatMeetOrOverlapAreWrittenAsTheAreaTheyCover)
+{
+    // Each set of rectangles covers the page as one rectangle does, and is
+    // written as its rows are: touching, less than a pixel apart (a pixel
+    // is some 15 plotter units), or one inside the other in either order.
+    const std::string one = "IN;SP1;PU0,0;RA10000,7200;";
+    const struct {
+        const char *what;
+        const char *rectangles;
+    } cases[] = {
+        {"side by side", "PU0,0;RA5000,7200;PU5000,0;RA10000,7200;"},
+        {"a gap narrower than a pixel", "PU0,0;RA5000,7200;PU5004,0;RA10000,7200;"},
+        {"one above the other", "PU0,0;RA10000,3600;PU0,3600;RA10000,7200;"},
+        {"a small one inside, drawn after", "PU0,0;RA10000,7200;PU2000,2000;RA3000,3000;"},
+        {"a small one inside, drawn before", "PU2000,2000;RA3000,3000;PU0,0;RA10000,7200;"},
+    };
+    auto sorted = [](std::vector<Stroke> s) {
+        std::sort(s.begin(), s.end(), [](const Stroke &a, const Stroke &b) {
+            return std::tie(a.y0, a.x0, a.y1, a.x1) < std::tie(b.y0, b.x0, b.y1, b.x1);
+        });
+        return s;
+    };
+    const std::vector<Stroke> want = sorted(prepared_strokes(one));
+    ASSERT_FALSE(want.empty());
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::vector<Stroke> got = sorted(prepared_strokes(std::string("IN;SP1;") + k.rectangles));
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].y0, want[i].y0) << i;
+            EXPECT_EQ(got[i].x0, want[i].x0) << i;
+            EXPECT_EQ(got[i].x1, want[i].x1) << i;
+        }
     }
 }
 
