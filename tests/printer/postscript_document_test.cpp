@@ -73,7 +73,10 @@ TEST_P(PostScriptPaper, IsNamedAndAskedFor)
     const Outcome r = hpglview({"--size", "400x260", "--paper", paper.name, "--print", ps, plot, plot});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(ps);
-    EXPECT_NE(text.find("%%DocumentMedia: " + std::string(paper.media) + " "), std::string::npos);
+    // In whole points, rounded, as printers' filters read it.
+    EXPECT_NE(text.find("%%DocumentMedia: " + std::string(paper.media) + " " + std::to_string(paper.width) + " " +
+                        std::to_string(paper.height) + " 0 () ()\n"),
+              std::string::npos);
     EXPECT_NE(text.find("%%PageOrder: Ascend\n"), std::string::npos);
     EXPECT_NE(text.find("%%BeginFeature: *PageSize " + std::string(paper.media) + "\n"), std::string::npos);
 
@@ -165,5 +168,31 @@ TEST_P(EpsBoundingBox, IsTheInkClippedToTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Plots, EpsBoundingBox, ::testing::ValuesIn(kEpsInks),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A soft hyphen prints as the screen shows it, a hyphen, in the standard
+// fonts too, which have no glyph of that name: its ink is a hyphen's.
+class PostScriptSoftHyphen : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(PostScriptSoftHyphen, InksAsAHyphen)
+{
+    const std::string format = GetParam();
+    Points ink[2];
+    const char *const labels[] = {"------", "\xad\xad\xad\xad\xad\xad"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "soft-hyphen-" + format + std::to_string(i);
+        const std::string plot = write_file(name + ".hpgl", std::string("IN;SP1;PU2000,10000;LB") + labels[i] + "\n");
+        const std::string page = scratch_path(name + "." + format);
+        const Outcome r = hpglview({"--size", "400x260", "--print", page, plot});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ink[i] = measured_ink(page);
+    }
+    ASSERT_GT(ink[0].x1, ink[0].x0);
+    EXPECT_EQ(ink[1].x0, ink[0].x0);
+    EXPECT_EQ(ink[1].y0, ink[0].y0);
+    EXPECT_EQ(ink[1].x1, ink[0].x1);
+    EXPECT_EQ(ink[1].y1, ink[0].y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PostScriptSoftHyphen, ::testing::Values("ps", "eps"));
 
 }  // namespace
