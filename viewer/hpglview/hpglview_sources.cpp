@@ -87,7 +87,7 @@ std::string file_failure(const std::string &path)
         return "";
     struct stat st;
     const bool pipe = stat(path.c_str(), &st) == 0 && files::is_pipe(st.st_mode);
-    return "cannot open plot " + path + ": " + why + (pipe ? " (hpglview --prepare reads a pipe)" : "");
+    return "cannot open plot " + path + ": " + why + (pipe ? " (hpglview reads a pipe unless --raw is given)" : "");
 }
 
 // Whether an author data made of path alone names that very file: the
