@@ -208,6 +208,55 @@ TEST_P(PrintedPixels, AreTheScreensAtEveryResolution)
     }
 }
 
+// A PNG page larger than a band is drawn band by band (at 288 dpi an A4
+// page is two bands, the second from page row 2348): lines on every row
+// around that row, lines across it, one at 45 degrees, and a dot on it are
+// the screen's, with no seam where the bands meet; a label over it lies
+// where the screen has it (glyphs are outlines on the page, bitmaps on
+// the screen: their boxes are compared, as for labels below).
+TEST(PrintedPng, BandsMeetWithoutASeam)
+{
+    constexpr int kTall = 900;
+    std::string lines = "IN;SC0,400,0,900;SP1;";
+    // Window rows 720 to 750 from the top, 96 dpi pixels from the page's
+    // 48th: page rows 2304 to 2394 at 288 dpi.
+    for (int row = 720; row <= 750; ++row)
+        lines += "PU40," + std::to_string(kTall - row) + ".5;PD120," + std::to_string(kTall - row) + ".5;";
+    lines += "SP3;PU200.5,100;PD200.5,300;PU220,100;PD320,200;PU330,166.5;PD330,166.5;"
+             "SP1;PU140,150;PD190,150,190,180,140,180,140,150;\n";
+    const std::string label = "IN;SC0,400,0,900;SP3;PU240,160;LBBands over the seam\n";
+    for (const std::string &plot : {lines, label}) {
+        const bool labelled = plot == label;
+        const std::string name = labelled ? "bands-label" : "bands-lines";
+        const std::string path = xenv::write_file(name + ".hpgl", plot);
+        const std::string shot = scratch_path(name + "-screen.png");
+        const Outcome r = hpglview({"--size", "400x900", "--snapshot", shot, path});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Image screen = read_png(shot);
+        ASSERT_EQ(screen.height, kTall);
+        const std::string printed = scratch_path(name + "-288.png");
+        const Outcome p = hpglview({"--size", "400x900", "--dpi", "288", "--print", printed, path});
+        ASSERT_EQ(p.status, 0) << p.err;
+        const Image page = page_image("png", printed, 288);
+        ASSERT_GT(page.height, 2394);
+        if (!labelled) {
+            const Faults f = compare(screen, page, kLeft, kTop, 3, 1);
+            EXPECT_EQ(f.extra + f.missing + f.lost, 0)
+                << f.extra << " extra, " << f.missing << " missing, " << f.lost << " lost:" << f.where;
+            continue;
+        }
+        const Box want = any_ink_box(screen), got = any_ink_box(page);
+        ASSERT_FALSE(want.empty());
+        ASSERT_FALSE(got.empty());
+        EXPECT_LT(want.y0 + kTop, 2348 / 3);
+        EXPECT_GT(want.y1 + kTop, 2348 / 3);
+        EXPECT_NEAR(got.x0, (want.x0 + kLeft) * 3, 6.5);
+        EXPECT_NEAR(got.x1 + 1, (want.x1 + 1 + kLeft) * 3, 6.5);
+        EXPECT_NEAR(got.y0, (want.y0 + kTop) * 3, 6.5);
+        EXPECT_NEAR(got.y1 + 1, (want.y1 + 1 + kTop) * 3, 6.5);
+    }
+}
+
 // Labels are drawn from outlines on the page and from the X font's bitmaps
 // on the screen: each pen's ink lies where the screen has it, within a
 // window pixel and a half and two page pixels, and nothing is inked beyond
