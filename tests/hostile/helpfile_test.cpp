@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -60,8 +61,17 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
         const char *name;
         hostile::RawMember member;
         bool opens;
-        std::vector<std::string> lines;  // what the pass draws
+        std::vector<std::string> lines;                                    // what the pass draws
+        std::string refusal = "\": member \"plot.hpgl\": it unpacks to ";  // where none
     };
+    // 7 MiB that do not pack: a member of 600 MiB packed so is refused by
+    // its size alone, not by how well it packs.
+    std::string noise(7 << 20, '\0');
+    std::uint32_t seed = 12345;
+    for (char &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
     // A stored member's claimed size runs into the archive's directory,
     // which the host's consistency check refuses; a compressed member
     // that claims more than a plot member may unpack to is refused as
@@ -73,6 +83,18 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
         {"compressed, claims 2 GB", {"plot.hpgl", plot, 0x7fffffff, true}, true, {}},
         {"compressed, claims 4 GB", {"plot.hpgl", plot, 0xfffffffe, true}, true, {}},
         {"compressed, claims 1 byte", {"plot.hpgl", plot, 1, true}, true, {line}},
+        {"compressed, claims 600 MiB, packed to more than its hundredth",
+         {"plot.hpgl", noise, 600 << 20, true},
+         true,
+         {},
+         "\": member \"plot.hpgl\": it unpacks to 600.0 MiB; a plot member"},
+        // The directory says less than the data holds: refused by the bytes
+        // read, once beyond 16 MiB they are more than 100 times those packed.
+        {"compressed, claims 1 byte, 20 MiB of one byte",
+         {"plot.hpgl", std::string(20 << 20, '0'), 1, true},
+         true,
+         {},
+         "\": member \"plot.hpgl\": it unpacks to more than 16.0 MiB, "},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -86,7 +108,7 @@ TEST(HostileHelpFile, ClaimedSizesBeyondTheData)
         w.data.help_file = h.help;
         const std::string said = w.render();
         if (row.lines.empty()) {
-            EXPECT_NE(said.find("\": member \"plot.hpgl\": it unpacks to "), std::string::npos) << said;
+            EXPECT_NE(said.find(row.refusal), std::string::npos) << said;
             EXPECT_NE(said.find("; a plot member is refused beyond 512 MiB"), std::string::npos) << said;
             EXPECT_NE(said.find("Could not open baggage file \"plot.hpgl\" for read access.\n"), std::string::npos)
                 << said;
