@@ -119,6 +119,38 @@ TEST_P(Replaced, ReadOnlyIsRefusedForEveryUser)
     EXPECT_EQ(slurp(file), "kept\n");
 }
 
+// A new file takes the permissions the umask leaves of rw for everyone,
+// as the shell's > gives it.
+TEST_P(Replaced, ANewFileHasThePermissionsTheUmaskLeaves)
+{
+    const std::string folder = open_folder("umask", GetParam());
+    for (const mode_t mask : {mode_t{002}, mode_t{022}, mode_t{027}, mode_t{077}}) {
+        const std::string file = folder + "/new-" + std::to_string(mask) + ".hpgl";
+        SCOPED_TRACE(file);
+        const mode_t before = umask(mask);
+        std::string error;
+        const bool written = GetParam().write(file, "new\n", error);
+        umask(before);
+        ASSERT_TRUE(written) << error;
+        EXPECT_EQ(status_of(file).st_mode & 07777, 0666u & ~mask);
+    }
+}
+
+// A w anywhere in its permissions: root writes it, as the shell's > does;
+// it keeps them.
+TEST_P(Replaced, WritableOnlyByItsGroupIsWrittenByRoot)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "root writes where its permissions' owner may not";
+    const std::string folder = open_folder("group-writable", GetParam());
+    const std::string file = put_file(folder + "/plot.hpgl", "old\n");
+    chmod(file.c_str(), 0460);
+    std::string error;
+    ASSERT_TRUE(GetParam().write(file, "new\n", error)) << error;
+    EXPECT_EQ(slurp(file), "new\n");
+    EXPECT_EQ(status_of(file).st_mode & 07777, 0460u);
+}
+
 // Root replacing an ordinary user's file gives the new file that user and
 // group back, and the permissions, so the user can still read it.
 TEST_P(Replaced, ByRootKeepsTheOwnerAndGroup)
