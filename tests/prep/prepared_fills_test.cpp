@@ -176,6 +176,8 @@ TEST(Fills, ShownAtTwiceTheSizeTheRowsStillMeet)
         "IN;SP1;PU0,0;PM0;PD7000,0,0,7000;PM2;FP;",
         "IN;SP1;PU0,0;PD10000,0,10000,7200;PU0,3600;PW8;PD10000,3600;",
         "IN;SP1;PU0,0;PD10000,0,10000,7200;PU1000,1000;PW8;PD9000,5000;",
+        // Two fills of one pen with rows between them that neither covers.
+        "IN;SP1;PU0,0;RA10000,3600;PU0,3640;RA10000,7200;",
     };
     for (const char *plot : plots) {
         SCOPED_TRACE(plot);
@@ -199,6 +201,22 @@ TEST(Fills, ShownAtTwiceTheSizeTheRowsStillMeet)
                 }
         }
         EXPECT_GE(pairs, 20);
+        // And only there: a line half a pixel off a row lies between two
+        // rows that both cover it.
+        for (const auto &[y, stretches] : r) {
+            if (y == std::floor(y))
+                continue;
+            const auto above = r.find(y - 0.5), below = r.find(y + 0.5);
+            ASSERT_TRUE(above != r.end() && below != r.end()) << "a line at " << y << " between rows not both drawn";
+            for (const auto &h : stretches) {
+                bool covered = false;
+                for (const auto &a : above->second)
+                    for (const auto &b : below->second)
+                        covered = covered ||
+                                  (std::max(a.first, b.first) <= h.first && std::min(a.second, b.second) >= h.second);
+                EXPECT_TRUE(covered) << "the line at " << y << " from " << h.first << " to " << h.second;
+            }
+        }
     }
 }
 
