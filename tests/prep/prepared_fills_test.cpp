@@ -471,6 +471,7 @@ TEST(Fills, FillLinesInTheLineType)
         {"fig2dev's shading: dots fitted to each line", "SC0,10,0,7.2;FT2,0.1,0;LT-1,2;", 41, 0, 100,
          "PU0,0;RA10,7.2;LT;EA10,7.2;"},
         {"type 0: a dot at each end of a line", "FT3,500,0;LT0;", 2, 0, 500},
+        {"a type whose gaps are narrower than a pixel: whole lines", "FT3,500,0;LT4,0.3;", 1, 0, 500},
         {"shading in a dashed type: lines at 1 % of the diagonal over its share", "FT10,50;LT2;", 21, 0.5,
          std::hypot(10000, 7200) / 50},
         {"PCL's horizontal lines, the printer's own pattern, stay solid in a dashed type",
