@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -250,6 +252,33 @@ TEST(Colours, WithoutAColourFileOnlyTheModulesOwnColoursAreUsed)
     EXPECT_EQ(pens_written(p.out), "SP6;SP2;");
     EXPECT_EQ(p.report.summary(), "page 1 of 1 written; not kept: colours the module's pens have only with a colour "
                                   "file, drawn in the nearest (gold as yellow) 1");
+}
+
+TEST(Colours, AWideLineWhosePenTakesAnotherColourMidwayKeepsEachPartsColour)
+{
+    // Pen 1 red along, then green up: the line along is held for its join
+    // and drawn in red, the pen it was drawn with, not in the green after.
+    const Prepared p = prepare_plot("IN;SP1;PW1;PC1,255,0,0;PU1000,1000;PD9000,1000;PC1,0,255,0;PD9000,7000;");
+    ASSERT_TRUE(p.ok) << p.error;
+    const std::vector<Stroke> s = module_strokes(p.out);
+    ASSERT_FALSE(s.empty());
+    double x0 = 1e18, x1 = -1e18;
+    for (const Stroke &t : s) {
+        x0 = std::min({x0, t.x0, t.x1});
+        x1 = std::max({x1, t.x0, t.x1});
+    }
+    // Left of the middle only the line along; near the right only the
+    // line up, beyond the line along's end and its join.
+    std::set<int> along, up;
+    for (const Stroke &t : s) {
+        if (std::max(t.x0, t.x1) < (x0 + x1) / 2)
+            along.insert(t.pen);
+        else if (t.x0 == t.x1 && std::fabs(t.y1 - t.y0) > (x1 - x0) / 4)
+            up.insert(t.pen);
+    }
+    ASSERT_EQ(along.size(), 1u);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_NE(*along.begin(), *up.begin());
 }
 
 TEST(Colours, ForAColourFileOfThePlotsOwnPensTheyKeepTheirNumbers)
