@@ -393,7 +393,10 @@ INSTANTIATE_TEST_SUITE_P(
                              "--format is pdf, ps, eps, svg or png"},
                       BadUse{"pages of png on standard output",
                              {"--print", "-", "--format", "png", "@plot", "@plot"},
-                             "standard output holds one page"}),
+                             "standard output holds one page"},
+                      BadUse{"page 0", {"--page", "0", "@plot"}, "--page wants a page number from 1, not \"0\""},
+                      BadUse{"page and raw", {"--page", "2", "--raw", "@plot"}, "--page and --raw go not together"},
+                      BadUse{"empty print", {"--print", "", "@plot"}, "--print wants a file"}),
     [](const ::testing::TestParamInfo<BadUse> &info) {
         std::string n = info.param.what;
         std::replace(n.begin(), n.end(), ' ', '_');
