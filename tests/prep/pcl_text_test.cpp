@@ -191,6 +191,27 @@ TEST(PclText, StrokedTextLiesInItsCells)
     }
 }
 
+TEST(PclText, StrokedProportionalTextCentresEachCharacterInItsCell)
+{
+    // In a proportional font each character's cell is the stroke font's
+    // width of it: the narrow i between two m's is drawn in the middle of
+    // its own cell, not against its right or left side.
+    Plot plot(prep::TextMode::Strokes);
+    run_bytes(plot, ESC "E" ESC "(s1p10V" ESC "*p300x300Ymim");
+    ASSERT_FALSE(plot.sink.segments.empty());
+    const double from = kInch + hershey_advance("m") * cap(10), to = kInch + hershey_advance("mi") * cap(10);
+    double lo = 1e18, hi = -1e18;
+    for (const auto &[a, b] : plot.sink.segments) {
+        // The i's strokes: those wholly within its cell.
+        if (std::fmin(a.x, b.x) > from + 0.01 && std::fmax(a.x, b.x) < to - 0.01) {
+            lo = std::fmin(lo, std::fmin(a.x, b.x));
+            hi = std::fmax(hi, std::fmax(a.x, b.x));
+        }
+    }
+    ASSERT_LE(lo, hi) << "no stroke of the i within its cell";
+    EXPECT_NEAR((lo + hi) / 2, (from + to) / 2, 0.5);
+}
+
 TEST(PclText, AScreenFontWiderThanThePlotsWordsDrawsThemAsStrokes)
 {
     // Fitted to a window, a proportional font's words are written in the
