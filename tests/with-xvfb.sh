@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs a command with two private X servers: a 24-bit TrueColor one as
-# DISPLAY and an 8-bit PseudoColor one as HPGL_TEST_DISPLAY8. Both are
-# stopped when the command ends; its exit status is returned.
+# Runs a command with three private X servers: a 24-bit TrueColor one as
+# DISPLAY, an 8-bit PseudoColor one as HPGL_TEST_DISPLAY8, and a second
+# 24-bit one as HPGL_TEST_INPUT_DISPLAY, for the suites that press keys
+# and move the pointer (XTest): on it no other program's window can lie
+# over theirs and take the events. All are stopped when the command ends;
+# its exit status is returned.
 set -uo pipefail
 
 start_xvfb() { # depth -> sets XVFB_DISPLAY to the display number
@@ -38,5 +41,7 @@ start_xvfb 24 || exit 1
 d24=$XVFB_DISPLAY
 start_xvfb 8 || exit 1
 d8=$XVFB_DISPLAY
-export DISPLAY=":$d24" HPGL_TEST_DISPLAY8=":$d8"
+start_xvfb 24 || exit 1
+dinput=$XVFB_DISPLAY
+export DISPLAY=":$d24" HPGL_TEST_DISPLAY8=":$d8" HPGL_TEST_INPUT_DISPLAY=":$dinput"
 "$@"
