@@ -26,6 +26,7 @@
 namespace {
 
 constexpr PathOperators kPdfPaths{"m", "l", "J", "d"};
+constexpr OutlineOperators kPdfOutlines{"m", "l", "c", "h"};
 
 // Objects 1 to 3: the catalogue, the page tree and the resources every
 // page shares, the last two written at the end.
@@ -214,24 +215,7 @@ private:
             s_.put(' ').number(g.bottom).put(" d1\n");
             for (const MaskRun &run : g.runs)
                 s_.integer(run.x).put(' ').integer(run.y).put(' ').integer(run.w).put(" 1 re\n");
-            for (const OutlineStep &step : g.outline) {
-                switch (step.kind) {
-                case OutlineStep::move:
-                    s_.number(step.x[0]).put(' ').number(step.y[0]).put(" m\n");
-                    break;
-                case OutlineStep::line:
-                    s_.number(step.x[0]).put(' ').number(step.y[0]).put(" l\n");
-                    break;
-                case OutlineStep::curve:
-                    for (int k = 0; k < 3; ++k)
-                        s_.number(step.x[k]).put(' ').number(step.y[k]).put(' ');
-                    s_.put("c\n");
-                    break;
-                case OutlineStep::close:
-                    s_.put("h\n");
-                    break;
-                }
-            }
+            put_outline(s_, kPdfOutlines, g.outline);
             if (!g.empty())
                 s_.put("f\n");
             const std::uint64_t length = s_.offset() - start;

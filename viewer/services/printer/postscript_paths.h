@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "page_stream.h"
 #include "page_writer.h"
@@ -14,6 +15,11 @@
 struct PathOperators {
     const char *move, *line;  // begins a subpath, draws to a point
     const char *cap, *dash;   // sets the line cap, the dash pattern
+};
+
+// The operators a glyph's outline is written with.
+struct OutlineOperators {
+    const char *move, *line, *curve, *close;
 };
 
 // The caps and dashes of style, when they differ from those last written
@@ -75,6 +81,29 @@ inline void put_string(PageStream &s, const unsigned char *chars, int n)
         }
     }
     s.put(')');
+}
+
+// A glyph's outline: its subpaths of lines and cubic curves.
+inline void put_outline(PageStream &s, const OutlineOperators &op, const std::vector<OutlineStep> &outline)
+{
+    for (const OutlineStep &step : outline) {
+        switch (step.kind) {
+        case OutlineStep::move:
+            s.number(step.x[0]).put(' ').number(step.y[0]).put(' ').put(op.move).put("\n");
+            break;
+        case OutlineStep::line:
+            s.number(step.x[0]).put(' ').number(step.y[0]).put(' ').put(op.line).put("\n");
+            break;
+        case OutlineStep::curve:
+            for (int k = 0; k < 3; ++k)
+                s.number(step.x[k]).put(' ').number(step.y[k]).put(' ');
+            s.put(op.curve).put("\n");
+            break;
+        case OutlineStep::close:
+            s.put(op.close).put("\n");
+            break;
+        }
+    }
 }
 
 #endif

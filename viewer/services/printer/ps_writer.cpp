@@ -31,6 +31,8 @@
 namespace {
 
 constexpr PathOperators kPsPaths{"M", "L", "setlinecap", "setdash"};
+// In glyph procedures, which run outside the prolog's dictionary.
+constexpr OutlineOperators kPsOutlines{"moveto", "lineto", "curveto", "closepath"};
 
 constexpr const char *kProlog = "/hpglview 16 dict def hpglview begin\n"
                                 "/M {moveto} bind def /L {lineto} bind def /S {stroke} bind def\n"
@@ -370,24 +372,7 @@ private:
             s_.put(" setcachedevice\n");
             for (const MaskRun &run : g.runs)
                 s_.integer(run.x).put(' ').integer(run.y).put(' ').integer(run.w).put(" 1 rectfill\n");
-            for (const OutlineStep &step : g.outline) {
-                switch (step.kind) {
-                case OutlineStep::move:
-                    s_.number(step.x[0]).put(' ').number(step.y[0]).put(" moveto\n");
-                    break;
-                case OutlineStep::line:
-                    s_.number(step.x[0]).put(' ').number(step.y[0]).put(" lineto\n");
-                    break;
-                case OutlineStep::curve:
-                    for (int k = 0; k < 3; ++k)
-                        s_.number(step.x[k]).put(' ').number(step.y[k]).put(' ');
-                    s_.put("curveto\n");
-                    break;
-                case OutlineStep::close:
-                    s_.put("closepath\n");
-                    break;
-                }
-            }
+            put_outline(s_, kPsOutlines, g.outline);
             s_.put(g.outline.empty() ? "} put\n" : "fill} put\n");
         }
         s_.put("/BuildChar {exch /Procs get exch get exec} bind def\nend definefont pop\n");
