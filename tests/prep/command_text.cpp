@@ -1,7 +1,11 @@
 // The reader suites' notation for Commands.
 
+#include <gtest/gtest.h>
+
 #include "command_text.h"
 
+#include "prep/interpret/commands.h"
+#include "prep/interpret/interpreter.h"
 #include "prep/read/reader.h"
 
 namespace preptest {
@@ -85,6 +89,15 @@ Reading read_bytes(const std::string &bytes)
     Reading r = read_stream(f);
     std::fclose(f);
     return r;
+}
+
+void run_pcl_job(prep::Plotter &p, const std::string &bytes)
+{
+    const Reading r = read_bytes(bytes);
+    ASSERT_FALSE(r.failed);
+    for (const prep::Command &c : r.list)
+        prep::run(p, c);
+    prep::finish_pcl(p);
 }
 
 }  // namespace preptest

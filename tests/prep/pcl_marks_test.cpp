@@ -33,11 +33,7 @@ double page_y(double inches_down)
 
 void run_bytes(Plot &plot, const std::string &bytes)
 {
-    const preptest::Reading r = preptest::read_bytes(bytes);
-    ASSERT_FALSE(r.failed);
-    for (const prep::Command &c : r.list)
-        prep::run(plot.p, c);
-    prep::finish_pcl(plot.p);
+    preptest::run_pcl_job(plot.p, bytes);
 }
 
 // The box of a ring.
